@@ -1,0 +1,45 @@
+// The parsed command line of the skyfang executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace sf {
+
+class Engine;
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<std::string> scene;  // name or build index
+  std::optional<int> mission;
+  std::optional<uint64_t> frames;
+  std::optional<double> seconds;
+  std::optional<double> dt;  // fixed frame time; headless default 1/60
+  uint64_t seed = 1;
+  std::string script;
+  std::string dump;
+  std::string prefs;
+  LogLevel logLevel = LogLevel::Info;
+  // video
+  std::string screenshot;
+  int width = 800;
+  int height = 480;
+  bool fullscreen = false;
+  bool vsync = true;
+  // run modes
+  std::string bench;  // name of a --bench scenario
+  bool bot = false;
+  std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
+};
+
+// Each area wires its modules into the engine here (app/wire_*.cpp); called in this order
+// before the first scene loads.
+void wirePhysics(Engine& e, const AppOptions& o);
+void wireVideo(Engine& e, const AppOptions& o);
+void wireInputAudio(Engine& e, const AppOptions& o);
+void wireGame(Engine& e, const AppOptions& o);
+
+}  // namespace sf

@@ -1,0 +1,12 @@
+// Wires the game modules and component types into the engine.
+#include "app/options.h"
+#include "engine/engine.h"
+
+namespace sf {
+
+void wireGame(Engine& e, const AppOptions& o) {
+  (void)e;
+  (void)o;
+}
+
+}  // namespace sf

@@ -1,0 +1,132 @@
+// What game code asks of the running engine: time, finding objects, template copies, destruction,
+// scene loading, the log and the preferences. All calls act on the engine that is running now.
+//
+// Sections:  [Time]  [Find]  [Create and destroy]  [Scenes]  [Log]  [Preferences]  [Services]
+#pragma once
+
+#include <cstdint>
+#include <format>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace sf {
+
+//------------------------------------------------------------------------------------------------
+// [Time]
+//------------------------------------------------------------------------------------------------
+namespace time {
+/// Seconds of scaled game time since launch (not reset by scene loads). Inside a physics step:
+/// the step's time.
+double now();
+/// Scaled frame time in seconds (0 while the time scale is 0); inside a physics step, the step length.
+float delta();
+/// Unscaled (clamped) frame time.
+float unscaledDelta();
+/// Unscaled run time since launch (frames x frame time in headless runs).
+double realNow();
+/// Physics step length (0.02 s by default).
+float stepLength();
+void setStepLength(float seconds);
+float scale();
+void setScale(float s);
+/// The largest frame time one frame may count (0.333 s by default).
+float maxDelta();
+void setMaxDelta(float seconds);
+int targetFrameRate();  // -1: as fast as the display allows
+void setTargetFrameRate(int fps);
+uint64_t frameCount();
+/// True while physics-step hooks run.
+bool inStep();
+}  // namespace time
+
+//------------------------------------------------------------------------------------------------
+// [Find] Active objects only, in creation order.
+//------------------------------------------------------------------------------------------------
+/// An active object by name ("Player") or by path from a root ("Player/weapon/Missile").
+Object* findObject(std::string_view nameOrPath);
+/// The first active object with this tag.
+Object* findWithTag(std::string_view tag);
+/// Every active object with this tag (cost in proportion to the tagged objects).
+std::vector<Object*> findAllWithTag(std::string_view tag);
+/// Every component of type T on active objects, in creation order.
+template <class T>
+std::vector<T*> findAllOfType();
+/// Layer index by name (-1 when unknown) and name by index.
+int layerIndex(std::string_view name);
+const std::string& layerName(int index);
+
+//------------------------------------------------------------------------------------------------
+// [Create and destroy]
+//------------------------------------------------------------------------------------------------
+/// A new empty object at the scene root.
+Object* createObject(std::string name);
+/// A copy of the template `name` (data/templates/<name>.json); its root is named "<name>(Clone)".
+/// Creation hooks run inside this call, the start hooks later. Null (and one log line) on bad data.
+Object* instantiate(std::string_view templateName, Vec3 position, Quat rotation = Quat(1, 0, 0, 0));
+/// A copy of an object of the scene (root named "<name>(Clone)").
+Object* instantiate(const Object& original, Vec3 position, Quat rotation);
+/// Destroys the object (and its children) at the end of this frame, or after `delay` seconds of game
+/// time. The first destruction scheduled for an object is the one that takes effect.
+void destroy(Object* o, float delay = 0);
+/// Removes one component at the end of this frame (its destruction hook runs).
+void destroy(Component* c);
+
+//------------------------------------------------------------------------------------------------
+// [Scenes] Loads take effect at the end of the frame.
+//------------------------------------------------------------------------------------------------
+void loadScene(std::string_view name);
+void loadScene(int buildIndex);
+const std::string& sceneName();
+int sceneBuildIndex();
+int sceneCount();
+std::string sceneNameAt(int buildIndex);
+
+//------------------------------------------------------------------------------------------------
+// [Log] Levelled, to stderr and kept for dumps.
+//------------------------------------------------------------------------------------------------
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
+namespace log {
+void write(LogLevel level, std::string_view line);
+inline void debug(std::string_view s) { write(LogLevel::Debug, s); }
+inline void info(std::string_view s) { write(LogLevel::Info, s); }
+inline void warning(std::string_view s) { write(LogLevel::Warning, s); }
+inline void error(std::string_view s) { write(LogLevel::Error, s); }
+}  // namespace log
+
+//------------------------------------------------------------------------------------------------
+// [Preferences] 32-bit integer keys with a default on read; every write reaches the disk at once.
+//------------------------------------------------------------------------------------------------
+namespace prefs {
+int32_t getInt(std::string_view key, int32_t defaultValue = 0);
+void setInt(std::string_view key, int32_t value);
+bool hasKey(std::string_view key);
+}  // namespace prefs
+
+//------------------------------------------------------------------------------------------------
+// [Services] Modules of the running engine (physics, renderer, input, audio...) by type.
+//------------------------------------------------------------------------------------------------
+class EngineModule;
+namespace detail {
+const std::vector<EngineModule*>& modules();
+std::vector<Component*> allComponentsOfType(bool (*match)(Component*));
+}  // namespace detail
+
+template <class T>
+T* service() {
+  for (EngineModule* m : detail::modules())
+    if (auto* t = dynamic_cast<T*>(m)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> findAllOfType() {
+  std::vector<T*> out;
+  for (Component* c : detail::allComponentsOfType([](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
+    out.push_back(static_cast<T*>(c));
+  return out;
+}
+
+}  // namespace sf

@@ -1,0 +1,194 @@
+// The type registry: each component type's name, its saved fields (readable and writable from data)
+// and its methods (callable by name). Every module registers its types in one explicit function.
+//
+//   void registerStateTypes(TypeRegistry& r) {
+//     r.add<LoadScene>("LoadScene").field("textManager", &LoadScene::textManager);
+//     r.add<PlayerControl>("PlayerControl")
+//         .field("turnSpeed", &PlayerControl::turnSpeed)
+//         .method("FireBullets", &PlayerControl::FireBullets)
+//         .routine("Fail", &PlayerControl::Fail);
+//   }
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/codec.h"
+#include "platform/object.h"
+
+namespace sf {
+
+using Json = nlohmann::json;
+
+/// A component method callable by name. `call` returns a routine when the method is one.
+struct MethodInfo {
+  std::string name;
+  const char* paramKind = "none";  // valueKindName of the parameter, "none" for no parameter
+  bool isRoutine = false;
+  // Returns false (after logging) when the argument does not fit.
+  std::function<bool(Component&, const Value&, Routine* out)> call;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(const Component&, Json&, const CodecContext&)> write;
+  // Throws CodecError with a message naming what was wrong.
+  std::function<void(Component&, const Json&, const CodecContext&)> read;
+};
+
+enum Hook : uint32_t {
+  kHookStep = 1u << 0,
+  kHookFrame = 1u << 1,
+  kHookLateFrame = 1u << 2,
+  kHookGui = 1u << 3,
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index cppType = typeid(void);
+  uint32_t hooks = 0;  // which per-frame hooks the type overrides
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+  const FieldInfo* findField(std::string_view n) const;
+  const MethodInfo* findMethod(std::string_view n) const;
+};
+
+namespace detail {
+bool convertArg(const Value& in, const char* want, Value& out);
+void logBadArg(const Component& c, const MethodInfo& m, const Value& got);
+
+template <class P> struct ParamKind;
+template <> struct ParamKind<bool> { static constexpr const char* name = "bool"; };
+template <> struct ParamKind<int> { static constexpr const char* name = "int"; };
+template <> struct ParamKind<float> { static constexpr const char* name = "float"; };
+template <> struct ParamKind<std::string> { static constexpr const char* name = "string"; };
+template <> struct ParamKind<ObjectId> { static constexpr const char* name = "object"; };
+template <> struct ParamKind<Ref<Object>> { static constexpr const char* name = "object"; };
+template <> struct ParamKind<Object*> { static constexpr const char* name = "object"; };
+template <> struct ParamKind<Vec3> { static constexpr const char* name = "vector"; };
+
+template <class P>
+P fromValue(const Value& v) {
+  using D = std::decay_t<P>;
+  if constexpr (std::is_same_v<D, Ref<Object>>) return Ref<Object>::fromId(std::get<ObjectId>(v));
+  else if constexpr (std::is_same_v<D, Object*>) return resolveObject(std::get<ObjectId>(v));
+  else return std::get<D>(v);
+}
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class F>
+  TypeBuilder& field(std::string name, F T::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.write = [member](const Component& c, Json& j, const CodecContext& ctx) {
+      Codec<F>::write(static_cast<const T&>(c).*member, j, ctx);
+    };
+    f.read = [member](Component& c, const Json& j, const CodecContext& ctx) {
+      Codec<F>::read(static_cast<T&>(c).*member, j, ctx);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// A method callable by name: void() or void(P) with P bool, int, float, std::string, Vec3,
+  /// Object*, Ref<Object> or ObjectId (const references too).
+  template <class R, class... P>
+  TypeBuilder& method(std::string name, R (T::*fn)(P...)) {
+    static_assert(sizeof...(P) <= 1, "methods by name take at most one argument");
+    MethodInfo m;
+    m.name = std::move(name);
+    m.isRoutine = std::is_same_v<R, Routine>;
+    if constexpr (sizeof...(P) == 1) m.paramKind = detail::ParamKind<std::decay_t<P>...>::name;
+    m.call = [fn, kind = m.paramKind](Component& c, const Value& arg, Routine* out) -> bool {
+      T& self = static_cast<T&>(c);
+      if constexpr (sizeof...(P) == 0) {
+        (void)kind; (void)arg;
+        if constexpr (std::is_same_v<R, Routine>) {
+          Routine r = (self.*fn)();
+          if (out) *out = std::move(r);
+        } else {
+          (self.*fn)();
+        }
+        return true;
+      } else {
+        Value conv;
+        if (!detail::convertArg(arg, kind, conv)) return false;
+        if constexpr (std::is_same_v<R, Routine>) {
+          Routine r = (self.*fn)(detail::fromValue<P...>(conv));
+          if (out) *out = std::move(r);
+        } else {
+          (self.*fn)(detail::fromValue<P...>(conv));
+        }
+        return true;
+      }
+    };
+    info_.methods.push_back(std::move(m));
+    return *this;
+  }
+  /// Same as method(); reads better for routines started by name.
+  template <class... P>
+  TypeBuilder& routine(std::string name, Routine (T::*fn)(P...)) { return method(std::move(name), fn); }
+
+  TypeInfo& info() { return info_; }
+
+ private:
+  TypeInfo& info_;
+};
+
+class TypeRegistry {
+ public:
+  template <class T>
+  TypeBuilder<T> add(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    TypeInfo& t = emplace(std::move(name), typeid(T));
+    t.create = [] { return std::unique_ptr<Component>(new T()); };
+    t.hooks = hooksOf<T>();
+    return TypeBuilder<T>(t);
+  }
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index t) const;
+  /// The registered type of T, registering it under its C++ name when it is not yet known.
+  template <class T>
+  const TypeInfo& of() {
+    if (const TypeInfo* t = find(typeid(T))) return *t;
+    return add<T>(typeid(T).name()).info();
+  }
+  std::vector<const TypeInfo*> all() const;
+
+  /// Static holders (GlobalEngine, GlobalGameState, ...): dumped under their class names.
+  void addStatics(std::string className, std::function<Json()> dump);
+  const std::vector<std::pair<std::string, std::function<Json()>>>& statics() const { return statics_; }
+
+  template <class T>
+  static uint32_t hooksOf() {
+    uint32_t h = 0;
+    if (!std::is_same_v<decltype(&T::onStep), void (Component::*)()>) h |= kHookStep;
+    if (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) h |= kHookFrame;
+    if (!std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>) h |= kHookLateFrame;
+    if (!std::is_same_v<decltype(&T::onGuiPass), void (Component::*)()>) h |= kHookGui;
+    return h;
+  }
+
+ private:
+  TypeInfo& emplace(std::string name, std::type_index t);
+  std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::map<std::string, TypeInfo*, std::less<>> byName_;
+  std::map<std::type_index, TypeInfo*> byType_;
+  std::vector<std::pair<std::string, std::function<Json()>>> statics_;
+};
+
+}  // namespace sf
