@@ -80,6 +80,7 @@ class Engine {
   struct Clock {
     double gameTime = 0;      // scaled
     double realTime = 0;      // unscaled run time
+    double frameStartRealTime = 0;  // run time when this frame began
     float delta = 0;          // scaled frame time
     float unscaledDelta = 0;
     float stepLength = 0.02f;

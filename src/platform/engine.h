@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <format>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/types.h"
 
 namespace sf {
 
@@ -66,8 +66,6 @@ Object* createObject(std::string name);
 /// A copy of the template `name` (data/templates/<name>.json); its root is named "<name>(Clone)".
 /// Creation hooks run inside this call, the start hooks later. Null (and one log line) on bad data.
 Object* instantiate(std::string_view templateName, Vec3 position, Quat rotation = Quat(1, 0, 0, 0));
-/// A copy of an object of the scene (root named "<name>(Clone)").
-Object* instantiate(const Object& original, Vec3 position, Quat rotation);
 /// Destroys the object (and its children) at the end of this frame, or after `delay` seconds of game
 /// time. The first destruction scheduled for an object is the one that takes effect.
 void destroy(Object* o, float delay = 0);

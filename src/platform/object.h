@@ -146,6 +146,7 @@ class Component {
 
  private:
   friend class World;
+  friend class Object;
   ComponentId id_{};
   ObjectId object_{};
   const TypeInfo* type_ = nullptr;
@@ -177,6 +178,8 @@ class Object {
   void setActive(bool on);
   /// True once destroy() has been asked for (the object is still there until the flush).
   bool isDestroying() const { return destroyAt_ >= 0; }
+  /// True while the scene load or template copy that creates it is not finished.
+  bool pendingLoad() const { return hidden_; }
 
   // --- hierarchy ---
   Object* parent() const;
@@ -273,7 +276,7 @@ class Object {
   mutable Vec3 worldScale_{1, 1, 1};
   void updateWorld() const;
   uint64_t creationOrder_ = 0;
-  int tagIndex_ = -1;
+  bool hidden_ = false;  // created by a scene load that is not finished yet
 };
 
 //------------------------------------------------------------------------------------------------

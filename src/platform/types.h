@@ -64,7 +64,7 @@ struct TypeInfo {
 
 namespace detail {
 bool convertArg(const Value& in, const char* want, Value& out);
-void logBadArg(const Component& c, const MethodInfo& m, const Value& got);
+void logBadArg(const Component& c, std::string_view method, const char* want, const Value& got);
 
 template <class P> struct ParamKind;
 template <> struct ParamKind<bool> { static constexpr const char* name = "bool"; };
@@ -113,10 +113,10 @@ class TypeBuilder {
     m.name = std::move(name);
     m.isRoutine = std::is_same_v<R, Routine>;
     if constexpr (sizeof...(P) == 1) m.paramKind = detail::ParamKind<std::decay_t<P>...>::name;
-    m.call = [fn, kind = m.paramKind](Component& c, const Value& arg, Routine* out) -> bool {
+    m.call = [fn, kind = m.paramKind, mname = m.name](Component& c, const Value& arg, Routine* out) -> bool {
       T& self = static_cast<T&>(c);
       if constexpr (sizeof...(P) == 0) {
-        (void)kind; (void)arg;
+        (void)kind; (void)arg; (void)mname;
         if constexpr (std::is_same_v<R, Routine>) {
           Routine r = (self.*fn)();
           if (out) *out = std::move(r);
@@ -126,7 +126,10 @@ class TypeBuilder {
         return true;
       } else {
         Value conv;
-        if (!detail::convertArg(arg, kind, conv)) return false;
+        if (!detail::convertArg(arg, kind, conv)) {
+          detail::logBadArg(c, mname, kind, arg);
+          return false;
+        }
         if constexpr (std::is_same_v<R, Routine>) {
           Routine r = (self.*fn)(detail::fromValue<P...>(conv));
           if (out) *out = std::move(r);
@@ -191,4 +194,14 @@ class TypeRegistry {
   std::vector<std::pair<std::string, std::function<Json()>>> statics_;
 };
 
+}  // namespace sf
+
+namespace sf {
+namespace detail {
+TypeRegistry& currentTypes();
+}
+template <class T>
+T* Object::addComponent() {
+  return static_cast<T*>(addComponentOfType(detail::currentTypes().of<T>()));
+}
 }  // namespace sf

@@ -1,0 +1,329 @@
+// The engine and the frame. The order of one frame is written down in engine/frame.md.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/scheduler.h"
+#include "engine/world.h"
+
+namespace sf {
+
+namespace {
+Engine* g_current = nullptr;
+Random g_fallbackRandom;
+}  // namespace
+
+Engine* Engine::current() { return g_current; }
+
+Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
+  types_ = std::make_unique<TypeRegistry>();
+  logger_ = std::make_unique<Logger>(cfg_.logLevel, cfg_.logToStderr);
+  previous_ = g_current;
+  g_current = this;
+  prefs_ = std::make_unique<Prefs>(cfg_.prefsPath, [this](const std::string& s) { logger_->write(LogLevel::Error, s, 0); });
+  world_ = std::make_unique<World>(*this);
+  scheduler_ = std::make_unique<Scheduler>(*this);
+  scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+  // Objects go first (with their hooks), while modules and the scheduler still exist.
+  if (world_) world_->destroyAll();
+  scheduler_->clear();
+  modules_.clear();
+  modulePtrs_.clear();
+  world_.reset();
+  g_current = previous_;
+}
+
+void Engine::loadBuildList() { scenes_->loadBuildList(); }
+
+void Engine::loadFirstScene(std::string_view nameOrIndex) {
+  std::string s(nameOrIndex);
+  bool digits = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits && scenes_->indexOf(s) < 0) {
+    int idx = std::stoi(s);
+    if (idx < 0 || idx >= int(scenes_->buildList().size()))
+      throw LoadError("scene build index " + s + " is not in the build list");
+    s = scenes_->buildList()[size_t(idx)];
+  }
+  scenes_->loadNow(s);
+}
+
+void Engine::reportFault(Component& c, const char* hook, const char* what) {
+  logger_->write(LogLevel::Error,
+                 std::string(hook) + " of " + c.typeName() + " on '" + c.object().path() + "' failed: " + what,
+                 clock_.frameCount);
+}
+
+void Engine::runSteps() {
+  Clock& k = clock_;
+  if (k.scale <= 0 || k.stepLength <= 0) return;
+  k.stepAccumulator += k.delta;
+  // A tiny tolerance keeps steps from slipping a frame through rounding.
+  const double eps = 1e-9;
+  while (k.stepAccumulator + eps >= k.stepLength) {
+    k.stepAccumulator -= k.stepLength;
+    k.inStep = true;
+    k.stepTime = k.gameTime - k.stepAccumulator;
+    world_->flushStarts();
+    world_->callHook(kHookStep);
+    for (EngineModule* m : modulePtrs_) m->stepPhysics(*this, k.stepLength);
+    scheduler_->afterStep();
+    k.inStep = false;
+  }
+  if (k.stepAccumulator < 0) k.stepAccumulator = 0;
+}
+
+void Engine::runFrame(double realDelta) {
+  Clock& k = clock_;
+  if (!(realDelta >= 0)) realDelta = 0;
+  k.frameStartRealTime = k.realTime;
+  k.realTime += realDelta;
+  k.unscaledDelta = float(std::min<double>(realDelta, k.maxDelta));
+  k.delta = k.unscaledDelta * k.scale;
+  k.gameTime += k.delta;
+  ++k.frameCount;
+
+  for (EngineModule* m : modulePtrs_) m->beginFrame(*this);
+  // The script or input may have changed the time scale for this frame.
+  world_->flushStarts();
+  runSteps();
+  world_->flushStarts();
+  world_->callHook(kHookFrame);
+  scheduler_->afterFrame();
+  world_->callHook(kHookLateFrame);
+  for (EngineModule* m : modulePtrs_) m->render(*this);
+  for (EngineModule* m : modulePtrs_) m->beginGui(*this);
+  world_->callHook(kHookGui);
+  for (EngineModule* m : modulePtrs_) m->endGui(*this);
+  scheduler_->endOfFrame();
+  for (EngineModule* m : modulePtrs_) m->endFrame(*this);
+  world_->flushDestroyed(k.gameTime);
+  scenes_->endOfFrame();
+}
+
+void Engine::dispatchContact(ObjectId target, ContactPhase phase, const Contact& c) {
+  Object* o = world_->get(target);
+  if (!o) return;
+  std::vector<ComponentId> ids;
+  for (Component* comp : o->components()) ids.push_back(comp->id());
+  for (ComponentId id : ids) {
+    Component* comp = world_->get(id);
+    if (!comp) continue;
+    // Recheck after every callback: a handler may have destroyed or hidden things.
+    Object* obj = world_->get(target);
+    if (!obj || !obj->activeInHierarchy()) return;
+    switch (phase) {
+      case ContactPhase::Begin: guarded(*comp, "onContactBegin", [&] { comp->onContactBegin(c); }); break;
+      case ContactPhase::Stay: guarded(*comp, "onContactStay", [&] { comp->onContactStay(c); }); break;
+      case ContactPhase::End: guarded(*comp, "onContactEnd", [&] { comp->onContactEnd(c); }); break;
+    }
+  }
+}
+
+void Engine::dispatchTrigger(ObjectId target, ContactPhase phase, const TriggerEvent& t) {
+  Object* o = world_->get(target);
+  if (!o) return;
+  std::vector<ComponentId> ids;
+  for (Component* comp : o->components()) ids.push_back(comp->id());
+  for (ComponentId id : ids) {
+    Component* comp = world_->get(id);
+    if (!comp) continue;
+    Object* obj = world_->get(target);
+    if (!obj || !obj->activeInHierarchy()) return;
+    switch (phase) {
+      case ContactPhase::Begin: guarded(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(t); }); break;
+      case ContactPhase::Stay: guarded(*comp, "onTriggerStay", [&] { comp->onTriggerStay(t); }); break;
+      case ContactPhase::End: guarded(*comp, "onTriggerExit", [&] { comp->onTriggerExit(t); }); break;
+    }
+  }
+}
+
+nlohmann::json Engine::dump() const {
+  using nlohmann::json;
+  json d;
+  d["frame"] = clock_.frameCount;
+  d["time"] = clock_.gameTime;
+  d["timeScale"] = clock_.scale;
+  d["scene"] = scenes_->currentName();
+  d["sceneIndex"] = scenes_->currentIndex();
+  json statics = json::object();
+  for (const auto& [name, fn] : types_->statics()) {
+    try {
+      statics[name] = fn();
+    } catch (const std::exception& e) {
+      statics[name] = {{"error", e.what()}};
+    }
+  }
+  d["statics"] = statics;
+  json prefs = json::object();
+  for (const auto& [k, v] : prefs_->all()) prefs[k] = v;
+  d["prefs"] = prefs;
+  json objects = json::array();
+  CodecContext ctx;
+  for (Object* o : world_->allObjects()) {
+    json jo;
+    jo["path"] = o->path();
+    jo["name"] = o->name();
+    jo["tag"] = o->tag();
+    jo["layer"] = scenes_->layerName(o->layer());
+    jo["active"] = o->activeSelf();
+    jo["activeInHierarchy"] = o->activeInHierarchy();
+    Vec3 p = o->position(), e = o->eulerAngles();
+    jo["position"] = {p.x, p.y, p.z};
+    jo["euler"] = {e.x, e.y, e.z};
+    json comps = json::array();
+    for (Component* c : o->components()) {
+      json jc;
+      jc["type"] = c->typeName();
+      jc["enabled"] = c->enabled();
+      json fields = json::object();
+      for (const FieldInfo& f : c->type().fields) {
+        json v;
+        try {
+          f.write(*c, v, ctx);
+        } catch (const std::exception& ex) {
+          v = std::string("<") + ex.what() + ">";
+        }
+        fields[f.name] = v;
+      }
+      jc["fields"] = fields;
+      comps.push_back(jc);
+    }
+    jo["components"] = comps;
+    objects.push_back(jo);
+  }
+  d["objects"] = objects;
+  json mods = json::object();
+  for (EngineModule* m : modulePtrs_) {
+    json jm = json::object();
+    m->dump(jm);
+    if (!jm.empty()) mods[m->moduleName()] = jm;
+  }
+  d["modules"] = mods;
+  json log = json::array();
+  for (const LogLine& l : logger_->lines())
+    log.push_back({{"level", logLevelName(l.level)}, {"frame", l.frame}, {"text", l.text}});
+  d["log"] = log;
+  return d;
+}
+
+//--- platform/engine.h ------------------------------------------------------------------------
+
+static Engine& E() { return *Engine::current(); }
+
+Random& random() { return Engine::current() ? Engine::current()->random() : g_fallbackRandom; }
+
+namespace time {
+double now() { return E().clock().inStep ? E().clock().stepTime : E().clock().gameTime; }
+float delta() { return E().clock().inStep ? E().clock().stepLength : E().clock().delta; }
+float unscaledDelta() { return E().clock().unscaledDelta; }
+double realNow() { return E().clock().realTime; }
+float stepLength() { return E().clock().stepLength; }
+void setStepLength(float s) {
+  if (s > 0 && std::isfinite(s)) E().clock().stepLength = s;
+}
+float scale() { return E().clock().scale; }
+void setScale(float s) {
+  if (!(s >= 0) || !std::isfinite(s)) {
+    log::error("time scale must be a finite number >= 0, got " + std::to_string(s));
+    return;
+  }
+  E().clock().scale = s;
+}
+float maxDelta() { return E().clock().maxDelta; }
+void setMaxDelta(float s) {
+  if (s > 0) E().clock().maxDelta = s;
+}
+int targetFrameRate() { return E().clock().targetFrameRate; }
+void setTargetFrameRate(int fps) { E().clock().targetFrameRate = fps; }
+uint64_t frameCount() { return E().clock().frameCount; }
+bool inStep() { return E().clock().inStep; }
+}  // namespace time
+
+Object* findObject(std::string_view nameOrPath) {
+  World& w = E().world();
+  Object* o = nameOrPath.find('/') != std::string_view::npos ? w.findByPath(nameOrPath) : w.findByName(nameOrPath);
+  return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+Object* findWithTag(std::string_view tag) {
+  World& w = E().world();
+  if (const auto* v = w.tagged(tag))
+    for (ObjectId id : *v)
+      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) return o;
+  return nullptr;
+}
+
+std::vector<Object*> findAllWithTag(std::string_view tag) {
+  World& w = E().world();
+  std::vector<Object*> out;
+  if (const auto* v = w.tagged(tag)) {
+    out.reserve(v->size());
+    for (ObjectId id : *v)
+      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) out.push_back(o);
+  }
+  return out;
+}
+
+int layerIndex(std::string_view name) { return E().scenes().layerIndex(name); }
+const std::string& layerName(int index) { return E().scenes().layerName(index); }
+
+Object* createObject(std::string name) {
+  Object* o = E().world().createObject(std::move(name));
+  return o;
+}
+
+Object* instantiate(std::string_view templateName, Vec3 position, Quat rotation) {
+  return E().scenes().instantiate(templateName, position, rotation);
+}
+
+void destroy(Object* o, float delay) {
+  if (!o) return;
+  if (!(delay > 0)) delay = 0;
+  E().world().scheduleDestroy(*o, E().clock().gameTime + double(delay));
+}
+
+void destroy(Component* c) {
+  if (c) E().world().scheduleRemove(*c);
+}
+
+void loadScene(std::string_view name) { E().scenes().request(std::string(name)); }
+void loadScene(int buildIndex) { E().scenes().request(buildIndex); }
+const std::string& sceneName() { return E().scenes().currentName(); }
+int sceneBuildIndex() { return E().scenes().currentIndex(); }
+int sceneCount() { return int(E().scenes().buildList().size()); }
+std::string sceneNameAt(int i) {
+  const auto& l = E().scenes().buildList();
+  return i >= 0 && i < int(l.size()) ? l[size_t(i)] : std::string();
+}
+
+namespace log {
+void write(LogLevel level, std::string_view line) {
+  if (Engine* e = Engine::current()) e->logger().write(level, line, e->clock().frameCount);
+  else if (level >= LogLevel::Warning) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(line.size()), line.data());
+}
+}  // namespace log
+
+namespace prefs {
+int32_t getInt(std::string_view key, int32_t def) { return E().prefs().getInt(key, def); }
+void setInt(std::string_view key, int32_t v) { E().prefs().setInt(key, v); }
+bool hasKey(std::string_view key) { return E().prefs().has(key); }
+}  // namespace prefs
+
+namespace detail {
+const std::vector<EngineModule*>& modules() {
+  static const std::vector<EngineModule*> none;
+  return Engine::current() ? Engine::current()->modules() : none;
+}
+std::vector<Component*> allComponentsOfType(bool (*match)(Component*)) {
+  return E().world().componentsMatching(match);
+}
+}  // namespace detail
+
+}  // namespace sf

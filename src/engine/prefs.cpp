@@ -1,0 +1,125 @@
+#include "engine/prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace sf {
+
+namespace fs = std::filesystem;
+
+Prefs::Prefs(fs::path path, LogFn logError) : path_(std::move(path)), logError_(std::move(logError)) {
+  if (!path_.empty()) load();
+}
+
+fs::path Prefs::defaultPath() {
+  // Same place SDL_GetPrefPath("", "skyfang") gives on Linux, without needing SDL in the core.
+  fs::path base;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local/share";
+  else base = ".";
+  return base / "skyfang" / "prefs.json";
+}
+
+void Prefs::load() {
+  std::error_code ec;
+  if (!fs::exists(path_, ec)) return;
+  std::string problem;
+  {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+      problem = "cannot be read";
+    } else {
+      std::stringstream ss;
+      ss << in.rdbuf();
+      auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+      if (j.is_discarded() || !j.is_object()) {
+        problem = "is not a JSON object";
+      } else {
+        for (auto& [k, v] : j.items()) {
+          if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+              v.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+            problem = "key '" + k + "' is not a 32-bit integer";
+            break;
+          }
+          values_[k] = int32_t(v.get<int64_t>());
+        }
+      }
+    }
+  }
+  if (problem.empty()) return;
+  values_.clear();
+  fs::path aside = path_;
+  aside += ".corrupt";
+  fs::rename(path_, aside, ec);
+  if (logError_)
+    logError_("preferences " + path_.string() + " " + problem + "; moved aside to " + aside.string() +
+              ", starting from the defaults");
+}
+
+int32_t Prefs::getInt(std::string_view key, int32_t def) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? def : it->second;
+}
+
+void Prefs::setInt(std::string_view key, int32_t value) {
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second == value && !path_.empty() && fs::exists(path_)) return;
+  values_[std::string(key)] = value;
+  if (!path_.empty()) save();
+}
+
+void Prefs::save() {
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : values_) j[k] = v;
+  std::string text = j.dump(2) + "\n";
+  std::error_code ec;
+  if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+  fs::path tmp = path_;
+  tmp += ".tmp." + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  auto fail = [&](const char* what) {
+    if (logError_) logError_(std::string("preferences ") + path_.string() + ": " + what + ": " + std::strerror(errno));
+  };
+  if (fd < 0) return fail("cannot write");
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return fail("write failed");
+    }
+    p += n;
+    left -= size_t(n);
+  }
+  if (::fsync(fd) != 0) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail("fsync failed");
+  }
+  ::close(fd);
+  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return fail("rename failed");
+  }
+  // Make the rename itself durable.
+  fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace sf

@@ -1,0 +1,81 @@
+// Scenes and templates as JSON data: the build list, scene loading at the end of the frame, and
+// template copies with their references remapped into the copy.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/object.h"
+
+namespace sf {
+
+class Engine;
+
+class SceneManager {
+ public:
+  explicit SceneManager(Engine& e);
+
+  /// Reads <data>/build.json (scene names by build index, layer names). Throws LoadError.
+  void loadBuildList();
+  const std::vector<std::string>& buildList() const { return scenes_; }
+  int indexOf(std::string_view name) const;  // -1 when not in the build list
+  const std::string& layerName(int i) const;
+  int layerIndex(std::string_view name) const;
+
+  /// Queues a load; it happens at the end of a frame, once the current scene has been drawn.
+  void request(std::string name);
+  void request(int buildIndex);
+  bool pending() const { return !queue_.empty(); }
+  /// Called at the end of each frame.
+  void endOfFrame();
+  /// Loads now; throws LoadError and leaves the current scene in place on bad data.
+  void loadNow(const std::string& name);
+
+  const std::string& currentName() const { return current_; }
+  int currentIndex() const { return indexOf(current_); }
+
+  /// A copy of a template at a pose; null and one log line on bad data.
+  Object* instantiate(std::string_view templateName, Vec3 pos, Quat rot);
+  /// Same, throwing LoadError (used by scene loading).
+  Object* instantiateOrThrow(std::string_view templateName, Vec3 pos, Quat rot, bool awaken);
+
+ private:
+  struct Pending {
+    std::string name;
+    int index = -1;
+  };
+  struct FieldJob {
+    ComponentId component;
+    const nlohmann::json* fields;
+    ObjectId contextRoot;  // null for scene objects: absolute references
+    std::string file;
+  };
+  const nlohmann::json& templateJson(std::string_view name);
+  Object* build(const nlohmann::json& obj, Object* parent, ObjectId contextRoot, const std::string& file,
+                const std::string& where, std::vector<FieldJob>& jobs, std::vector<ObjectId>& created,
+                int depth);
+  Object* buildTemplate(std::string_view name, Object* parent, const nlohmann::json* placement,
+                        const std::string& file, const std::string& where, std::vector<FieldJob>& jobs,
+                        std::vector<ObjectId>& created, int depth);
+  void applyFields(std::vector<FieldJob>& jobs);
+  void discard(const std::vector<ObjectId>& created);
+  nlohmann::json readJson(const std::filesystem::path& p);
+
+  Engine& engine_;
+  std::vector<std::string> scenes_;
+  std::vector<std::string> layers_;
+  std::deque<Pending> queue_;
+  std::string current_;
+  uint64_t loadedAtFrame_ = 0;
+  bool loadedOnce_ = false;
+  std::map<std::string, nlohmann::json, std::less<>> templates_;
+  std::deque<nlohmann::json> sceneJson_;  // keeps field JSON alive while jobs run
+};
+
+}  // namespace sf
