@@ -358,7 +358,7 @@ void SceneManager::loadNow(const std::string& name) {
   for (ObjectId id : newRoots)
     if (Object* o = w.get(id)) w.awaken(*o);
   for (EngineModule* m : engine_.modules()) m->sceneLoaded(engine_);
-  log::debug("scene '" + name + "' loaded (" + std::to_string(created.size()) + " objects)");
+  log::info("scene '" + name + "' loaded (" + std::to_string(created.size()) + " objects)");
 }
 
 Object* SceneManager::instantiateOrThrow(std::string_view templateName, Vec3 pos, Quat rot, bool awaken) {

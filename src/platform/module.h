@@ -30,6 +30,9 @@ class EngineModule {
   /// Before the objects of the current scene are destroyed for a load, and after the new one is in.
   virtual void sceneUnloading(Engine&) {}
   virtual void sceneLoaded(Engine&) {}
+  /// Once, when the run ends, before the dump is written and the world is torn down
+  /// (the final screenshot is taken here).
+  virtual void atExit(Engine&) {}
   /// Extra fields for the world dump under "modules"/<moduleName>.
   virtual void dump(nlohmann::json&) const {}
 };

@@ -1,0 +1,123 @@
+#include "app/cli.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/log.h"
+
+namespace sf {
+
+const char* const kUsage =
+    "usage: skyfang [flags]\n"
+    "  --help                 print this and exit\n"
+    "  --version              print the version and exit\n"
+    "  --headless             no window and no sound device\n"
+    "  --scene NAME|INDEX     first scene (default: build index 0, the start-up scene)\n"
+    "  --mission N            mission number 1..30 to play (starts at \"Loading\")\n"
+    "  --frames N             run N frames, then exit\n"
+    "  --seconds S            run S seconds of run time, then exit\n"
+    "  --dt S                 fixed frame time in seconds (headless default 1/60)\n"
+    "  --seed N               random seed (default 1)\n"
+    "  --script FILE          scenario script to drive the run\n"
+    "  --dump FILE            write the world dump (JSON) at exit\n"
+    "  --prefs FILE           preferences file (default: the user's data folder)\n"
+    "  --log-level LEVEL      debug, info, warning, error or off (default info)\n"
+    "  --screenshot FILE      write a PNG of the last frame at exit\n"
+    "  --width N, --height N  window size in pixels (default 800 x 480)\n"
+    "  --fullscreen, --windowed\n"
+    "  --no-vsync             do not wait for the display between frames\n"
+    "  --bench NAME           run a benchmark scenario\n"
+    "  --bot                  let the built-in pilot fly\n"
+    "  --data DIR             the game's data folder\n";
+
+namespace {
+bool parseU64(std::string_view s, uint64_t& out) {
+  if (s.empty() || s.size() > 19) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  out = v;
+  return true;
+}
+
+bool parsePositive(std::string_view s, double& out) {
+  std::string str(s);
+  char* end = nullptr;
+  double d = std::strtod(str.c_str(), &end);
+  if (str.empty() || *end != '\0' || !std::isfinite(d) || d <= 0) return false;
+  out = d;
+  return true;
+}
+}  // namespace
+
+CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
+  auto bad = [](const std::string& why) { return CliResult{2, "skyfang: " + why + "\n" + kUsage}; };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") return {0, kUsage};
+    if (a == "--version") return {0, std::string("skyfang ") + SKYFANG_VERSION + "\n"};
+    if (a == "--headless") { o.headless = true; continue; }
+    if (a == "--fullscreen") { o.fullscreen = true; continue; }
+    if (a == "--windowed") { o.fullscreen = false; continue; }
+    if (a == "--no-vsync") { o.vsync = false; continue; }
+    if (a == "--bot") { o.bot = true; continue; }
+    // Every remaining flag takes a value.
+    static const char* const withValue[] = {"--scene", "--mission", "--frames", "--seconds", "--dt", "--seed",
+                                            "--script", "--dump", "--prefs", "--log-level", "--screenshot",
+                                            "--width", "--height", "--bench", "--data"};
+    bool known = false;
+    for (const char* f : withValue) known |= a == f;
+    if (!known) return bad("unknown flag '" + std::string(a) + "'");
+    if (!value(v)) return bad("flag " + std::string(a) + " needs a value");
+    uint64_t n = 0;
+    double d = 0;
+    if (a == "--scene") {
+      if (v.empty()) return bad("--scene needs a scene name or build index");
+      o.scene = v;
+    } else if (a == "--mission") {
+      if (!parseU64(v, n) || n < 1 || n > 30) return bad("--mission must be a mission number 1..30, got '" + v + "'");
+      o.mission = int(n);
+    } else if (a == "--frames") {
+      if (!parseU64(v, n) || n == 0) return bad("--frames must be a positive whole number, got '" + v + "'");
+      o.frames = n;
+    } else if (a == "--seconds") {
+      if (!parsePositive(v, d)) return bad("--seconds must be a positive number, got '" + v + "'");
+      o.seconds = d;
+    } else if (a == "--dt") {
+      if (!parsePositive(v, d) || d > 1) return bad("--dt must be a frame time in (0, 1] seconds, got '" + v + "'");
+      o.dt = d;
+    } else if (a == "--seed") {
+      if (!parseU64(v, n)) return bad("--seed must be a whole number, got '" + v + "'");
+      o.seed = n;
+    } else if (a == "--script") {
+      o.script = v;
+    } else if (a == "--dump") {
+      o.dump = v;
+    } else if (a == "--prefs") {
+      o.prefs = v;
+    } else if (a == "--log-level") {
+      if (!parseLogLevel(v, o.logLevel)) return bad("--log-level must be debug, info, warning, error or off, got '" + v + "'");
+    } else if (a == "--screenshot") {
+      o.screenshot = v;
+    } else if (a == "--width" || a == "--height") {
+      if (!parseU64(v, n) || n < 64 || n > 16384) return bad(std::string(a) + " must be a size in pixels (64..16384), got '" + v + "'");
+      (a == "--width" ? o.width : o.height) = int(n);
+    } else if (a == "--bench") {
+      o.bench = v;
+    } else if (a == "--data") {
+      o.dataDir = v;
+    }
+  }
+  return {};
+}
+
+}  // namespace sf

@@ -1,0 +1,120 @@
+// skyfang: the game, its headless runner, bots and benchmarks, in one executable.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/cli.h"
+#include "app/options.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/script.h"
+
+#ifndef SKYFANG_DATA_DIR
+#define SKYFANG_DATA_DIR "data"
+#endif
+
+namespace fs = std::filesystem;
+using namespace sf;
+
+namespace {
+
+fs::path findDataDir(const AppOptions& o, const char* argv0) {
+  if (!o.dataDir.empty()) return o.dataDir;
+  if (const char* env = std::getenv("SKYFANG_DATA"); env && *env) return env;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  for (fs::path p : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data", fs::path(SKYFANG_DATA_DIR)})
+    if (fs::exists(p / "build.json", ec)) return p;
+  return SKYFANG_DATA_DIR;
+}
+
+int run(const AppOptions& o, const char* argv0) {
+  EngineConfig cfg;
+  cfg.dataDir = findDataDir(o, argv0);
+  cfg.prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
+  cfg.seed = o.seed;
+  cfg.logLevel = o.logLevel;
+  cfg.headless = o.headless;
+  Engine e(cfg);
+
+  registerCoreCommands();
+  wirePhysics(e, o);
+  wireVideo(e, o);
+  wireInputAudio(e, o);
+  wireGame(e, o);
+
+  // Script lines run after the input modules have rolled their state over for the frame.
+  if (!o.script.empty()) {
+    try {
+      e.addModule(ScriptRunner::fromFile(o.script));
+    } catch (const ScriptError& err) {
+      std::fprintf(stderr, "skyfang: %s\n", err.what());
+      return 3;
+    }
+  }
+  try {
+    e.loadBuildList();
+    std::string first = o.scene ? *o.scene : (o.mission ? std::string("Loading") : std::string("0"));
+    e.loadFirstScene(first);
+  } catch (const LoadError& err) {
+    std::fprintf(stderr, "skyfang: %s\n", err.what());
+    return 3;
+  }
+
+  // Headless runs and runs with a fixed --dt advance a fixed frame time, so they repeat exactly.
+  const bool fixed = o.headless || o.dt.has_value();
+  const double dt = o.dt.value_or(1.0 / 60.0);
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  uint64_t frames = 0;
+  while (!e.quitRequested()) {
+    double frameTime = dt;
+    if (!fixed) {
+      auto now = clock::now();
+      frameTime = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    e.runFrame(frameTime);
+    ++frames;
+    if (o.frames && frames >= *o.frames) break;
+    if (o.seconds && e.clock().realTime + 1e-9 >= *o.seconds) break;
+    if (!fixed && e.clock().targetFrameRate > 0) {
+      auto target = last + std::chrono::duration<double>(1.0 / e.clock().targetFrameRate);
+      std::this_thread::sleep_until(target);
+    }
+  }
+  for (EngineModule* m : e.modules()) m->atExit(e);
+  log::info("ran " + std::to_string(frames) + " frames, " + std::to_string(e.clock().realTime) + " s; scene '" +
+            e.scenes().currentName() + "'");
+  if (!o.dump.empty()) {
+    std::ofstream out(o.dump);
+    if (!out) {
+      std::fprintf(stderr, "skyfang: cannot write dump %s\n", o.dump.c_str());
+      return 1;
+    }
+    out << e.dump().dump(2) << "\n";
+  }
+  return e.quitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AppOptions o;
+  CliResult r = parseCommandLine(argc, argv, o);
+  if (r.exitCode >= 0) {
+    std::fputs(r.output.c_str(), r.exitCode == 0 ? stdout : stderr);
+    return r.exitCode;
+  }
+  return run(o, argv[0]);
+}
