@@ -85,12 +85,12 @@ void Engine::runFrame(double realDelta) {
   k.frameStartRealTime = k.realTime;
   k.realTime += realDelta;
   k.unscaledDelta = float(std::min<double>(realDelta, k.maxDelta));
-  k.delta = k.unscaledDelta * k.scale;
-  k.gameTime += k.delta;
   ++k.frameCount;
 
   for (EngineModule* m : modulePtrs_) m->beginFrame(*this);
-  // The script or input may have changed the time scale for this frame.
+  // Scaled after the modules' turn, so a script line's time scale applies to its own frame.
+  k.delta = k.unscaledDelta * k.scale;
+  k.gameTime += k.delta;
   world_->flushStarts();
   runSteps();
   world_->flushStarts();

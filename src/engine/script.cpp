@@ -238,7 +238,7 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromText(const std::string& text, co
     const ScriptParser* p = ScriptCommands::instance().find(words[0]);
     if (!p) fail("unknown command '" + words[0] + "'");
     try {
-      sl.action = (*p)(std::vector<std::string>(words.begin() + 1, words.end()), cmdText);
+      sl.action = (*p)(std::vector<std::string>(words.begin() + 1, words.end()), restAfter(cmdText, 1));
     } catch (const ScriptError& e) {
       fail(e.what());
     } catch (const std::exception& e) {

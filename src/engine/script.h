@@ -22,8 +22,8 @@ struct ScriptError : std::runtime_error {
 
 /// What a parsed command does when its time comes.
 using ScriptAction = std::function<void(Engine&)>;
-/// Parses the arguments of one command (the words after its name; the rest of the line is also
-/// given whole for commands such as `set` that take JSON). Throws ScriptError with a short reason.
+/// Parses the arguments of one command: the words after its name, and the raw text after its name
+/// (for commands such as `set` that take JSON). Throws ScriptError with a short reason.
 using ScriptParser = std::function<ScriptAction(const std::vector<std::string>& args, const std::string& rest)>;
 
 class ScriptCommands {

@@ -1,0 +1,123 @@
+// The skyfang executable: flags, exit codes, the start-up path and repeatable headless runs.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/cli.h"
+#include "support/fixture.h"
+
+using namespace sf;
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string err;
+};
+
+// Runs the game binary with these arguments; stderr is captured.
+RunResult runGame(const std::vector<std::string>& args, const test::TempDir& dir) {
+  std::string errFile = (dir.path() / "stderr.txt").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* f = freopen(errFile.c_str(), "w", stderr);
+    (void)f;
+    std::vector<char*> argv{const_cast<char*>(SKYFANG_EXE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SKYFANG_EXE, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(errFile);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.err = ss.str();
+  return r;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* expect;
+  } cases[] = {
+      {{"--fly"}, "unknown flag '--fly'"},
+      {{"--frames"}, "flag --frames needs a value"},
+      {{"--frames", "ten"}, "--frames must be a positive whole number, got 'ten'"},
+      {{"--mission", "31"}, "--mission must be a mission number 1..30"},
+      {{"--dt", "-1"}, "--dt must be a frame time"},
+      {{"--log-level", "loud"}, "--log-level must be"},
+      {{"--width", "10"}, "--width must be a size"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"skyfang"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    AppOptions o;
+    CliResult r = parseCommandLine(int(argv.size()), argv.data(), o);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("usage: skyfang"), std::string::npos);
+  }
+  AppOptions o;
+  const char* ok[] = {"skyfang", "--headless", "--mission", "4", "--seconds", "2.5", "--scene", "main menu"};
+  EXPECT_EQ(parseCommandLine(8, ok, o).exitCode, -1);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(*o.mission, 4);
+  EXPECT_EQ(*o.seconds, 2.5);
+  EXPECT_EQ(*o.scene, "main menu");
+}
+
+TEST(Executable, HelpVersionAndExitCodes) {
+  test::TempDir dir;
+  EXPECT_EQ(runGame({"--help"}, dir).code, 0);
+  EXPECT_EQ(runGame({"--version"}, dir).code, 0);
+  RunResult bad = runGame({"--headless", "--bogus"}, dir);
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("unknown flag '--bogus'"), std::string::npos);
+
+  // Bad data before the first frame: one line naming the file and the place, exit 3.
+  dir.write("data/build.json", R"({"scenes": ["broken"]})");
+  dir.write("data/scenes/broken.json", R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})");
+  RunResult r = runGame({"--headless", "--frames", "1", "--data", (dir.path() / "data").string(), "--prefs",
+                   (dir.path() / "p.json").string()}, dir);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("broken.json: object 'x', component 'Nope': unknown component type"), std::string::npos) << r.err;
+
+  dir.write("bad.script", "@0 jump\n");
+  r = runGame({"--headless", "--frames", "1", "--script", (dir.path() / "bad.script").string()}, dir);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("bad.script:1: unknown command 'jump'"), std::string::npos) << r.err;
+}
+
+TEST(Executable, StartupPassesToTheMainMenuAndRunsRepeatExactly) {
+  test::TempDir dir;
+  dir.write("run.script", "@0.5s timescale 0.5\n@100 timescale 1\n@150 dump " + (dir.path() / "mid.json").string() + "\n");
+  std::vector<std::string> args{"--headless", "--scene", "0", "--seconds", "3", "--seed", "7", "--prefs",
+                                (dir.path() / "p.json").string(), "--script", (dir.path() / "run.script").string()};
+  auto one = args, two = args;
+  one.insert(one.end(), {"--dump", (dir.path() / "one.json").string()});
+  two.insert(two.end(), {"--dump", (dir.path() / "two.json").string()});
+  ASSERT_EQ(runGame(one, dir).code, 0);
+  ASSERT_EQ(runGame(two, dir).code, 0);
+  std::string a = slurp(dir.path() / "one.json"), b = slurp(dir.path() / "two.json");
+  EXPECT_EQ(a, b);
+  Json d = Json::parse(a);
+  EXPECT_EQ(d["scene"], "main menu");
+  EXPECT_EQ(d["frame"], 180);
+  Json mid = Json::parse(slurp(dir.path() / "mid.json"));
+  EXPECT_EQ(mid["scene"], "startup") << "at frame 150 only 1.5 s of game time had passed at half speed";
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The order of lifecycle hooks, deferred destruction, activation and messages by name.
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+using namespace sf;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Records every hook as "<object>:<hook>".
+class Tracker : public Component {
+ public:
+  void onCreate() override { rec("create"); }
+  void onEnable() override { rec("enable"); }
+  void onStart() override { rec("start"); }
+  void onStep() override { rec("step"); }
+  void onFrame() override {
+    rec("frame");
+    ++frames;
+  }
+  void onLateFrame() override { rec("late"); }
+  void onGuiPass() override { rec("gui"); }
+  void onDisable() override { rec("disable"); }
+  void onDestroy() override { rec("destroy"); }
+  void Ping() { rec("Ping"); }
+  void Hit(float amount) { rec("Hit " + std::to_string(int(amount))); }
+  int frames = 0;
+
+ private:
+  void rec(const std::string& what) { g_events.push_back(name() + ":" + what); }
+};
+
+// Has only a frame hook: must never be called for the others.
+class FrameOnly : public Component {
+ public:
+  void onFrame() override { ++calls; }
+  int calls = 0;
+};
+
+class Thrower : public Component {
+ public:
+  void onFrame() override { throw std::runtime_error("boom"); }
+};
+
+std::vector<std::string> take() {
+  auto e = std::move(g_events);
+  g_events.clear();
+  return e;
+}
+
+class Lifecycle : public test::EngineFixture {
+ protected:
+  Engine& boot() {
+    Engine& e = start();
+    e.types().add<Tracker>("Tracker").method("Ping", &Tracker::Ping).method("Hit", &Tracker::Hit);
+    e.types().add<FrameOnly>("FrameOnly");
+    e.types().add<Thrower>("Thrower");
+    g_events.clear();
+    return e;
+  }
+};
+
+TEST_F(Lifecycle, FirstFramesRunHooksInTheDocumentedOrder) {
+  data_.write("scenes/A.json", R"({"objects": [
+    {"name": "a", "components": [{"type": "Tracker"}]},
+    {"name": "b", "components": [{"type": "Tracker", "enabled": false}]}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  // Creation runs even for the disabled component; enabling only for the enabled one.
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:create", "a:enable", "b:create"}));
+  // 0.03 s at 0.02 s steps: one step in the first frame, two in the second (0.06 s in all).
+  frames(1, 0.03);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:start", "a:step", "a:frame", "a:late", "a:gui"}));
+  frames(1, 0.03);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:step", "a:step", "a:frame", "a:late", "a:gui"}));
+}
+
+TEST_F(Lifecycle, EnableDisableAndDestroy) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "Tracker"}],
+    "children": [{"name": "kid", "components": [{"type": "Tracker", "enabled": false}]}]}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  frames(1, 0.01);
+  take();
+  Object* a = findObject("a");
+  auto* kid = a->find("kid")->getComponent<Tracker>();
+  kid->setEnabled(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"kid:enable"}));
+  frames(1, 0.001);  // no physics step this frame
+  EXPECT_EQ(take(), (std::vector<std::string>{"kid:start", "a:frame", "kid:frame", "a:late", "kid:late", "a:gui", "kid:gui"}));
+
+  a->setActive(false);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:disable", "kid:disable"}));
+  frames(1, 0.001);
+  EXPECT_TRUE(take().empty());
+  a->setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:enable", "kid:enable"}));
+
+  Ref<Object> ref(a);
+  destroy(a);
+  EXPECT_TRUE(a->isDestroying());
+  frames(1, 0.001);
+  // Still there and updating during the frame; disabled, then destroyed at its end, children too.
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:frame", "kid:frame", "a:late", "kid:late", "a:gui", "kid:gui",
+                                              "a:disable", "kid:disable", "a:destroy", "kid:destroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(findObject("a"), nullptr);
+}
+
+TEST_F(Lifecycle, DestructionHooksReachDisabledComponentsAndTheFirstScheduleWins) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "Tracker", "enabled": false}]},
+                                               {"name": "b", "components": [{"type": "Tracker"}]}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  frames(1, 0.001);
+  take();
+  destroy(findObject("a"));
+  frames(1, 0.001);
+  EXPECT_EQ(take(), (std::vector<std::string>{"b:frame", "b:late", "b:gui", "a:destroy"}));
+
+  Ref<Object> b(findObject("b"));
+  destroy(b.get(), 1.0f);
+  destroy(b.get(), 0.0f);  // ignored: a destruction is already scheduled
+  frames(30);              // 0.5 s
+  EXPECT_TRUE(b);
+  frames(31);
+  EXPECT_FALSE(b);
+}
+
+TEST_F(Lifecycle, DelayedDestructionCountsGameTime) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a"}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  Ref<Object> a(findObject("a"));
+  destroy(a.get(), 0.5f);
+  time::setScale(0);
+  frames(120);
+  EXPECT_TRUE(a) << "a time scale of 0 freezes delayed destruction";
+  time::setScale(1);
+  frames(31);
+  EXPECT_FALSE(a);
+}
+
+TEST_F(Lifecycle, MessagesReachDisabledComponentsAndMissingReceiversLogOnce) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "Tracker", "enabled": false}]},
+                                               {"name": "plain"}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  take();
+  // The object is inactive-free here; hidden ones are not found by name, so keep the pointer.
+  Object* a = findObject("a");
+  a->sendMessage("Ping");
+  a->sendMessage("Hit", 7);  // an integer reaches a float parameter
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:Ping", "a:Hit 7"}));
+  a->sendMessage("Hit", std::string("lots"));
+  EXPECT_EQ(logCount("Tracker.Hit takes float, got string"), 1);
+  EXPECT_TRUE(take().empty());
+  findObject("plain")->sendMessage("Ping");
+  findObject("plain")->sendMessage("Ping");
+  EXPECT_EQ(logCount("SendMessage Ping has no receiver"), 2);
+  findObject("plain")->sendMessage("Ping", {}, false);
+  EXPECT_EQ(logCount("SendMessage Ping has no receiver"), 2);
+}
+
+TEST_F(Lifecycle, ComponentsWithoutAHookAreNotCalledAndFaultsAreContained) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "Thrower"}, {"type": "FrameOnly"}]}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  frames(3);
+  EXPECT_EQ(findObject("a")->getComponent<FrameOnly>()->calls, 3);
+  EXPECT_EQ(logCount("onFrame of Thrower on 'a' failed: boom"), 3);
+}
+
+TEST_F(Lifecycle, FindsByNamePathAndTagSeeOnlyActiveObjectsInCreationOrder) {
+  data_.write("scenes/A.json", R"({"objects": [
+    {"name": "Player", "tag": "Player", "children": [{"name": "weapon", "children": [{"name": "Missile"}]}]},
+    {"name": "e1", "tag": "Enemy"}, {"name": "e2", "tag": "Enemy", "active": false}, {"name": "e3", "tag": "Enemy"}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  ASSERT_NE(findObject("Player/weapon/Missile"), nullptr);
+  EXPECT_EQ(findObject("Player/weapon/Missile")->path(), "Player/weapon/Missile");
+  EXPECT_EQ(findObject("Player")->find("weapon")->name(), "weapon");
+  auto enemies = findAllWithTag("Enemy");
+  ASSERT_EQ(enemies.size(), 2u);
+  EXPECT_EQ(enemies[0]->name(), "e1");
+  EXPECT_EQ(enemies[1]->name(), "e3");
+  EXPECT_EQ(findObject("e2"), nullptr);
+  findObject("e1")->setTag("Untagged");
+  EXPECT_EQ(findWithTag("Enemy")->name(), "e3");
+  EXPECT_EQ(findObject("Player")->layer(), 0);
+}
+
+TEST_F(Lifecycle, StartRunsAfterEveryCreationHookOfACopy) {
+  data_.write("templates/pair.json", R"({"root": {"name": "pair", "components": [{"type": "Tracker"}],
+                                           "children": [{"name": "inner", "components": [{"type": "Tracker"}]}]}})");
+  data_.write("scenes/A.json", R"({"objects": []})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  Object* copy = instantiate("pair", {1, 2, 3});
+  ASSERT_NE(copy, nullptr);
+  // Creation ran inside the call; the caller can still hand settings over before start.
+  EXPECT_EQ(take(), (std::vector<std::string>{"pair(Clone):create", "pair(Clone):enable", "inner:create", "inner:enable"}));
+  frames(1, 0.001);
+  auto ev = take();
+  ASSERT_GE(ev.size(), 2u);
+  EXPECT_EQ(ev[0], "pair(Clone):start");
+  EXPECT_EQ(ev[1], "inner:start");
+  EXPECT_EQ(copy->position(), Vec3(1, 2, 3));
+}
+
+TEST_F(Lifecycle, HandlesReadNullAfterTheFlushAndSlotsAreReused) {
+  data_.write("scenes/A.json", R"({"objects": []})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  Object* o = createObject("temp");
+  auto* t = o->addComponent<Tracker>();
+  Ref<Tracker> rt(t);
+  Ref<Object> ro(o);
+  destroy(o);
+  EXPECT_TRUE(rt) << "still there until the end of the frame";
+  frames(1);
+  EXPECT_FALSE(rt);
+  EXPECT_FALSE(ro);
+  Object* fresh = createObject("fresh");
+  EXPECT_FALSE(ro) << "a reused slot does not revive an old handle";
+  EXPECT_NE(fresh, nullptr);
+}
+
+}  // namespace
