@@ -230,3 +230,34 @@ TEST_F(Lifecycle, HandlesReadNullAfterTheFlushAndSlotsAreReused) {
 }
 
 }  // namespace
+
+namespace {
+
+class Placement : public test::EngineFixture {};
+
+TEST_F(Placement, ParentingKeepsTheWorldPoseAndLocalAxesFollow) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "p", "position": [10, 0, 0], "euler": [0, 90, 0], "scale": [2, 2, 2]},
+                                               {"name": "c", "position": [10, 0, 5]}]})");
+  start().loadFirstScene("A");
+  Object* p = findObject("p");
+  Object* c = findObject("c");
+  c->setParent(p);
+  EXPECT_NEAR(glm::length(c->position() - Vec3(10, 0, 5)), 0, 1e-4);
+  // Seen from the parent (turned right, scaled 2), the point 5 ahead in world z is 2.5 to its left.
+  EXPECT_NEAR(glm::length(c->localPosition() - Vec3(-2.5f, 0, 0)), 0, 1e-4);
+  EXPECT_NEAR(glm::length(p->transformPoint({0, 0, 1}) - Vec3(12, 0, 0)), 0, 1e-4);
+  EXPECT_NEAR(glm::length(p->inverseTransformPoint({12, 0, 0}) - Vec3(0, 0, 1)), 0, 1e-4);
+  p->translate({0, 0, 1});  // along its own forward (+X in the world)
+  EXPECT_NEAR(glm::length(p->position() - Vec3(11, 0, 0)), 0, 1e-4);
+  EXPECT_NEAR(glm::length(c->position() - Vec3(11, 0, 5)), 0, 1e-4) << "children follow";
+  p->rotate(kUp, 90);  // in its own frame: now facing -Z
+  EXPECT_NEAR(glm::length(p->forward() - Vec3(0, 0, -1)), 0, 1e-4);
+  p->setForward({0, 0, 1});
+  EXPECT_NEAR(p->eulerAngles().y, 0, 1e-3);
+  p->lookAt(p->position() + Vec3(-1, 0, 0));
+  EXPECT_NEAR(p->eulerAngles().y, 270, 1e-3);
+  c->setParent(nullptr, false);
+  EXPECT_NEAR(glm::length(c->position() - Vec3(-2.5f, 0, 0)), 0, 1e-4) << "without keepWorld the local pose stays";
+}
+
+}  // namespace
