@@ -2,12 +2,14 @@
 #include "app/options.h"
 #include "engine/engine.h"
 #include "game/register.h"
+#include "game/state/GlobalEngine.h"
 
 namespace sf {
 
 void wireGame(Engine& e, const AppOptions& o) {
-  (void)o;
   registerGameTypes(e.types());
+  // The mission flag sets the mission number before the first scene, as the menus would.
+  if (o.mission) GlobalEngine::currentScene = *o.mission;
 }
 
 }  // namespace sf

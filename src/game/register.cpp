@@ -1,8 +1,16 @@
 #include "game/register.h"
 
+#include "game/state/GlobalEngine.h"
 #include "game/state/LoadMainMenu.h"
 #include "platform/types.h"
 
 void registerGameTypes(sf::TypeRegistry& r) {
   r.add<LoadMainMenu>("LoadMainMenu").method("menuLoadLater", &LoadMainMenu::menuLoadLater);
+  r.add<GlobalEngine>("GlobalEngine");
+  r.addStatics("GlobalEngine", [] {
+    return sf::Json{{"soundEnable", GlobalEngine::soundEnable},
+                    {"musicEnable", GlobalEngine::musicEnable},
+                    {"maxLevel", GlobalEngine::maxLevel},
+                    {"currentScene", GlobalEngine::currentScene}};
+  });
 }
