@@ -1,12 +1,63 @@
-// Wires the video modules and component types into the engine.
+// Wires the video modules and component types into the engine: the built-in content and render
+// components always (scenes use them headless too), the window only when something will be seen.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "app/options.h"
+#include "backends/sdl_gl/window.h"
+#include "content/content.h"
 #include "engine/engine.h"
+#include "platform/render.h"
 
 namespace sf {
+namespace {
+
+// True when the scenario script takes screenshots (so a headless run needs a renderer).
+bool scriptTakesScreenshots(const std::string& path) {
+  if (path.empty()) return false;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string when, cmd;
+    words >> when >> cmd;
+    if (!when.empty() && when[0] == '@' && cmd == "screenshot") return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void wireVideo(Engine& e, const AppOptions& o) {
-  (void)e;
-  (void)o;
+  content::registerBuiltinContent();
+  registerBuiltinMaterials();
+  registerRenderTypes(e.types());
+  registerVideoCommands();
+  video::setScreenSize(o.width, o.height);
+
+  bool wantsPicture = !o.screenshot.empty() || scriptTakesScreenshots(o.script);
+  if (o.headless && !wantsPicture) return;  // nothing will be seen: no renderer at all
+
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  bool noDisplay = !(x && *x) && !(wl && *wl);
+  VideoConfig cfg;
+  cfg.width = o.width;
+  cfg.height = o.height;
+  cfg.fullscreen = o.fullscreen && !o.headless;
+  cfg.vsync = o.vsync && !o.headless;
+  cfg.offscreen = o.headless || noDisplay;
+  cfg.hidden = o.headless;
+  cfg.screenshotAtExit = o.screenshot;
+  std::string why;
+  std::unique_ptr<VideoModule> v = VideoModule::create(cfg, &why);
+  if (!v) {
+    log::error("video: " + why);
+    if (!o.headless) e.requestQuit(2);  // a game without a window has nothing to show
+    return;
+  }
+  e.addModule(std::move(v));
 }
 
 }  // namespace sf

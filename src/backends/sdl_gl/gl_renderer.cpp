@@ -1,0 +1,745 @@
+// The OpenGL renderer. Per frame: gather the render components in one pass over the scene, cull
+// against the view, sort opaque items by state and draw each run of one mesh and texture as one
+// instanced call; then sky, water, transparent items back to front, all particles in one call,
+// debug lines. Handedness flips only here: view space is mirrored in z for OpenGL.
+#include "backends/sdl_gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "backends/sdl_gl/shaders.h"
+#include "content/meshes.h"
+#include "platform/engine.h"
+
+namespace sf::gl {
+namespace {
+
+struct Vertex {
+  float pos[3];
+  float normal[3];
+  float uv[2];
+  uint8_t color[4];
+};
+
+constexpr int kSpriteSize = 64;
+constexpr int kSpriteLayers = 16;
+
+uint8_t toByte(float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void setInstanceAttribs(size_t offset) {
+  const size_t stride = sizeof(float) * 28;
+  for (int i = 0; i < 7; ++i) {
+    GLuint loc = GLuint(4 + i);
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), reinterpret_cast<void*>(offset + size_t(i) * 16));
+    glVertexAttribDivisor(loc, 1);
+  }
+}
+
+void fillInstance(float* m16, const Mat4& m) { std::memcpy(m16, glm::value_ptr(m), sizeof(float) * 16); }
+
+}  // namespace
+
+Renderer::~Renderer() {
+  for (auto& [k, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+  glDeleteVertexArrays(1, &waterMesh_.vao);
+  glDeleteBuffers(1, &waterMesh_.vbo);
+  glDeleteBuffers(1, &waterMesh_.ibo);
+  GLuint bufs[] = {instanceVbo_, particleVbo_, lineVbo_, overlayVbo_, overlayIbo_};
+  glDeleteBuffers(5, bufs);
+  GLuint vaos[] = {emptyVao_, particleVao_, lineVao_, overlayVao_};
+  glDeleteVertexArrays(4, vaos);
+  GLuint texs[] = {white_, spriteArray_};
+  glDeleteTextures(2, texs);
+  GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_};
+  glDeleteSamplers(3, samplers);
+  for (Program* p : {&lit_, &sky_, &water_, &particle_, &line_, &overlay_}) p->destroy();
+}
+
+bool Renderer::init() {
+  bool ok = lit_.build("lit", kLitVS, kLitFS) && sky_.build("sky", kSkyVS, kSkyFS) &&
+            water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
+            line_.build("lines", kLineVS, kLineFS) && overlay_.build("overlay", k2dVS, k2dFS);
+  if (!ok) return false;
+
+  glGenBuffers(1, &instanceVbo_);
+  glGenVertexArrays(1, &emptyVao_);
+
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const GLsizei ps = sizeof(ParticleInstance);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, posSize)));
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, rotLayerAdd)));
+  glVertexAttribDivisor(2, 1);
+
+  glGenVertexArrays(1, &lineVao_);
+  glGenBuffers(1, &lineVbo_);
+  glBindVertexArray(lineVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 28, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<void*>(12));
+
+  glGenVertexArrays(1, &overlayVao_);
+  glGenBuffers(1, &overlayVbo_);
+  glGenBuffers(1, &overlayIbo_);
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
+  const GLsizei vs = sizeof(Vertex2D);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, vs, reinterpret_cast<void*>(offsetof(Vertex2D, rgba)));
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenTextures(1, &spriteArray_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, spriteArray_);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSpriteSize, kSpriteSize, kSpriteLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+
+  glGenSamplers(1, &samplerRepeat_);
+  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glGenSamplers(1, &samplerClamp_);
+  glSamplerParameteri(samplerClamp_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(samplerClamp_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(samplerClamp_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(samplerClamp_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenSamplers(1, &samplerNearest_);
+  glSamplerParameteri(samplerNearest_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(samplerNearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  // The sea: one fine grid, scaled to each water's size.
+  MeshData grid = content::makePlane(1, 96);
+  uploadMesh(waterMesh_, grid);
+
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  return glGetError() == GL_NO_ERROR;
+}
+
+void Renderer::uploadMesh(GpuMesh& g, const MeshData& m) {
+  std::vector<Vertex> v(m.positions.size());
+  Vec3 lo{1e30f}, hi{-1e30f};
+  for (size_t i = 0; i < v.size(); ++i) {
+    const Vec3& p = m.positions[i];
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+    Vec3 n = i < m.normals.size() ? m.normals[i] : kUp;
+    Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{0, 0};
+    Color c = i < m.colors.size() ? m.colors[i] : Color{1, 1, 1, 1};
+    v[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}};
+  }
+  g.centre = v.empty() ? Vec3{} : (lo + hi) * 0.5f;
+  g.radius = 0;
+  for (const Vec3& p : m.positions) g.radius = std::max(g.radius, glm::length(p - g.centre));
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  // Indices past the vertex count would read out of bounds: drop such triangles.
+  std::vector<uint32_t> idx;
+  idx.reserve(m.indices.size());
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+    if (m.indices[t] < v.size() && m.indices[t + 1] < v.size() && m.indices[t + 2] < v.size())
+      idx.insert(idx.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  g.indexCount = GLsizei(idx.size());
+  const GLsizei s = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(Vertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glBindVertexArray(0);
+  g.version = m.version;
+}
+
+Renderer::GpuMesh* Renderer::meshFor(const Mesh& m) {
+  if (!m) return nullptr;
+  GpuMesh& g = meshes_[m.get()];
+  // A new mesh at a freed mesh's address must not reuse the old upload.
+  bool stale = g.owner.lock() != m;
+  if (stale || g.version != m->version || !g.vao) {
+    g.owner = m;
+    uploadMesh(g, *m);
+  }
+  return g.indexCount > 0 ? &g : nullptr;
+}
+
+GLuint Renderer::textureFor(const Texture& t, bool mipmaps) {
+  if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * size_t(t->height) * 4) return white_;
+  GpuTexture& g = textures_[t.get()];
+  bool stale = g.owner.lock() != t;
+  if (stale || g.version != t->version || !g.id) {
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    g.owner = t;
+    g.version = t->version;
+  }
+  (void)mipmaps;
+  return g.id;
+}
+
+int Renderer::spriteLayerFor(const Texture& t) {
+  if (!t) return 0;
+  for (size_t i = 0; i < spriteLayers_.size(); ++i)
+    if (spriteLayers_[i] == t.get() && spriteOwners_[i].lock() == t) return int(i);
+  // A new sprite: resample to the array's size into the next free (or the oldest dead) layer.
+  size_t layer = spriteLayers_.size();
+  for (size_t i = 0; i < spriteOwners_.size(); ++i)
+    if (spriteOwners_[i].expired()) {
+      layer = i;
+      break;
+    }
+  if (layer >= size_t(kSpriteLayers)) return 0;
+  std::vector<uint8_t> px(size_t(kSpriteSize) * kSpriteSize * 4, 255);
+  if (t->width > 0 && t->height > 0 && t->rgba.size() >= size_t(t->width) * size_t(t->height) * 4)
+    for (int y = 0; y < kSpriteSize; ++y)
+      for (int x = 0; x < kSpriteSize; ++x) {
+        int sx = x * t->width / kSpriteSize, sy = y * t->height / kSpriteSize;
+        std::memcpy(&px[(size_t(y) * kSpriteSize + size_t(x)) * 4], &t->rgba[(size_t(sy) * size_t(t->width) + size_t(sx)) * 4], 4);
+      }
+  glBindTexture(GL_TEXTURE_2D_ARRAY, spriteArray_);
+  glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, GLint(layer), kSpriteSize, kSpriteSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                  px.data());
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  if (layer == spriteLayers_.size()) {
+    spriteLayers_.push_back(t.get());
+    spriteOwners_.push_back(t);
+  } else {
+    spriteLayers_[layer] = t.get();
+    spriteOwners_[layer] = t;
+  }
+  return int(layer);
+}
+
+void Renderer::collectGarbage() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.owner.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.owner.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::setFrameUniforms(Program& p, const Mat4& viewProj, Vec3 camPos) {
+  p.use();
+  glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(p.loc("uCamPos"), 1, &camPos.x);
+  glUniform3fv(p.loc("uSunDir"), 1, &sunDir_.x);
+  glUniform3fv(p.loc("uSunColor"), 1, &sunColor_.x);
+  glUniform3f(p.loc("uAmbSky"), env_.ambSky.r, env_.ambSky.g, env_.ambSky.b);
+  glUniform3f(p.loc("uAmbGround"), env_.ambGround.r, env_.ambGround.g, env_.ambGround.b);
+  glUniform3f(p.loc("uFogColor"), env_.fog.r, env_.fog.g, env_.fog.b);
+  float span = std::max(1.0f, env_.fogEnd - env_.fogStart);
+  glUniform2f(p.loc("uFog"), env_.fogStart, 1.0f / span);
+}
+
+void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
+  if (items.empty()) return;
+  if (transparent) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  } else {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.doubleSided != b.doubleSided) return b.doubleSided;
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      return a.texture < b.texture;
+    });
+  }
+  // Runs of one mesh, texture and state become one instanced draw.
+  instances_.clear();
+  struct Run {
+    size_t first, count;
+    const DrawItem* item;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (runs.empty() || runs.back().item->mesh != it.mesh || runs.back().item->texture != it.texture ||
+        runs.back().item->doubleSided != it.doubleSided || runs.back().item->additive != it.additive)
+      runs.push_back({instances_.size(), 0, &it});
+    instances_.push_back(it.inst);
+    ++runs.back().count;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  size_t bytes = instances_.size() * sizeof(Instance);
+  if (bytes > instanceCap_) {
+    instanceCap_ = std::max(bytes, instanceCap_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCap_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCap_), nullptr, GL_STREAM_DRAW);  // orphan
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
+  lit_.use();
+  glUniform1f(lit_.loc("uAdditive"), 0);
+  bool cull = true, additive = false;
+  glEnable(GL_CULL_FACE);
+  for (const Run& r : runs) {
+    const DrawItem& it = *r.item;
+    if (it.doubleSided == cull) {
+      cull = !it.doubleSided;
+      if (cull) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+    }
+    if (transparent && it.additive != additive) {
+      additive = it.additive;
+      glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      glUniform1f(lit_.loc("uAdditive"), additive ? 1.0f : 0.0f);
+    }
+    glBindVertexArray(it.mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    setInstanceAttribs(r.first * sizeof(Instance));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, it.texture);
+    glDrawElementsInstanced(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
+    stats_.drawCalls++;
+    stats_.batches++;
+    stats_.triangles += long(it.mesh->indexCount / 3) * long(r.count);
+  }
+  if (!cull) glEnable(GL_CULL_FACE);
+  if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(0);
+}
+
+void Renderer::drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos) {
+  water_.use();
+  setFrameUniforms(water_, viewProj, camPos);
+  Vec3 p = w.object().position();
+  Mat4 model = glm::scale(glm::translate(Mat4(1), p), Vec3{w.size, 1, w.size});
+  glUniformMatrix4fv(water_.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+  glUniform4f(water_.loc("uWave"), w.waveHeight, std::max(0.1f, w.waveLength), w.waveSpeed, float(std::fmod(time_, 10000.0)));
+  glUniform3f(water_.loc("uDeep"), w.deepColor.r, w.deepColor.g, w.deepColor.b);
+  glUniform3f(water_.loc("uShallow"), w.shallowColor.r, w.shallowColor.g, w.shallowColor.b);
+  glUniform1f(water_.loc("uOpacity"), std::clamp(w.opacity, 0.0f, 1.0f));
+  glUniform3f(water_.loc("uSkyTop"), env_.top.r, env_.top.g, env_.top.b);
+  glUniform3f(water_.loc("uSkyHorizon"), env_.horizon.r, env_.horizon.g, env_.horizon.b);
+  glUniform3f(water_.loc("uSkyBottom"), env_.bottom.r, env_.bottom.g, env_.bottom.b);
+  glUniform1f(water_.loc("uSunSize"), env_.sunSize);
+  glBindVertexArray(waterMesh_.vao);
+  glDisable(GL_CULL_FACE);
+  glDrawElements(GL_TRIANGLES, waterMesh_.indexCount, GL_UNSIGNED_INT, nullptr);
+  glEnable(GL_CULL_FACE);
+  stats_.drawCalls++;
+  stats_.triangles += waterMesh_.indexCount / 3;
+}
+
+void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up) {
+  if (particles_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  size_t bytes = particles_.size() * sizeof(ParticleInstance);
+  if (bytes > particleCap_) particleCap_ = std::max(bytes, particleCap_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleCap_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), particles_.data());
+  particle_.use();
+  setFrameUniforms(particle_, viewProj, camPos);
+  glUniform3fv(particle_.loc("uCamRight"), 1, &right.x);
+  glUniform3fv(particle_.loc("uCamUp"), 1, &up.x);
+  glUniform1i(particle_.loc("uSprites"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, spriteArray_);
+  glActiveTexture(GL_TEXTURE0);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao_);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particles_.size()));
+  stats_.drawCalls++;
+  glEnable(GL_CULL_FACE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void Renderer::drawLines(const Mat4& viewProj) {
+  const auto& lines = debug::lines();
+  if (!debug::enabled() || lines.empty()) return;
+  std::vector<float> v;
+  v.reserve(lines.size() * 14);
+  for (const debug::Line& l : lines)
+    for (Vec3 p : {l.a, l.b}) v.insert(v.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+  line_.use();
+  glUniformMatrix4fv(line_.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(lineVao_);
+  glDrawArrays(GL_LINES, 0, GLsizei(lines.size() * 2));
+  stats_.drawCalls++;
+  glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::drawScene(int width, int height) {
+  stats_ = {};
+  ++frame_;
+  if (frame_ % 300 == 0) collectGarbage();
+  time_ = sf::time::now();
+
+  // One pass over the scene for everything the renderer needs.
+  std::vector<Component*> items = detail::allComponentsOfType(
+      [](Component* c) { return dynamic_cast<detail::RenderItem*>(c) != nullptr; });
+  Camera* cam = nullptr;
+  Camera* namedCam = nullptr;
+  Camera* anyCam = nullptr;
+  const Environment* envc = nullptr;
+  const Light* sun = nullptr;
+  std::vector<const MeshRenderer*> renderers;
+  std::vector<const Terrain*> terrains;
+  std::vector<const Water*> waters;
+  std::vector<const ParticleSystem*> systems;
+  std::vector<const Light*> lights;
+  renderers.reserve(items.size());
+  for (Component* c : items) {
+    if (!c->enabled()) continue;
+    auto* ri = static_cast<detail::RenderItem*>(c);
+    switch (ri->renderKind()) {
+      case detail::RenderItem::kCamera: {
+        auto* k = static_cast<Camera*>(ri);
+        if (k->isMain && !cam) cam = k;
+        if (!namedCam && k->object().name() == "Main Camera") namedCam = k;
+        if (!anyCam) anyCam = k;
+        break;
+      }
+      case detail::RenderItem::kMeshRenderer: renderers.push_back(static_cast<const MeshRenderer*>(ri)); break;
+      case detail::RenderItem::kLight: {
+        auto* l = static_cast<const Light*>(ri);
+        if (l->lightType == LightType::Directional) {
+          if (!sun) sun = l;
+        } else if (l->intensity() > 0 && l->range > 0) {
+          lights.push_back(l);
+        }
+        break;
+      }
+      case detail::RenderItem::kEnvironment:
+        if (!envc) envc = static_cast<const Environment*>(ri);
+        break;
+      case detail::RenderItem::kTerrain: terrains.push_back(static_cast<const Terrain*>(ri)); break;
+      case detail::RenderItem::kWater: waters.push_back(static_cast<const Water*>(ri)); break;
+      case detail::RenderItem::kParticles: systems.push_back(static_cast<const ParticleSystem*>(ri)); break;
+    }
+  }
+  if (!cam) cam = namedCam ? namedCam : anyCam;
+
+  // Environment (defaults when the scene has none).
+  {
+    Environment defaults;
+    const Environment& e = envc ? *envc : defaults;
+    env_ = {e.skyTop, e.skyHorizon, e.skyBottom, e.fogColor, e.ambientSky, e.ambientGround, e.fogStart, e.fogEnd, e.sunSize};
+  }
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(env_.fog.r, env_.fog.g, env_.fog.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!cam || width <= 0 || height <= 0) return;
+
+  // Camera. Our view space is left-handed with +Z forward; OpenGL's looks down -Z, so mirror z.
+  const Object& co = cam->object();
+  Vec3 camPos = co.position();
+  Quat camRot = co.rotation();
+  Vec3 fwd = camRot * kForward, right = camRot * kRight, up = camRot * kUp;
+  float aspect = float(width) / float(height);
+  float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 0.1f, cam->farClip);
+  float fovY = std::clamp(cam->fieldOfView, 1.0f, 179.0f) * kDegToRad;
+  Mat4 view = glm::scale(Mat4(1), Vec3{1, 1, -1}) * cam->worldToCamera();
+  Mat4 proj = glm::perspective(fovY, aspect, nearZ, farZ);
+  Mat4 viewProj = proj * view;
+  Mat4 w2c = cam->worldToCamera();
+  float tanY = std::tan(fovY * 0.5f), tanX = tanY * aspect;
+  float cx = 1 / std::sqrt(1 + tanX * tanX), sx = tanX * cx;
+  float cy = 1 / std::sqrt(1 + tanY * tanY), sy = tanY * cy;
+  auto visible = [&](Vec3 centre, float r, float& depth) {
+    Vec3 v = Vec3(w2c * Vec4(centre, 1));
+    depth = v.z;
+    if (v.z + r < nearZ || v.z - r > farZ) return false;
+    if (std::abs(v.x) * cx - v.z * sx > r) return false;
+    if (std::abs(v.y) * cy - v.z * sy > r) return false;
+    return true;
+  };
+
+  // Lights: the sun and the point lights that matter most to this view.
+  if (sun) {
+    sunDir_ = sf::normalize(sun->object().forward());
+    sunColor_ = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity();
+  } else {
+    sunDir_ = sf::normalize(Vec3{0.4f, -0.8f, 0.35f});
+    sunColor_ = {1, 0.97f, 0.9f};
+  }
+  points_.clear();
+  for (const Light* l : lights) {
+    Vec3 p = l->object().position();
+    float d;
+    if (!visible(p, l->range, d)) continue;
+    points_.push_back({p, l->range, Vec3{l->color.r, l->color.g, l->color.b} * l->intensity(),
+                       glm::length(p - camPos) - l->range});
+  }
+  std::sort(points_.begin(), points_.end(), [](const PointLight& a, const PointLight& b) { return a.score < b.score; });
+  if (points_.size() > 8) points_.resize(8);
+  stats_.lights = int(points_.size());
+
+  // Build the draw items.
+  opaque_.clear();
+  transparent_.clear();
+  auto add = [&](GpuMesh* gm, const Material& mat, const Mat4& model, float depth) {
+    DrawItem it;
+    it.mesh = gm;
+    it.texture = textureFor(mat.texture);
+    it.transparent = mat.transparent;
+    it.additive = mat.transparent && mat.additive;
+    it.doubleSided = mat.doubleSided;
+    it.depth = depth;
+    fillInstance(it.inst.model, model);
+    it.inst.color[0] = mat.color.r;
+    it.inst.color[1] = mat.color.g;
+    it.inst.color[2] = mat.color.b;
+    it.inst.color[3] = mat.color.a;
+    it.inst.emissive[0] = mat.emissive.r;
+    it.inst.emissive[1] = mat.emissive.g;
+    it.inst.emissive[2] = mat.emissive.b;
+    it.inst.emissive[3] = 0;
+    it.inst.params[0] = mat.tiling.x;
+    it.inst.params[1] = mat.tiling.y;
+    it.inst.params[2] = mat.specular;
+    it.inst.params[3] = mat.unlit ? 1.0f : 0.0f;
+    (it.transparent ? transparent_ : opaque_).push_back(it);
+    stats_.instances++;
+  };
+  static const Material kDefault{};
+  for (const MeshRenderer* r : renderers) {
+    if (!r->visible || !r->mesh) continue;
+    GpuMesh* gm = meshFor(r->mesh);
+    if (!gm) continue;
+    const Object& o = r->object();
+    Mat4 model = o.localToWorld();
+    Vec3 s = glm::abs(o.lossyScale());
+    float depth;
+    if (!visible(Vec3(model * Vec4(gm->centre, 1)), gm->radius * std::max(s.x, std::max(s.y, s.z)), depth)) {
+      stats_.culled++;
+      continue;
+    }
+    const MaterialPtr& m = r->sharedMaterial();
+    add(gm, m ? *m : kDefault, model, depth);
+  }
+  for (const Terrain* t : terrains) {
+    GpuMesh* gm = meshFor(t->mesh());
+    if (!gm) continue;
+    const MaterialPtr& m = t->material();
+    add(gm, m ? *m : kDefault, t->object().localToWorld(), 0);
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CW);  // clockwise seen from outside, in our frame and after the mirror
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+
+  setFrameUniforms(lit_, viewProj, camPos);
+  {
+    float pos[32], col[32];
+    for (size_t i = 0; i < points_.size(); ++i) {
+      pos[i * 4 + 0] = points_[i].pos.x;
+      pos[i * 4 + 1] = points_[i].pos.y;
+      pos[i * 4 + 2] = points_[i].pos.z;
+      pos[i * 4 + 3] = points_[i].range;
+      col[i * 4 + 0] = points_[i].color.x;
+      col[i * 4 + 1] = points_[i].color.y;
+      col[i * 4 + 2] = points_[i].color.z;
+      col[i * 4 + 3] = 1;
+    }
+    glUniform1i(lit_.loc("uPointCount"), GLint(points_.size()));
+    if (!points_.empty()) {
+      glUniform4fv(lit_.loc("uPointPos"), GLsizei(points_.size()), pos);
+      glUniform4fv(lit_.loc("uPointColor"), GLsizei(points_.size()), col);
+    }
+    glUniform1i(lit_.loc("uTex"), 0);
+  }
+  for (GLuint unit : {0u, 1u}) glBindSampler(unit, 0);
+  glBindSampler(0, samplerRepeat_);
+  drawItems(opaque_, false);
+
+  // Sky where nothing was drawn.
+  glDepthMask(GL_FALSE);
+  sky_.use();
+  glUniform3fv(sky_.loc("uCamRight"), 1, &right.x);
+  glUniform3fv(sky_.loc("uCamUp"), 1, &up.x);
+  glUniform3fv(sky_.loc("uCamFwd"), 1, &fwd.x);
+  glUniform2f(sky_.loc("uTan"), tanX, tanY);
+  glUniform3f(sky_.loc("uSkyTop"), env_.top.r, env_.top.g, env_.top.b);
+  glUniform3f(sky_.loc("uSkyHorizon"), env_.horizon.r, env_.horizon.g, env_.horizon.b);
+  glUniform3f(sky_.loc("uSkyBottom"), env_.bottom.r, env_.bottom.g, env_.bottom.b);
+  glUniform3f(sky_.loc("uFogColor"), env_.fog.r, env_.fog.g, env_.fog.b);
+  glUniform3fv(sky_.loc("uSunDir"), 1, &sunDir_.x);
+  glUniform3fv(sky_.loc("uSunColor"), 1, &sunColor_.x);
+  glUniform1f(sky_.loc("uSunSize"), env_.sunSize);
+  glBindVertexArray(emptyVao_);
+  glDisable(GL_CULL_FACE);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_CULL_FACE);
+  stats_.drawCalls++;
+
+  // Water writes depth so what is under it stays hidden from the transparent passes.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_TRUE);
+  for (const Water* w : waters) drawWater(*w, viewProj, camPos);
+  glDepthMask(GL_FALSE);
+
+  setFrameUniforms(lit_, viewProj, camPos);
+  drawItems(transparent_, true);
+
+  // Particles: every system's, sorted back to front, one draw.
+  particles_.clear();
+  for (const ParticleSystem* ps : systems) {
+    if (ps->particles().empty()) continue;
+    const Object& o = ps->object();
+    Mat4 m = ps->worldSpace ? Mat4(1) : o.localToWorld();
+    float layer = float(spriteLayerFor(ps->texture));
+    float add = ps->additive ? 1.0f : 0.0f;
+    for (const Particle& p : ps->particles()) {
+      Vec3 wp = ps->worldSpace ? p.position : Vec3(m * Vec4(p.position, 1));
+      float size = ps->sizeOf(p);
+      float d;
+      if (size <= 0 || !visible(wp, size, d)) continue;
+      Color c = ps->colorOf(p);
+      ParticleInstance pi;
+      pi.posSize[0] = wp.x;
+      pi.posSize[1] = wp.y;
+      pi.posSize[2] = wp.z;
+      pi.posSize[3] = size;
+      pi.color[0] = toByte(c.r * p.shade);
+      pi.color[1] = toByte(c.g * p.shade);
+      pi.color[2] = toByte(c.b * p.shade);
+      pi.color[3] = toByte(c.a);
+      pi.rotLayerAdd[0] = p.rotation * kDegToRad;
+      pi.rotLayerAdd[1] = layer;
+      pi.rotLayerAdd[2] = add;
+      pi.rotLayerAdd[3] = d;  // depth, for sorting
+      particles_.push_back(pi);
+    }
+  }
+  std::sort(particles_.begin(), particles_.end(),
+            [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
+  stats_.particles = int(particles_.size());
+  drawParticles(viewProj, camPos, right, up);
+
+  glDepthMask(GL_TRUE);
+  drawLines(viewProj);
+  glDisable(GL_BLEND);
+  glBindSampler(0, 0);
+  glBindVertexArray(0);
+}
+
+void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int height) {
+  if (lists.empty()) return;
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  overlay_.use();
+  glUniform2f(overlay_.loc("uScreen"), float(width), float(height));
+  glUniform1i(overlay_.loc("uTex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindSampler(0, samplerClamp_);
+  glBindVertexArray(overlayVao_);
+  for (const DrawList2D& list : lists) {
+    if (list.vertices.empty() || list.indices.empty()) continue;
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(Vertex2D)), list.vertices.data(), GL_STREAM_DRAW);
+    // Indices that point past the vertices would read out of bounds.
+    const uint32_t nv = uint32_t(list.vertices.size());
+    bool bad = std::any_of(list.indices.begin(), list.indices.end(), [nv](uint32_t i) { return i >= nv; });
+    if (bad) continue;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * 4), list.indices.data(), GL_STREAM_DRAW);
+    for (const DrawCmd2D& cmd : list.cmds) {
+      if (cmd.indexCount == 0 || size_t(cmd.firstIndex) + cmd.indexCount > list.indices.size()) continue;
+      glBlendFunc(GL_SRC_ALPHA, cmd.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      int mode = cmd.texture ? (cmd.alphaTexture ? 2 : 1) : 0;
+      glUniform1i(overlay_.loc("uMode"), mode);
+      if (cmd.texture) {
+        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture, false));
+        glBindSampler(0, cmd.texture->filterNearest ? samplerNearest_ : samplerClamp_);
+      }
+      glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(cmd.firstIndex) * 4));
+      stats_.drawCalls++;
+    }
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBindSampler(0, 0);
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+}
+
+Image Renderer::readPixels(int width, int height) const {
+  Image im;
+  im.width = width;
+  im.height = height;
+  im.rgba.resize(size_t(width) * size_t(height) * 4);
+  std::vector<uint8_t> rows(im.rgba.size());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  const size_t stride = size_t(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&im.rgba[size_t(y) * stride], &rows[size_t(height - 1 - y) * stride], stride);
+  for (size_t i = 3; i < im.rgba.size(); i += 4) im.rgba[i] = 255;  // the frame is opaque
+  return im;
+}
+
+}  // namespace sf::gl

@@ -1,0 +1,134 @@
+// The OpenGL 3.3 renderer: uploads meshes and textures on first use, batches renderers by mesh and
+// material state into instanced draws, and draws sky, terrain, water, particles, debug lines and
+// the 2D overlay. Needs a current GL context; knows nothing of SDL.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/sdl_gl/gl_util.h"
+#include "platform/assets.h"
+#include "platform/draw2d.h"
+#include "platform/mesh.h"
+#include "platform/render.h"
+
+namespace sf::gl {
+
+struct FrameStats {
+  int drawCalls = 0;
+  int batches = 0;
+  int instances = 0;
+  int culled = 0;
+  int particles = 0;
+  int lights = 0;
+  long triangles = 0;
+};
+
+class Renderer {
+ public:
+  Renderer() = default;
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Builds programs and buffers; false (after logging) when the context cannot do it.
+  bool init();
+  /// Draws the current scene into the bound framebuffer of the given size.
+  void drawScene(int width, int height);
+  /// Draws 2D lists over what is there (origin top left, pixels).
+  void drawOverlay(const std::vector<DrawList2D>& lists, int width, int height);
+  /// Reads the bound framebuffer back as an image (rows top to bottom).
+  Image readPixels(int width, int height) const;
+  const FrameStats& stats() const { return stats_; }
+  /// Drops GPU copies of meshes and textures whose CPU side is gone.
+  void collectGarbage();
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<MeshData> owner;
+    uint32_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    Vec3 centre{};
+    float radius = 0;
+  };
+  struct GpuTexture {
+    std::weak_ptr<Image> owner;
+    uint32_t version = 0;
+    GLuint id = 0;
+  };
+  struct Instance {
+    float model[16];
+    float color[4];
+    float emissive[4];
+    float params[4];
+  };
+  struct ParticleInstance {
+    float posSize[4];
+    uint8_t color[4];
+    float rotLayerAdd[4];
+  };
+  struct DrawItem {
+    uint64_t key = 0;     // sort key: state, mesh, texture
+    GpuMesh* mesh = nullptr;
+    GLuint texture = 0;
+    bool transparent = false, additive = false, doubleSided = false;
+    float depth = 0;      // distance to the camera (transparent items sort back to front)
+    Instance inst;
+  };
+
+  GpuMesh* meshFor(const Mesh& m);
+  GLuint textureFor(const Texture& t, bool mipmaps = true);
+  int spriteLayerFor(const Texture& t);
+  void uploadMesh(GpuMesh& g, const MeshData& m);
+  void drawItems(std::vector<DrawItem>& items, bool transparent);
+  void drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos);
+  void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up);
+  void drawLines(const Mat4& viewProj);
+  void setFrameUniforms(Program& p, const Mat4& viewProj, Vec3 camPos);
+
+  Program lit_, sky_, water_, particle_, line_, overlay_;
+  GLuint instanceVbo_ = 0;
+  size_t instanceCap_ = 0;
+  GLuint emptyVao_ = 0;
+  GLuint particleVao_ = 0, particleVbo_ = 0;
+  size_t particleCap_ = 0;
+  GLuint lineVao_ = 0, lineVbo_ = 0;
+  GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
+  GLuint white_ = 0;
+  GLuint spriteArray_ = 0;
+  std::vector<const Image*> spriteLayers_;
+  std::vector<std::weak_ptr<Image>> spriteOwners_;
+  GLuint samplerRepeat_ = 0, samplerClamp_ = 0, samplerNearest_ = 0;
+  std::unordered_map<const MeshData*, GpuMesh> meshes_;
+  std::unordered_map<const Image*, GpuTexture> textures_;
+  GpuMesh waterMesh_;
+  std::vector<DrawItem> opaque_, transparent_;
+  std::vector<Instance> instances_;
+  std::vector<ParticleInstance> particles_;
+
+  // Per-frame scene state.
+  struct PointLight {
+    Vec3 pos;
+    float range;
+    Vec3 color;
+    float score;
+  };
+  Vec3 sunDir_{0.4f, -0.8f, 0.35f};
+  Vec3 sunColor_{1, 1, 1};
+  struct Sky {
+    Color top, horizon, bottom, fog, ambSky, ambGround;
+    float fogStart, fogEnd, sunSize;
+  };
+  Sky env_{};  // the scene's environment settings (defaults when it has none)
+  std::vector<PointLight> points_;
+  double time_ = 0;
+  FrameStats stats_;
+  uint64_t frame_ = 0;
+};
+
+}  // namespace sf::gl

@@ -1,0 +1,138 @@
+// Procedural terrain (heights, colours, mesh) and the sea's wave function.
+#include <cmath>
+
+#include "content/meshes.h"
+#include "content/noise.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+
+namespace sf {
+namespace {
+
+float smoothstep(float e0, float e1, float x) {
+  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// Height in 0..1 of the named shape at normalised coordinates u, v in 0..1.
+float shapeHeight(const std::string& shape, float u, float v, float freq, uint32_t seed) {
+  using content::fbm2;
+  float x = u * freq, z = v * freq;
+  if (shape == "flat") return 0.02f * fbm2(x * 4, z * 4, seed, 2);
+  if (shape == "dunes") {
+    // Long ridges across the wind with a warped crest line, plus gentle swell.
+    float warp = fbm2(x * 0.7f, z * 0.7f, seed + 3, 3) * 2.5f;
+    float ridge = 1 - std::abs(std::sin((x * 1.3f + z * 0.4f + warp) * 3.14159f));
+    return 0.55f * ridge * ridge + 0.45f * fbm2(x * 0.5f, z * 0.5f, seed, 4);
+  }
+  if (shape == "mountains") {
+    float sum = 0, amp = 0.6f, norm = 0, fx = x, fz = z;
+    for (int o = 0; o < 5; ++o) {
+      float r = 1 - std::abs(content::valueNoise2(fx, fz, seed + uint32_t(o) * 17) * 2 - 1);
+      sum += r * r * amp;
+      norm += amp;
+      amp *= 0.5f;
+      fx *= 2.03f;
+      fz *= 2.03f;
+    }
+    return sum / norm;
+  }
+  float n = fbm2(x, z, seed, 5);
+  n = smoothstep(0.2f, 0.85f, n);
+  if (shape == "island") {
+    float du = u - 0.5f, dv = v - 0.5f;
+    float d = std::sqrt(du * du + dv * dv) * 2;  // 0 centre, 1 edge midpoint
+    float wobble = fbm2(x * 0.8f, z * 0.8f, seed + 9, 3) * 0.35f;
+    float mask = 1 - smoothstep(0.35f, 0.95f, d + wobble - 0.15f);
+    return n * mask * 0.85f + mask * 0.15f;
+  }
+  return n;  // hills
+}
+
+}  // namespace
+
+void Terrain::build() const {
+  int res = std::clamp(resolution, 2, 1025);
+  auto hf = std::make_shared<Heightfield>();
+  hf->columns = hf->rows = res;
+  hf->cellSize = size / float(res - 1);
+  hf->heights.resize(size_t(res) * size_t(res));
+  uint32_t s = uint32_t(seed) * 7919u + 1;
+  float centre = size * 0.5f;
+  for (int j = 0; j < res; ++j)
+    for (int i = 0; i < res; ++i) {
+      float u = float(i) / float(res - 1), v = float(j) / float(res - 1);
+      float h = baseHeight + height * shapeHeight(shape, u, v, frequency, s);
+      if (flatRadius > 0) {
+        float d = std::hypot(float(i) * hf->cellSize - centre, float(j) * hf->cellSize - centre);
+        float k = 1 - smoothstep(flatRadius, flatRadius * 1.6f, d);
+        h = h + (flatHeight - h) * k;
+      }
+      hf->heights[size_t(j) * size_t(res) + size_t(i)] = h;
+    }
+  auto m = std::make_shared<MeshData>(content::makeGrid(res, res, hf->cellSize, hf.get()));
+  m->name = object().name() + "/terrain";
+  m->colors.resize(m->positions.size());
+  for (size_t k = 0; k < m->positions.size(); ++k) {
+    const Vec3& p = m->positions[k];
+    float ny = m->normals[k].y;
+    float jitter = content::valueNoise2(p.x * 0.08f, p.z * 0.08f, s + 5) - 0.5f;
+    float h = p.y + jitter * 3;
+    // Grass shades vary in patches; sand on beaches and low ground, snow high up, rock on steep faces.
+    float patch = content::fbm2(p.x * 0.015f, p.z * 0.015f, s + 11, 3);
+    Color grass = lerp(grassColor, Color{grassColor.r * 1.25f, grassColor.g * 1.12f, grassColor.b * 0.85f, 1}, patch);
+    Color c = lerp(sandColor, grass, smoothstep(sandHeight - 1, sandHeight + 1.5f, h));
+    c = lerp(c, snowColor, smoothstep(snowHeight - 3, snowHeight + 3, h));
+    c = lerp(c, rockColor, smoothstep(rockSlope + 0.06f, rockSlope - 0.06f, ny + jitter * 0.08f));
+    float shade = 0.92f + 0.16f * content::valueNoise2(p.x * 0.3f, p.z * 0.3f, s + 13);
+    m->colors[k] = {c.r * shade, c.g * shade, c.b * shade, 1};
+  }
+  heights_ = std::move(hf);
+  mesh_ = std::move(m);
+}
+
+std::shared_ptr<const Heightfield> Terrain::heightfield() const {
+  if (!heights_) build();
+  return heights_;
+}
+
+const Mesh& Terrain::mesh() const {
+  if (!mesh_) build();
+  return mesh_;
+}
+
+const MaterialPtr& Terrain::material() const {
+  if (!material_) {
+    MaterialPtr m = materials::find("terrain");
+    const_cast<Terrain*>(this)->material_ = m ? m : std::make_shared<Material>();
+  }
+  return material_;
+}
+
+void Terrain::regenerate() {
+  heights_.reset();
+  mesh_.reset();
+  build();
+}
+
+float Terrain::heightAt(Vec3 world) const {
+  Vec3 local = object().inverseTransformPoint(world);
+  Vec3 s = object().lossyScale();
+  return object().position().y + heightfield()->sample(local.x, local.z) * s.y;
+}
+
+float Water::heightAt(Vec3 world, double t) const {
+  // Three crossing swells; the renderer's water shader uses the same numbers.
+  static const float dirs[3][2] = {{0.96f, 0.29f}, {-0.37f, 0.93f}, {0.71f, -0.71f}};
+  static const float lens[3] = {1.0f, 0.61f, 0.37f};
+  static const float amps[3] = {0.5f, 0.3f, 0.2f};
+  float h = 0;
+  for (int i = 0; i < 3; ++i) {
+    float k = 6.2831853f / (waveLength * lens[i]);
+    float d = dirs[i][0] * world.x + dirs[i][1] * world.z;
+    h += waveHeight * amps[i] * std::sin(k * (d + float(t) * waveSpeed));
+  }
+  return object().position().y + h;
+}
+
+}  // namespace sf

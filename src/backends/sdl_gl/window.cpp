@@ -1,0 +1,201 @@
+// The SDL window and GL context, its events and keys (F11 / Alt+Enter full screen, F12 screenshot,
+// F3 debug lines), and the frame: scene in render, overlay and screenshots in endFrame, present.
+#include "backends/sdl_gl/window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <filesystem>
+
+#include "backends/sdl_gl/gl_renderer.h"
+#include "backends/sdl_gl/screenshot.h"
+#include "engine/engine.h"
+#include "engine/script.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+
+namespace sf {
+
+struct VideoModule::Impl {
+  gl::Renderer renderer;
+};
+
+std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<VideoModule> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (cfg.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (cfg.hidden) flags |= SDL_WINDOW_HIDDEN;
+  int w = std::max(1, cfg.width), h = std::max(1, cfg.height);
+  SDL_Window* win = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!win) {
+    std::string why = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(why);
+  }
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  if (!ctx) {
+    std::string why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(why);
+  }
+  std::unique_ptr<VideoModule> m(new VideoModule());
+  m->window_ = win;
+  m->context_ = ctx;
+  m->fullscreen_ = cfg.fullscreen;
+  m->atExitShot_ = cfg.screenshotAtExit;
+  // Vsync paces the frames; the offscreen driver has none and ignores the request.
+  SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
+  SDL_GL_GetDrawableSize(win, &m->width_, &m->height_);
+  video::setScreenSize(m->width_, m->height_);
+  m->impl_ = std::make_unique<Impl>();
+  if (!m->impl_->renderer.init()) return fail("the renderer could not be set up (see the log)");
+  log::info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " + std::to_string(m->width_) + "x" +
+            std::to_string(m->height_));
+  return m;
+}
+
+VideoModule::~VideoModule() {
+  impl_.reset();  // GL objects go while the context is still current
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void VideoModule::addEventListener(std::function<void(const void*)> fn) { listeners_.push_back(std::move(fn)); }
+
+void VideoModule::setFullscreen(bool on) {
+  if (!window_ || on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+  else log::warning(std::string("video: cannot switch full screen: ") + SDL_GetError());
+}
+
+void VideoModule::requestScreenshot(std::string path) { shots_.push_back(std::move(path)); }
+
+void VideoModule::handleEvent(Engine& e, const void* p) {
+  const SDL_Event& ev = *static_cast<const SDL_Event*>(p);
+  switch (ev.type) {
+    case SDL_QUIT: e.requestQuit(0); break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+        SDL_GL_GetDrawableSize(window_, &width_, &height_);
+        video::setScreenSize(width_, height_);
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (ev.key.repeat) break;
+      if (ev.key.keysym.sym == SDLK_F11 ||
+          (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT))) {
+        setFullscreen(!fullscreen_);
+      } else if (ev.key.keysym.sym == SDLK_F12) {
+        namespace fs = std::filesystem;
+        fs::path dir = shots::picturesDir();
+        fs::path file = dir / shots::timestampedName();
+        std::error_code ec;
+        for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
+          file = dir / (file.stem().string().substr(0, 27) + "-" + std::to_string(n) + ".png");
+        requestScreenshot(file.string());
+      } else if (ev.key.keysym.sym == SDLK_F3) {
+        debug::setEnabled(!debug::enabled());
+      }
+      break;
+    default: break;
+  }
+}
+
+void VideoModule::beginFrame(Engine& e) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    handleEvent(e, &ev);
+    for (auto& fn : listeners_) fn(&ev);
+  }
+}
+
+void VideoModule::render(Engine&) {
+  impl_->renderer.drawScene(width_, height_);
+  drewScene_ = true;
+}
+
+void VideoModule::submit2D(const DrawList2D& list) { overlay_.push_back(list); }
+
+void VideoModule::drawFrame() {
+  impl_->renderer.drawScene(width_, height_);
+  impl_->renderer.drawOverlay(lastOverlay_, width_, height_);
+}
+
+void VideoModule::saveShot(const std::string& path, const Image& im) {
+  std::string why;
+  if (shots::writePng(path, im, &why)) log::info("screenshot: " + path);
+  else log::error("screenshot " + path + ": " + why);
+}
+
+void VideoModule::endFrame(Engine&) {
+  if (!drewScene_) impl_->renderer.drawScene(width_, height_);
+  drewScene_ = false;
+  impl_->renderer.drawOverlay(overlay_, width_, height_);
+  const gl::FrameStats& s = impl_->renderer.stats();
+  stats_ = {s.drawCalls, s.instances, s.culled, s.particles, s.triangles};
+  if (!shots_.empty()) {
+    Image im = impl_->renderer.readPixels(width_, height_);
+    for (const std::string& p : shots_) saveShot(p, im);
+    shots_.clear();
+  }
+  lastOverlay_.swap(overlay_);
+  overlay_.clear();
+  debug::prune();
+  SDL_GL_SwapWindow(window_);
+}
+
+Image VideoModule::renderToImage() {
+  drawFrame();
+  return impl_->renderer.readPixels(width_, height_);
+}
+
+void VideoModule::atExit(Engine&) {
+  if (atExitShot_.empty()) return;
+  // The last frame has been presented; draw it again unchanged to read it back.
+  saveShot(atExitShot_, renderToImage());
+}
+
+void VideoModule::dump(nlohmann::json& j) const {
+  j["width"] = width_;
+  j["height"] = height_;
+  j["fullscreen"] = fullscreen_;
+  j["drawCalls"] = stats_.drawCalls;
+  j["instances"] = stats_.instances;
+  j["particles"] = stats_.particles;
+  j["debugDraw"] = debug::enabled();
+}
+
+void registerVideoCommands() {
+  ScriptCommands& c = ScriptCommands::instance();
+  c.add("screenshot", [](const std::vector<std::string>& args, const std::string&) -> ScriptAction {
+    if (args.size() != 1) throw ScriptError("usage: screenshot <file.png>");
+    std::string path = args[0];
+    return [path](Engine&) {
+      if (VideoModule* v = service<VideoModule>()) v->requestScreenshot(path);
+      else log::error("screenshot " + path + ": no renderer in this run");
+    };
+  });
+  c.add("debugdraw", [](const std::vector<std::string>& args, const std::string&) -> ScriptAction {
+    if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) throw ScriptError("usage: debugdraw on|off");
+    bool on = args[0] == "on";
+    return [on](Engine&) { debug::setEnabled(on); };
+  });
+}
+
+}  // namespace sf

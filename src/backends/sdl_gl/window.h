@@ -1,0 +1,91 @@
+// The SDL2 window with its OpenGL 3.3 context, as an engine module: pumps window events, draws the
+// scene in `render`, the 2D overlay and screenshots in `endFrame`, then presents.
+// Other backends (input) listen to every SDL event pumped here and may read the SDL window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/draw2d.h"
+#include "platform/module.h"
+
+struct SDL_Window;
+
+namespace sf {
+
+struct VideoConfig {
+  int width = 800;            // pixels
+  int height = 480;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool offscreen = false;     // SDL's offscreen driver (EGL): no display needed
+  bool hidden = false;        // create the window hidden (tests)
+  std::string title = "Skyfang";
+  std::string screenshotAtExit;  // PNG written when the run ends; empty: none
+};
+
+struct VideoStats {
+  int drawCalls = 0;
+  int instances = 0;
+  int culled = 0;
+  int particles = 0;
+  long triangles = 0;
+};
+
+class VideoModule : public EngineModule, public Overlay2D {
+ public:
+  /// Opens the window and the GL context; null, with the reason in *error, when that fails.
+  static std::unique_ptr<VideoModule> create(const VideoConfig& cfg, std::string* error = nullptr);
+  ~VideoModule() override;
+
+  const char* moduleName() const override { return "video"; }
+  void beginFrame(Engine& e) override;
+  void render(Engine& e) override;
+  void endFrame(Engine& e) override;
+  void atExit(Engine& e) override;
+  void dump(nlohmann::json& j) const override;
+
+  // Overlay2D
+  void submit2D(const DrawList2D& list) override;
+  int screenWidth() const override { return width_; }
+  int screenHeight() const override { return height_; }
+
+  /// Every SDL event pumped by the window reaches `fn` (as a const SDL_Event*), in order.
+  void addEventListener(std::function<void(const void* sdlEvent)> fn);
+  SDL_Window* sdlWindow() const { return window_; }
+
+  void setFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  /// Writes a PNG of this frame (scene and overlay) at its end.
+  void requestScreenshot(std::string path);
+  /// Draws the current state again (scene and last overlay) and reads it back, rows top to bottom.
+  Image renderToImage();
+  const VideoStats& stats() const { return stats_; }
+
+ private:
+  VideoModule() = default;
+  void drawFrame();
+  void saveShot(const std::string& path, const Image& im);
+  void handleEvent(Engine& e, const void* ev);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool fullscreen_ = false;
+  std::vector<std::function<void(const void*)>> listeners_;
+  std::vector<DrawList2D> overlay_, lastOverlay_;
+  std::vector<std::string> shots_;
+  std::string atExitShot_;
+  VideoStats stats_;
+  bool drewScene_ = false;
+};
+
+/// Registers the `screenshot <file>` and `debugdraw on|off` scenario commands.
+void registerVideoCommands();
+
+}  // namespace sf
