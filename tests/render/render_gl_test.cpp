@@ -1,0 +1,230 @@
+// The renderer on SDL's offscreen driver: what lands on which pixel, materials, visibility,
+// lights, batching, the 2D overlay and repeatable headless screenshots.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <stb/stb_image.h>
+
+#include "content/textures.h"
+#include "render_fixture.h"
+
+using namespace sf;
+
+namespace {
+
+class RenderGl : public test::RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    startRender(true);
+  }
+  Camera* camera() { return findObject("Main Camera")->getComponent<Camera>(); }
+  // An unlit cube of `size` at `pos` with an inline material of `colour`.
+  static std::string cube(const std::string& name, Vec3 pos, const std::string& material, float size = 2) {
+    std::ostringstream s;
+    s << R"({"name": ")" << name << R"(", "position": [)" << pos.x << "," << pos.y << "," << pos.z << R"(], "scale": [)"
+      << size << "," << size << "," << size << R"(], "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": )"
+      << material << "}}]}";
+    return s.str();
+  }
+};
+
+const Color kSky{0, 0, 0.3f};
+
+TEST_F(RenderGl, CubeLandsOnThePixelWorldToScreenPredictsAndItsRayHitsIt) {
+  struct Case {
+    Vec3 pos;
+    bool right, above;  // which side of the screen centre our conventions put it
+  } cases[] = {{{0.01f, 0.01f, 20}, true, true}, {{-6, 3, 25}, false, true}, {{8, -4, 30}, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cube at " << c.pos.x << "," << c.pos.y << "," << c.pos.z);
+    loadScene(std::string(test::kCameraAndSky) + "," + cube("Cube", c.pos, R"({"color": [1, 0, 0], "unlit": true})"));
+    frames(1);
+    Vec3 s = camera()->worldToScreenPoint(c.pos);
+    EXPECT_EQ(s.x > 400, c.right);
+    EXPECT_EQ(s.y > 240, c.above);  // y counts up from the bottom
+    EXPECT_NEAR(s.z, c.pos.z, 1e-4);
+    Image im = shot();
+    ASSERT_EQ(im.width, 800);
+    for (int dx : {-2, 0, 2})
+      for (int dy : {-2, 0, 2}) EXPECT_TRUE(near(pixel(im, int(s.x) + dx, int(s.y) + dy), {1, 0, 0}));
+    // Well outside the cube's image: sky.
+    EXPECT_TRUE(near(pixel(im, int(s.x) + (c.right ? -60 : 60), int(s.y)), kSky));
+    ScreenRay r = camera()->screenPointToRay({s.x, s.y});
+    Vec3 toCube = c.pos - r.origin;
+    Vec3 closest = r.origin + r.direction * dot(toCube, r.direction);
+    EXPECT_LT(distance(closest, c.pos), 1e-3f * length(toCube));
+    EXPECT_GT(dot(toCube, r.direction), 0);
+  }
+}
+
+TEST_F(RenderGl, SwappedTextureChangesOnlyItsOwnRenderer) {
+  auto shared = std::make_shared<Material>();
+  shared->name = "shared_white";
+  shared->texture = assets::findTexture("white");
+  shared->unlit = true;
+  materials::add(shared);
+  loadScene(std::string(test::kCameraAndSky) + "," + cube("A", {-4, 0, 20}, R"("shared_white")") + "," +
+            cube("B", {4, 0, 20}, R"("shared_white")"));
+  auto blue = std::make_shared<Image>(content::makeSolid(4, {0, 0, 1, 1}));
+  blue->name = "test_blue";
+  MeshRenderer* a = findObject("A")->getComponent<MeshRenderer>();
+  MeshRenderer* b = findObject("B")->getComponent<MeshRenderer>();
+  a->setTexture(blue);
+  frames(1);
+  Image im = shot();
+  Vec3 pa = camera()->worldToScreenPoint({-4, 0, 20}), pb = camera()->worldToScreenPoint({4, 0, 20});
+  EXPECT_TRUE(near(pixel(im, int(pa.x), int(pa.y)), {0, 0, 1}));
+  EXPECT_TRUE(near(pixel(im, int(pb.x), int(pb.y)), {1, 1, 1}));
+  EXPECT_EQ(b->sharedMaterial(), shared);
+  EXPECT_EQ(shared->texture, assets::findTexture("white"));
+}
+
+TEST_F(RenderGl, HiddenRendererLeavesTheBackground) {
+  loadScene(std::string(test::kCameraAndSky) + "," + cube("Cube", {0, 0, 15}, R"({"color": [0, 1, 0], "unlit": true})"));
+  frames(1);
+  Vec3 s = camera()->worldToScreenPoint({0, 0, 15});
+  Image shown = shot();
+  findObject("Cube")->getComponent<MeshRenderer>()->setVisible(false);
+  Image hidden = shot();
+  findObject("Cube")->setActive(false);
+  Image gone = shot();
+  EXPECT_TRUE(near(pixel(shown, int(s.x), int(s.y)), {0, 1, 0}));
+  EXPECT_TRUE(near(pixel(hidden, int(s.x), int(s.y)), kSky));
+  EXPECT_EQ(hidden.rgba, gone.rgba);
+}
+
+TEST_F(RenderGl, PointLightBrightensAndNeverGoesBelowDark) {
+  loadScene(std::string(test::kCameraAndSky) + "," +
+            cube("Wall", {0, 0, 12}, R"({"color": [0.8, 0.8, 0.8], "specular": 0})", 6) + R"(,
+    {"name": "Flash", "position": [0, 0, 6], "components": [{"type": "Light", "fields": {"type": "point", "range": 15, "intensity": 0}}]})");
+  frames(1);
+  Light* flash = findObject("Flash")->getComponent<Light>();
+  auto brightness = [&] {
+    Image im = shot();
+    Color c = pixel(im, 400, 240);
+    return c.r + c.g + c.b;
+  };
+  float dark = brightness();
+  flash->setIntensity(2);
+  float lit = brightness();
+  flash->setIntensity(flash->intensity() - 5);  // a fade that overshoots
+  EXPECT_EQ(flash->intensity(), 0);
+  EXPECT_GT(lit, dark + 0.5f);
+  EXPECT_FLOAT_EQ(brightness(), dark);
+}
+
+TEST_F(RenderGl, RenderersSharingMeshAndTextureAreDrawnInOneCall) {
+  std::string objs = test::kCameraAndSky;
+  for (int i = 0; i < 100; ++i)
+    objs += "," + cube("C" + std::to_string(i), {float(i % 10) * 3 - 14, float(i / 10) * 2 - 9, 40},
+                       i % 2 ? R"("camo_green")" : R"({"base": "camo_green", "color": [1, 0.5, 0.5]})", 1);
+  loadScene(objs);
+  frames(2);
+  EXPECT_EQ(video_->stats().instances, 100);
+  EXPECT_LE(video_->stats().drawCalls, 2);  // the cubes and the sky
+  // A second texture is a second run.
+  findObject("C3")->getComponent<MeshRenderer>()->setTexture(assets::findTexture("metal"));
+  frames(1);
+  EXPECT_LE(video_->stats().drawCalls, 3);
+}
+
+TEST_F(RenderGl, ParticlesShowAsSpritesInFrontOfTheCamera) {
+  loadScene(std::string(test::kCameraAndSky) + R"(,
+    {"name": "Fire", "position": [0, 0, 10], "components": [{"type": "ParticleSystem", "fields": {
+       "rate": 0, "bursts": [[0, 30]], "speed": 0, "lifetime": 10, "startSize": 3, "endSize": 3,
+       "colors": [[1, 0.8, 0.2, 1]], "additive": true, "looping": false, "duration": 1}}]})");
+  frames(2);
+  EXPECT_EQ(video_->stats().particles, 30);
+  Color c = pixel(shot(), 400, 240);
+  EXPECT_GT(c.r, 0.6f);
+  findObject("Fire")->getComponent<ParticleSystem>()->clear();
+  EXPECT_TRUE(near(pixel(shot(), 400, 240), kSky));
+}
+
+TEST_F(RenderGl, OverlayDrawsPlainAndTexturedQuadsWithTheOriginTopLeft) {
+  loadScene(test::kCameraAndSky);
+  auto quad = [](DrawList2D& l, float x0, float y0, float x1, float y1, Color c, Texture t, bool alpha) {
+    uint32_t base = uint32_t(l.vertices.size()), first = uint32_t(l.indices.size());
+    uint32_t rgba = packColor(c);
+    l.vertices.push_back({x0, y0, 0, 0, rgba});
+    l.vertices.push_back({x1, y0, 1, 0, rgba});
+    l.vertices.push_back({x1, y1, 1, 1, rgba});
+    l.vertices.push_back({x0, y1, 0, 1, rgba});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) l.indices.push_back(base + i);
+    l.cmds.push_back({std::move(t), first, 6, false, alpha});
+  };
+  // A 2 x 1 coverage mask: left texel covered, right one empty.
+  auto mask = std::make_shared<Image>();
+  mask->width = 2;
+  mask->height = 1;
+  mask->rgba = {255, 0, 0, 255, 0, 0, 0, 255};
+  mask->filterNearest = true;
+  DrawList2D list;
+  quad(list, 100, 50, 200, 100, {0, 1, 0, 1}, nullptr, false);
+  quad(list, 300, 300, 500, 340, {1, 1, 0, 1}, mask, true);
+  video_->submit2D(list);
+  frames(1);
+  Image im = shot();
+  EXPECT_TRUE(near(pixel(im, 150, 480 - 1 - 75), {0, 1, 0}));       // 75 px from the top
+  EXPECT_TRUE(near(pixel(im, 350, 480 - 1 - 320), {1, 1, 0}));      // covered half
+  EXPECT_TRUE(near(pixel(im, 450, 480 - 1 - 320), kSky));           // uncovered half
+  EXPECT_TRUE(near(pixel(im, 150, 480 - 1 - 150), kSky));
+  // Changing the pixels and bumping the version uploads them again.
+  mask->rgba = {0, 0, 0, 255, 255, 0, 0, 255};
+  mask->version++;
+  Image again = shot();
+  EXPECT_TRUE(near(pixel(again, 350, 480 - 1 - 320), kSky));
+  EXPECT_TRUE(near(pixel(again, 450, 480 - 1 - 320), {1, 1, 0}));
+}
+
+// Runs the game binary and waits for it.
+int runGame(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("/dev/null", "w", stderr)) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(SKYFANG_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SKYFANG_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(HeadlessScreenshots, TwoRunsOfTheDemoGiveTheSamePicture) {
+  test::TempDir dir;
+  std::string a = (dir.path() / "a.png").string(), b = (dir.path() / "b.png").string();
+  for (const std::string& f : {a, b})
+    ASSERT_EQ(runGame({"--headless", "--scene", "Demo", "--frames", "40", "--screenshot", f, "--data", SKYFANG_DATA_DIR,
+                       "--prefs", (dir.path() / "prefs.json").string()}),
+              0);
+  std::string pa = slurp(a), pb = slurp(b);
+  ASSERT_FALSE(pa.empty());
+  EXPECT_EQ(pa, pb);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(a.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 480);
+  // A real scene, not a cleared screen: many distinct colours.
+  std::set<uint32_t> colours;
+  for (int i = 0; i < w * h; i += 7) colours.insert(uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]);
+  stbi_image_free(px);
+  EXPECT_GT(colours.size(), 500u);
+}
+
+}  // namespace
