@@ -94,14 +94,22 @@ void disc(MeshData& m, float r, float y, int segments, float up) {
 MeshData makeBox(Vec3 size) {
   MeshData m;
   Vec3 h = size * 0.5f;
-  const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int a = 0; a < 3; ++a)
-    for (float s : {1.0f, -1.0f}) {
-      Vec3 n = axes[a] * s;
-      Vec3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-      Vec3 c = n * h, du = u * h, dv = v * h;
-      quad(m, c - du - dv, c - du + dv, c + du + dv, c + du - dv, n);
-    }
+  // Per face: outward normal, the texture's right and up directions (sides stand upright).
+  struct Face {
+    Vec3 n, right, up;
+  };
+  const Face faces[6] = {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                         {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+                         {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  for (const Face& f : faces) {
+    Vec3 c = f.n * h, r = f.right * h, u = f.up * h;
+    uint32_t i0 = addVertex(m, c - r - u, f.n, {0, 1});
+    uint32_t i1 = addVertex(m, c - r + u, f.n, {0, 0});
+    uint32_t i2 = addVertex(m, c + r + u, f.n, {1, 0});
+    uint32_t i3 = addVertex(m, c + r - u, f.n, {1, 1});
+    tri(m, i0, i1, i2, f.n);
+    tri(m, i0, i2, i3, f.n);
+  }
   return m;
 }
 

@@ -3,7 +3,7 @@
 // Everything here runs on the CPU and works headless; the video backend only reads it to draw.
 //
 // Sections:  [Screen]  [Material]  [Camera]  [MeshRenderer]  [Light]  [Environment]  [Terrain]
-//            [Water]  [ParticleSystem]  [Animation]  [Spinner]  [Debug]  [Registration]
+//            [Water]  [ParticleSystem]  [Animation]  [Spinner]  [GroundSnap]  [Debug]  [Registration]
 #pragma once
 
 #include <cstdint>
@@ -404,6 +404,16 @@ class Spinner : public Component {
 };
 
 //------------------------------------------------------------------------------------------------
+// [GroundSnap] Puts its object on the terrain below it when it starts (scene dressing).
+//------------------------------------------------------------------------------------------------
+class GroundSnap : public Component {
+ public:
+  float offset = 0;          // metres above the ground
+  float minHeight = -1e9f;   // never below this (e.g. the sea level for props on a beach)
+  void onStart() override;
+};
+
+//------------------------------------------------------------------------------------------------
 // [Debug] Lines, boxes and spheres for routes, rays and colliders; drawn only while enabled
 // (F3 in play, `debugdraw on` in scripts). Duration 0 draws for the current frame only.
 //------------------------------------------------------------------------------------------------
@@ -431,7 +441,7 @@ void clear();
 // [Registration]
 //------------------------------------------------------------------------------------------------
 /// Registers Camera, MeshRenderer, Light, Environment, Terrain, Water, ParticleSystem, Animation
-/// and Spinner with their fields and methods.
+/// Spinner and GroundSnap with their fields and methods.
 void registerRenderTypes(TypeRegistry& r);
 /// Registers the built-in named materials (call after the built-in textures are registered).
 void registerBuiltinMaterials();

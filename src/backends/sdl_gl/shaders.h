@@ -160,12 +160,16 @@ vec2 slope(vec2 d, float len, float amp, vec2 p) {
 }
 void main() {
   vec2 p = vWorld.xz;
-  vec2 g = slope(vec2(0.96, 0.29), 1.0, 0.5, p) + slope(vec2(-0.37, 0.93), 0.61, 0.3, p) +
-           slope(vec2(0.71, -0.71), 0.37, 0.2, p);
-  // Small ripples that only the shading sees.
-  g += slope(vec2(0.2, 0.98), 0.11, 0.06, p) + slope(vec2(-0.86, -0.5), 0.07, 0.04, p);
-  vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
   vec3 toCam = uCamPos - vWorld;
+  // Waves smaller than a pixel would shimmer: fade them out with distance.
+  float dist = length(toCam);
+  float nearFade = clamp(1.0 - dist / 260.0, 0.0, 1.0);
+  float farFade = clamp(1.0 - dist / 1400.0, 0.15, 1.0);
+  vec2 g = (slope(vec2(0.96, 0.29), 1.0, 0.5, p) + slope(vec2(-0.37, 0.93), 0.61, 0.3, p)) * farFade +
+           slope(vec2(0.71, -0.71), 0.37, 0.2, p) * mix(0.2, 1.0, nearFade);
+  // Small ripples that only the shading sees, close by.
+  g += (slope(vec2(0.2, 0.98), 0.11, 0.06, p) + slope(vec2(-0.86, -0.5), 0.07, 0.04, p)) * nearFade * nearFade;
+  vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
   vec3 V = normalize(toCam);
   float ndv = max(dot(N, V), 0.0);
   float fresnel = 0.03 + 0.97 * pow(1.0 - ndv, 5.0);

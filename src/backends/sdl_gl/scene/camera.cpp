@@ -91,6 +91,16 @@ Environment* Environment::current() {
   return nullptr;
 }
 
+void GroundSnap::onStart() {
+  for (Terrain* t : findAllOfType<Terrain>()) {
+    if (!t->enabled()) continue;
+    Vec3 p = object().position();
+    p.y = std::max(t->heightAt(p), minHeight) + offset;
+    object().setPosition(p);
+    return;
+  }
+}
+
 void Spinner::onFrame() { object().rotate(axis, degreesPerSecond * time::delta(), Space::Self); }
 
 }  // namespace sf

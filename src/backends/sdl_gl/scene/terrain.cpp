@@ -79,8 +79,12 @@ void Terrain::build() const {
     float jitter = content::valueNoise2(p.x * 0.08f, p.z * 0.08f, s + 5) - 0.5f;
     float h = p.y + jitter * 3;
     // Grass shades vary in patches; sand on beaches and low ground, snow high up, rock on steep faces.
-    float patch = content::fbm2(p.x * 0.015f, p.z * 0.015f, s + 11, 3);
-    Color grass = lerp(grassColor, Color{grassColor.r * 1.25f, grassColor.g * 1.12f, grassColor.b * 0.85f, 1}, patch);
+    float patch = content::fbm2(p.x * 0.03f, p.z * 0.03f, s + 11, 3);
+    float dry = content::fbm2(p.x * 0.008f, p.z * 0.008f, s + 17, 3);
+    Color grass = lerp(Color{grassColor.r * 0.72f, grassColor.g * 0.78f, grassColor.b * 0.7f, 1},
+                       Color{grassColor.r * 1.12f, grassColor.g * 1.06f, grassColor.b * 0.9f, 1}, patch);
+    Color straw{(grassColor.r + sandColor.r) * 0.55f, (grassColor.g + sandColor.g) * 0.5f, grassColor.b * 0.9f, 1};
+    grass = lerp(grass, straw, smoothstep(0.5f, 0.75f, dry) * 0.7f);
     Color c = lerp(sandColor, grass, smoothstep(sandHeight - 1, sandHeight + 1.5f, h));
     c = lerp(c, snowColor, smoothstep(snowHeight - 3, snowHeight + 3, h));
     c = lerp(c, rockColor, smoothstep(rockSlope + 0.06f, rockSlope - 0.06f, ny + jitter * 0.08f));

@@ -1,0 +1,479 @@
+// Sound synthesis: filtered noise, swept tones and envelopes. Loops are rendered onto a ring (tails
+// wrap to the start) so their seam is as smooth as any other point; one-off sounds fade in and out
+// over a few milliseconds so they never click.
+#include "content/sound/sounds.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sf::sounds {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr float kPi = 3.14159265358979f;
+using Buf = std::vector<float>;
+
+int samples(double seconds) { return int(std::lround(seconds * kRate)); }
+
+struct Noise {
+  uint32_t s;
+  explicit Noise(uint32_t seed) : s(seed ? seed : 1) {}
+  float next() {  // xorshift32, uniform in [-1, 1)
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return float(s) / 2147483648.0f - 1.0f;
+  }
+};
+
+struct LowPass {
+  float a = 1, y = 0;
+  void set(float hz) { a = 1.0f - std::exp(-2.0f * kPi * hz / kRate); }
+  float run(float x) { return y += a * (x - y); }
+};
+
+struct HighPass {
+  LowPass lp;
+  void set(float hz) { lp.set(hz); }
+  float run(float x) { return x - lp.run(x); }
+};
+
+// State-variable filter (trapezoidal): stable while its cutoff moves every sample.
+struct Svf {
+  float ic1 = 0, ic2 = 0;
+  float band(float x, float hz, float q) {
+    float g = std::tan(kPi * std::min(hz, 0.45f * kRate) / kRate), k = 1.0f / q;
+    float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
+    float v3 = x - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2 * v1 - ic1;
+    ic2 = 2 * v2 - ic2;
+    return v1;
+  }
+};
+
+// Attack ramp then exponential decay.
+float env(float t, float attack, float tau) {
+  if (t < 0) return 0;
+  if (t < attack) return t / attack;
+  return std::exp(-(t - attack) / tau);
+}
+
+void addWrapped(Buf& out, int at, const Buf& src, float gain = 1) {
+  const int n = int(out.size());
+  for (size_t i = 0; i < src.size(); ++i) out[size_t(((at + int(i)) % n + n) % n)] += src[i] * gain;
+}
+
+void addAt(Buf& out, int at, const Buf& src, float gain = 1) {
+  for (size_t i = 0; i < src.size(); ++i)
+    if (at + int(i) >= 0 && at + int(i) < int(out.size())) out[size_t(at) + i] += src[i] * gain;
+}
+
+void normalize(Buf& b, float peak) {
+  float m = 0;
+  for (float x : b) m = std::max(m, std::fabs(x));
+  if (m > 0)
+    for (float& x : b) x *= peak / m;
+}
+
+void softClip(Buf& b, float drive) {
+  for (float& x : b) x = std::tanh(x * drive);
+}
+
+void removeDc(Buf& b) {
+  HighPass hp;
+  hp.set(25);
+  for (float& x : b) x = hp.run(x);
+}
+
+// Short fades at both ends of a one-off sound.
+void fadeEdges(Buf& b, double inSeconds = 0.002, double outSeconds = 0.012) {
+  int fi = std::min(samples(inSeconds), int(b.size()) / 2), fo = std::min(samples(outSeconds), int(b.size()) / 2);
+  for (int i = 0; i < fi; ++i) b[size_t(i)] *= float(i) / float(fi);
+  for (int i = 0; i < fo; ++i) b[b.size() - 1 - size_t(i)] *= float(i) / float(fo);
+}
+
+AudioClip toClip(const Buf& b) {
+  auto c = std::make_shared<ClipData>();
+  c->sampleRate = kRate;
+  c->channels = 1;
+  c->samples.resize(b.size());
+  for (size_t i = 0; i < b.size(); ++i) c->samples[i] = int16_t(std::lround(std::clamp(b[i], -1.0f, 1.0f) * 32767.0f));
+  c->version = 1;
+  return c;
+}
+
+// One gunshot: a bright crack, a bark of band-passed noise and a falling thump.
+Buf shot(uint32_t seed, float pitch) {
+  Buf b(static_cast<size_t>(samples(0.18)));
+  Noise n(seed);
+  HighPass hp;
+  hp.set(1200);
+  Svf body;
+  float phase = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate, w = n.next();
+    float crack = hp.run(w) * env(t, 0.0004f, 0.010f);
+    float bark = body.band(w, 800 * pitch, 1.1f) * env(t, 0.0008f, 0.035f) * 2.2f;
+    float f = (55 + 95 * std::exp(-t / 0.02f)) * pitch;
+    phase += 2 * kPi * f / kRate;
+    float thump = std::sin(phase) * env(t, 0.001f, 0.045f);
+    b[i] = 0.9f * crack + 0.8f * bark + 0.9f * thump;
+  }
+  softClip(b, 1.4f);
+  return b;
+}
+
+AudioClip makeGunShot() {
+  Buf b = shot(7, 1.0f);
+  removeDc(b);
+  normalize(b, 0.8f);
+  fadeEdges(b, 0.0005, 0.02);
+  return toClip(b);
+}
+
+AudioClip makeGunBurst() {
+  Buf b(static_cast<size_t>(samples(0.42)));
+  const float pitches[3] = {1.0f, 0.96f, 1.03f}, gains[3] = {1.0f, 0.92f, 0.85f};
+  for (int k = 0; k < 3; ++k) addAt(b, samples(0.085 * k), shot(uint32_t(11 + k * 7), pitches[k]), gains[k]);
+  removeDc(b);
+  normalize(b, 0.8f);
+  fadeEdges(b, 0.0005, 0.03);
+  return toClip(b);
+}
+
+// A rush of band-passed noise whose centre follows `centre(t)`, shaped by `level(t)`.
+Buf rush(double seconds, uint32_t seed, const std::function<float(float)>& centre,
+         const std::function<float(float)>& level, float q) {
+  Buf b(static_cast<size_t>(samples(seconds)));
+  Noise n(seed);
+  Svf f1, f2;
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate, w = n.next(), c = centre(t);
+    b[i] = f2.band(f1.band(w, c, q), c, q) * level(t);
+  }
+  return b;
+}
+
+AudioClip makeRocketLaunch() {
+  const double len = 1.1;
+  Buf b = rush(len, 21,
+               [](float t) { return t < 0.25f ? 500 + 1700 * (t / 0.25f) : 900 + 1300 * std::exp(-(t - 0.25f) / 0.3f); },
+               [](float t) { return env(t, 0.04f, 0.45f) * 3.0f; }, 0.9f);
+  Noise n(22);
+  LowPass lp1, lp2, pop;
+  lp1.set(160);
+  lp2.set(160);
+  pop.set(3000);
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate, w = n.next();
+    b[i] += lp2.run(lp1.run(w)) * env(t, 0.01f, 0.3f) * 4.0f;  // low roar
+    b[i] += pop.run(w) * env(t, 0.0005f, 0.008f) * 0.8f;        // ignition
+  }
+  removeDc(b);
+  normalize(b, 0.75f);
+  fadeEdges(b, 0.0005, 0.08);
+  return toClip(b);
+}
+
+AudioClip makeMissile() {
+  const double len = 1.8;
+  Buf b = rush(len, 31, [](float t) { return 1300 + 160 * std::sin(2 * kPi * 4 * t) + 300 * std::exp(-t / 0.2f); },
+               [](float t) { return (t < 0.08f ? t / 0.08f : 1.0f) * (t > 1.0f ? std::exp(-(t - 1.0f) / 0.28f) : 1.0f) * 2.5f; },
+               1.2f);
+  float phase = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate;
+    phase += 2 * kPi * 210 / kRate;
+    float tri = 2.0f / kPi * std::asin(std::sin(phase));
+    b[i] += tri * 0.06f * (t > 1.0f ? std::exp(-(t - 1.0f) / 0.28f) : std::min(1.0f, t / 0.08f));
+  }
+  removeDc(b);
+  normalize(b, 0.7f);
+  fadeEdges(b, 0.002, 0.1);
+  return toClip(b);
+}
+
+AudioClip makeExplosion() {
+  const double len = 2.6;
+  Buf b(static_cast<size_t>(samples(len)));
+  Noise n(41);
+  HighPass crackHp;
+  crackHp.set(900);
+  LowPass lp1, lp2;
+  float phase = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate, w = n.next();
+    float cut = 120 + 2900 * std::exp(-t / 0.25f);
+    lp1.set(cut);
+    lp2.set(cut);
+    float boom = lp2.run(lp1.run(w)) * env(t, 0.003f, 0.7f) * 3.5f;
+    float crack = crackHp.run(w) * env(t, 0.0003f, 0.006f) * 0.7f;
+    phase += 2 * kPi * (32 + 28 * std::exp(-t / 0.3f)) / kRate;
+    float sub = std::sin(phase) * env(t, 0.004f, 0.45f) * 0.9f;
+    b[i] = boom + crack + sub;
+  }
+  // Crackle: short grains of bright noise, thinning out in the tail.
+  Noise r(43);
+  for (int k = 0; k < 40; ++k) {
+    float at = 0.1f + 1.9f * std::pow((r.next() + 1) * 0.5f, 1.6f);
+    float dur = 0.003f + 0.005f * (r.next() + 1) * 0.5f, fc = 1000 + 2000 * (r.next() + 1) * 0.5f;
+    Buf g(static_cast<size_t>(samples(dur)));
+    Svf f;
+    for (size_t i = 0; i < g.size(); ++i) {
+      float t = float(i) / kRate;
+      g[i] = f.band(r.next(), fc, 1.5f) * env(t, 0.0005f, dur / 3);
+    }
+    addAt(b, samples(at), g, 0.5f * std::exp(-at / 0.8f));
+  }
+  softClip(b, 1.2f);
+  removeDc(b);
+  normalize(b, 0.85f);
+  fadeEdges(b, 0.0005, 0.2);
+  return toClip(b);
+}
+
+AudioClip makeHit() {
+  Buf b(static_cast<size_t>(samples(0.3)));
+  Noise n(51);
+  Svf f;
+  const float freqs[4] = {420, 1130, 2010, 3170}, amps[4] = {0.5f, 0.35f, 0.2f, 0.1f}, taus[4] = {0.09f, 0.06f, 0.04f, 0.025f};
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate;
+    float x = f.band(n.next(), 2000, 1.0f) * env(t, 0.0003f, 0.006f) * 1.6f;
+    for (int k = 0; k < 4; ++k) x += amps[k] * std::sin(2 * kPi * freqs[k] * t) * env(t, 0.0005f, taus[k]);
+    x += 0.5f * std::sin(2 * kPi * 120 * t) * env(t, 0.001f, 0.03f);
+    b[i] = x;
+  }
+  removeDc(b);
+  normalize(b, 0.7f);
+  fadeEdges(b, 0.0003, 0.03);
+  return toClip(b);
+}
+
+AudioClip makeClick() {
+  Buf b(static_cast<size_t>(samples(0.05)));
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate;
+    b[i] = (std::sin(2 * kPi * 1600 * t) + 0.3f * std::sin(2 * kPi * 3200 * t)) * env(t, 0.001f, 0.008f);
+  }
+  normalize(b, 0.5f);
+  fadeEdges(b, 0.0005, 0.01);
+  return toClip(b);
+}
+
+// A soft tone: a few harmonics, smooth attack and release.
+Buf tone(float hz, double seconds, float attack, float release) {
+  Buf b(static_cast<size_t>(samples(seconds)));
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate, p = 2 * kPi * hz * t;
+    float e = std::min({1.0f, t / attack, (float(seconds) - t) / release});
+    b[i] = (std::sin(p) + 0.25f * std::sin(2 * p) + 0.1f * std::sin(3 * p)) * std::max(e, 0.0f);
+  }
+  return b;
+}
+
+AudioClip makeAlarm() {
+  Buf b(static_cast<size_t>(samples(1.2)));
+  addWrapped(b, 0, tone(880, 0.35, 0.015f, 0.03f));
+  addWrapped(b, samples(0.6), tone(660, 0.35, 0.015f, 0.03f));
+  normalize(b, 0.6f);
+  return toClip(b);
+}
+
+AudioClip makeRotorLoop() {
+  const double len = 2.0;  // 22 blade passes of 11 Hz, and whole cycles of every tone below
+  const int L = samples(len);
+  Buf b(static_cast<size_t>(L));
+  Noise n(61);
+  // The blades: a thump of low noise and a 55 Hz "whup" per pass.
+  for (int k = 0; k < 22; ++k) {
+    Buf p(static_cast<size_t>(samples(0.25)));
+    LowPass lp1, lp2;
+    lp1.set(420);
+    lp2.set(420);
+    float gain = 0.9f + 0.2f * (n.next() + 1) * 0.5f;
+    for (size_t i = 0; i < p.size(); ++i) {
+      float t = float(i) / kRate, e = env(t, 0.015f, 0.035f);
+      p[i] = (lp2.run(lp1.run(n.next())) * 6.0f + std::sin(2 * kPi * 55 * t) * 0.8f) * e * gain;
+    }
+    addWrapped(b, k * L / 22, p);
+  }
+  // A bed of low rumble, cross-faded over its seam.
+  const int fade = samples(0.1), pre = samples(0.2);
+  Buf bed(static_cast<size_t>(L + fade));
+  LowPass b1, b2;
+  b1.set(250);
+  b2.set(250);
+  for (int i = 0; i < pre; ++i) b2.run(b1.run(n.next()));
+  for (float& x : bed) x = b2.run(b1.run(n.next())) * 2.5f;
+  for (int i = 0; i < L; ++i) {
+    float x = bed[size_t(i)];
+    if (i < fade) {
+      float w = float(i) / float(fade) * kPi / 2;
+      x = bed[size_t(i)] * std::sin(w) + bed[size_t(L + i)] * std::cos(w);
+    }
+    b[size_t(i)] += x * 0.35f;
+  }
+  // Turbine whine and tail-rotor buzz, whole cycles in the loop.
+  for (int i = 0; i < L; ++i) {
+    float t = float(i) / kRate;
+    float buzz = 0;
+    for (int h = 1; h <= 5; ++h) buzz += std::sin(2 * kPi * 66 * h * t) / float(h);
+    b[size_t(i)] += 0.03f * std::sin(2 * kPi * 1500 * t) + 0.01f * std::sin(2 * kPi * 3000 * t) + 0.05f * buzz;
+  }
+  normalize(b, 0.75f);
+  return toClip(b);
+}
+
+//------------------------------------------------------------------------------------------------
+// Music: 8 bars at 120 beats a minute in A minor (Am F C G | Am F G E), twice = 16 s.
+//------------------------------------------------------------------------------------------------
+float midiHz(int note) { return 440.0f * std::pow(2.0f, float(note - 69) / 12.0f); }
+
+// A band-limited saw cycle (six harmonics) read by phase.
+struct SawTable {
+  std::vector<float> t;
+  SawTable() : t(2048) {
+    for (size_t i = 0; i < t.size(); ++i) {
+      float p = 2 * kPi * float(i) / float(t.size()), v = 0;
+      for (int h = 1; h <= 6; ++h) v += std::sin(h * p) / float(h);
+      t[i] = v * 0.6f;
+    }
+  }
+  float at(float phase01) const {
+    float x = phase01 * float(t.size());
+    size_t i = size_t(x) % t.size();
+    float f = x - std::floor(x);
+    return t[i] + (t[(i + 1) % t.size()] - t[i]) * f;
+  }
+};
+
+AudioClip makeMusicLoop() {
+  const double beat = 0.5, bar = 4 * beat;
+  const int L = samples(16 * bar);
+  Buf b(static_cast<size_t>(L));
+  const int chords[8][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62},
+                            {57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
+  const int roots[8] = {45, 41, 48, 43, 45, 41, 43, 40};
+  static const SawTable saw;
+
+  for (int barIndex = 0; barIndex < 16; ++barIndex) {
+    const int c = barIndex % 8;
+    const int start = samples(barIndex * bar);
+    // Pad: two slightly detuned saws per note, softened, swelling over the bar.
+    for (int k = 0; k < 3; ++k) {
+      Buf note(static_cast<size_t>(samples(bar + 0.6)));
+      LowPass lp1, lp2;
+      lp1.set(1500);
+      lp2.set(1500);
+      float f = midiHz(chords[c][k]), pa = 0, pb = 0.37f;
+      for (size_t i = 0; i < note.size(); ++i) {
+        float t = float(i) / kRate;
+        float e = std::min(1.0f, t / 0.35f) * (t > float(bar) ? std::exp(-(t - float(bar)) / 0.18f) : 1.0f);
+        pa += f * 1.0015f / kRate;
+        pb += f * 0.9985f / kRate;
+        pa -= std::floor(pa);
+        pb -= std::floor(pb);
+        note[i] = lp2.run(lp1.run(saw.at(pa) + saw.at(pb))) * e;
+      }
+      addWrapped(b, start, note, 0.09f);
+    }
+    // Bass: eighth-note plucks of the root.
+    for (int e8 = 0; e8 < 8; ++e8) {
+      Buf note(static_cast<size_t>(samples(0.3)));
+      float f = midiHz(roots[c]), p = 0;
+      for (size_t i = 0; i < note.size(); ++i) {
+        float t = float(i) / kRate;
+        p += f / kRate;
+        float tri = 4.0f * std::fabs(p - std::floor(p + 0.5f)) - 1.0f;
+        note[i] = std::tanh(1.5f * tri) * env(t, 0.004f, 0.16f) * (e8 % 2 == 0 ? 1.0f : 0.75f);
+      }
+      addWrapped(b, start + samples(e8 * beat / 2), note, 0.26f);
+    }
+    // Arpeggio: sixteenth notes up and down the chord, an octave higher.
+    const int pattern[8] = {0, 1, 2, 3, 2, 1, 0, 1};
+    for (int s16 = 0; s16 < 16; ++s16) {
+      int step = pattern[s16 % 8];
+      int noteNum = step == 3 ? chords[c][0] + 12 : chords[c][step];
+      Buf note(static_cast<size_t>(samples(0.25)));
+      float f = midiHz(noteNum + 12);
+      for (size_t i = 0; i < note.size(); ++i) {
+        float t = float(i) / kRate, ph = 2 * kPi * f * t;
+        note[i] = (std::sin(ph) + 0.35f * std::sin(2 * ph)) * env(t, 0.002f, 0.09f);
+      }
+      addWrapped(b, start + samples(s16 * beat / 4), note, (s16 % 4 == 0 ? 0.075f : 0.055f));
+    }
+    // Drums: kick on 1 and 3, snare on 2 and 4, hats on the off-beats.
+    Noise n(uint32_t(100 + barIndex));
+    for (int beatIndex = 0; beatIndex < 4; ++beatIndex) {
+      const int at = start + samples(beatIndex * beat);
+      if (beatIndex % 2 == 0) {
+        Buf k(static_cast<size_t>(samples(0.35)));
+        float p = 0;
+        for (size_t i = 0; i < k.size(); ++i) {
+          float t = float(i) / kRate;
+          p += 2 * kPi * (45 + 65 * std::exp(-t / 0.04f)) / kRate;
+          k[i] = std::sin(p) * env(t, 0.002f, 0.16f);
+        }
+        addWrapped(b, at, k, 0.42f);
+      } else {
+        Buf s(static_cast<size_t>(samples(0.3)));
+        Svf f;
+        for (size_t i = 0; i < s.size(); ++i) {
+          float t = float(i) / kRate;
+          s[i] = f.band(n.next(), 1800, 0.7f) * env(t, 0.001f, 0.08f) * 1.6f + std::sin(2 * kPi * 190 * t) * env(t, 0.001f, 0.05f) * 0.5f;
+        }
+        addWrapped(b, at, s, 0.22f);
+      }
+      Buf h(static_cast<size_t>(samples(0.06)));
+      HighPass hp;
+      hp.set(7000);
+      for (size_t i = 0; i < h.size(); ++i) h[i] = hp.run(n.next()) * env(float(i) / kRate, 0.0005f, 0.015f);
+      addWrapped(b, at + samples(beat / 2), h, 0.08f);
+    }
+  }
+  normalize(b, 0.7f);
+  return toClip(b);
+}
+
+struct Maker {
+  const char* name;
+  AudioClip (*make)();
+};
+constexpr Maker kMakers[] = {{"rotor_loop", makeRotorLoop}, {"gun_shot", makeGunShot},     {"gun_burst", makeGunBurst},
+                             {"rocket_launch", makeRocketLaunch}, {"missile", makeMissile}, {"explosion", makeExplosion},
+                             {"hit", makeHit},                  {"click", makeClick},       {"alarm", makeAlarm},
+                             {"music_loop", makeMusicLoop}};
+
+}  // namespace
+
+const std::vector<const char*>& names() {
+  static const std::vector<const char*> n = [] {
+    std::vector<const char*> v;
+    for (const Maker& m : kMakers) v.push_back(m.name);
+    return v;
+  }();
+  return n;
+}
+
+AudioClip make(std::string_view name) {
+  for (const Maker& m : kMakers)
+    if (name == m.name) {
+      AudioClip c = m.make();
+      c->name = m.name;
+      return c;
+    }
+  return nullptr;
+}
+
+void registerProvider() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  audio::addClipProvider([](std::string_view name) { return make(name); });
+}
+
+}  // namespace sf::sounds
