@@ -1,12 +1,53 @@
-// Wires the input and audio modules and component types into the engine.
+// Wires input, the GUI layers, device services, adverts and audio into the engine: their component
+// types and scenario commands always, SDL input and the desktop services when a window exists.
+#include <memory>
+#include <optional>
+
 #include "app/options.h"
+#include "backends/openal/audio.h"
+#include "backends/openal/audio_module.h"
+#include "backends/sdl_gl/window.h"
+#include "backends/sdl_input/desktop.h"
+#include "backends/sdl_input/sdl_input.h"
+#include "content/sound/sounds.h"
 #include "engine/engine.h"
+#include "engine/io/device_module.h"
+#include "engine/io/gui_module.h"
+#include "engine/io/input_module.h"
+#include "engine/io/io.h"
+#include "platform/render.h"
 
 namespace sf {
 
 void wireInputAudio(Engine& e, const AppOptions& o) {
-  (void)e;
-  (void)o;
+  registerIoTypes(e.types());
+  registerIoCommands();
+  registerAudioTypes(e.types());
+  sounds::registerProvider();
+
+  InputModule* input = e.addModule(std::make_unique<InputModule>());
+  DeviceModule* device = e.addModule(std::make_unique<DeviceModule>(o.headless));
+  GuiModule* gui = e.addModule(std::make_unique<GuiModule>());
+  gui->setFallbackScreenSize(o.width, o.height);
+  gui->setProjector([](Vec3 world) -> std::optional<Vec3> {
+    Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    return cam->worldToScreenPoint(world);
+  });
+  e.addModule(std::make_unique<AudioModule>());
+
+  VideoModule* video = nullptr;
+  for (EngineModule* m : e.modules())
+    if (auto* v = dynamic_cast<VideoModule*>(m)) video = v;
+  if (!video) return;  // headless without a picture: input comes from the script only
+  // The window outlives nothing it calls into: modules go in the order added, the window first.
+  auto sdl = std::make_shared<SdlInput>(*input, device);
+  sdl->setWindow(video->sdlWindow());
+  video->addEventListener([sdl](const void* ev) { sdl->handleEvent(ev); });
+  if (!o.headless) {
+    sdl->openDevices();  // a developer's gamepad must not steer headless runs
+    device->setDesktop(std::make_unique<SdlDesktop>());
+  }
 }
 
 }  // namespace sf

@@ -1,0 +1,411 @@
+// OpenAL Soft: device, context, voices, buffers, listener; and AudioSource's operations.
+#include "backends/openal/audio_module.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/io/live.h"
+#include "platform/engine.h"
+
+namespace sf {
+
+namespace {
+ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+// Our axes are left-handed (+Z forward), OpenAL's right-handed (-Z forward): flip z.
+void alPos(ALuint s, ALenum what, Vec3 p) { alSource3f(s, what, p.x, p.y, -p.z); }
+}  // namespace
+
+AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
+  LiveInstances<AudioModule>::add(this);
+  voices_.reserve(size_t(std::max(1, cfg_.maxVoices)));
+  ALCdevice* d = alcOpenDevice(nullptr);
+  if (!d) {
+    log::warning("audio: no sound device could be opened; running silent");
+    return;
+  }
+  ALCcontext* c = alcCreateContext(d, nullptr);
+  if (!c || !alcMakeContextCurrent(c)) {
+    log::warning("audio: no OpenAL context; running silent");
+    if (c) alcDestroyContext(c);
+    alcCloseDevice(d);
+    return;
+  }
+  device_ = d;
+  context_ = c;
+  const ALCchar* name = alcGetString(d, ALC_DEVICE_SPECIFIER);
+  deviceName_ = name ? name : "";
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  log::debug("audio: device '" + deviceName_ + "'");
+}
+
+AudioModule::~AudioModule() {
+  LiveInstances<AudioModule>::remove(this);
+  if (!context_) return;
+  alcMakeContextCurrent(ctx(context_));
+  for (Voice& v : voices_) {
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+    alDeleteSources(1, &v.source);
+  }
+  for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.name);
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(ctx(context_));
+  alcCloseDevice(dev(device_));
+}
+
+AudioModule* AudioModule::current() { return LiveInstances<AudioModule>::current(); }
+
+unsigned AudioModule::bufferFor(const AudioClip& clip) {
+  if (!clip || clip->samples.empty()) return 0;
+  Buffer& b = buffers_[clip.get()];
+  if (b.name && b.version == clip->version && !b.clip.expired()) return b.name;
+  if (b.name) {
+    // Changed samples: nothing may play the old ones while they are replaced.
+    for (Voice& v : voices_)
+      if (v.busy && v.clip.get() == clip.get()) freeVoice(v);
+  } else {
+    alGenBuffers(1, &b.name);
+  }
+  ALenum fmt = clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(b.name, fmt, clip->samples.data(), ALsizei(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+  if (ALenum err = alGetError(); err != AL_NO_ERROR)
+    log::error("audio: clip '" + clip->name + "' could not be uploaded (AL error " + std::to_string(err) + ")");
+  b.version = clip->version;
+  b.clip = clip;
+  return b.name;
+}
+
+AudioModule::Voice* AudioModule::acquire(bool oneShot) {
+  for (Voice& v : voices_)
+    if (!v.busy) {
+      v.busy = true;
+      v.oneShot = oneShot;
+      return &v;
+    }
+  if (int(voices_.size()) < cfg_.maxVoices) {
+    Voice v;
+    alGenSources(1, &v.source);
+    if (alGetError() == AL_NO_ERROR) {
+      v.busy = true;
+      v.oneShot = oneShot;
+      voices_.push_back(v);
+      return &voices_.back();
+    }
+  }
+  // Full: the oldest one-shot makes way; looping and main voices are never cut.
+  Voice* oldest = nullptr;
+  for (Voice& v : voices_)
+    if (v.oneShot && (!oldest || v.startedAt < oldest->startedAt)) oldest = &v;
+  if (!oldest) {
+    if (!warnedNoVoice_) log::warning("audio: all voices busy; a sound was dropped");
+    warnedNoVoice_ = true;
+    return nullptr;
+  }
+  ++steals_;
+  freeVoice(*oldest);
+  oldest->busy = true;
+  oldest->oneShot = oneShot;
+  return oldest;
+}
+
+AudioModule::Voice* AudioModule::mainVoice(const AudioSource& s) {
+  for (Voice& v : voices_)
+    if (v.busy && !v.oneShot && v.owner == s.id()) return &v;
+  return nullptr;
+}
+
+void AudioModule::freeVoice(Voice& v) {
+  if (context_) {
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+  }
+  unsigned keep = v.source;
+  v = Voice{};
+  v.source = keep;
+}
+
+void AudioModule::applySettings(Voice& v, const AudioSource* s) {
+  const ALuint src = v.source;
+  float gain, pitch = 1;
+  bool spatial = true;
+  float minD = 1, maxD = 500;
+  Vec3 pos = v.position;
+  if (s) {
+    gain = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f) * v.volumeScale;
+    pitch = std::clamp(s->pitch, 0.01f, 8.0f);
+    spatial = s->spatial;
+    minD = std::max(0.01f, s->minDistance);
+    maxD = std::max(minD, s->maxDistance);
+    pos = s->object().position();
+  } else {
+    gain = v.volumeScale;
+  }
+  // OpenAL places mono buffers only; a stereo clip always plays as 2D.
+  if (v.clip && v.clip->channels != 1) spatial = false;
+  alSourcef(src, AL_GAIN, gain * master_);
+  alSourcef(src, AL_PITCH, pitch);
+  alSourcei(src, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
+  alPos(src, AL_POSITION, spatial ? pos : Vec3(0, 0, 0));
+  alSourcef(src, AL_REFERENCE_DISTANCE, minD);
+  alSourcef(src, AL_MAX_DISTANCE, maxD);
+  alSourcef(src, AL_ROLLOFF_FACTOR, spatial ? 1.0f : 0.0f);
+}
+
+void AudioModule::play(AudioSource& s) {
+  ++plays_;
+  if (!context_ || !s.clip) return;
+  alcMakeContextCurrent(ctx(context_));
+  unsigned buf = bufferFor(s.clip);
+  if (!buf) return;
+  Voice* v = mainVoice(s);
+  if (v) alSourceStop(v->source);
+  else v = acquire(false);
+  if (!v) return;
+  v->owner = s.id();
+  v->clip = s.clip;
+  v->volumeScale = 1;
+  v->startedAt = time::realNow();
+  v->paused = false;
+  alSourcei(v->source, AL_BUFFER, ALint(buf));
+  alSourcei(v->source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  applySettings(*v, &s);
+  alSourcePlay(v->source);
+}
+
+void AudioModule::pause(AudioSource& s) {
+  if (!context_) return;
+  alcMakeContextCurrent(ctx(context_));
+  for (Voice& v : voices_)
+    if (v.busy && v.owner == s.id() && !v.paused) {
+      alSourcePause(v.source);
+      v.paused = true;
+      v.endsAt -= time::realNow();  // time left, until resumed
+    }
+}
+
+void AudioModule::resume(AudioSource& s) {
+  if (!context_) return;
+  alcMakeContextCurrent(ctx(context_));
+  for (Voice& v : voices_)
+    if (v.busy && v.owner == s.id() && v.paused) {
+      alSourcePlay(v.source);
+      v.paused = false;
+      v.endsAt += time::realNow();
+    }
+}
+
+void AudioModule::stop(AudioSource& s) {
+  if (!context_) return;
+  alcMakeContextCurrent(ctx(context_));
+  for (Voice& v : voices_)
+    if (v.busy && v.owner == s.id()) freeVoice(v);
+}
+
+void AudioModule::release(AudioSource& s) { stop(s); }
+
+void AudioModule::oneShot(AudioSource& s, const AudioClip& clip, float volumeScale) {
+  ++oneShots_;
+  if (!context_ || !clip) return;
+  alcMakeContextCurrent(ctx(context_));
+  unsigned buf = bufferFor(clip);
+  if (!buf) return;
+  Voice* v = acquire(true);
+  if (!v) return;
+  v->owner = s.id();
+  v->clip = clip;
+  v->volumeScale = std::max(0.0f, volumeScale);
+  v->startedAt = time::realNow();
+  v->endsAt = v->startedAt + clip->length() / std::clamp(s.pitch, 0.01f, 8.0f);
+  alSourcei(v->source, AL_BUFFER, ALint(buf));
+  alSourcei(v->source, AL_LOOPING, AL_FALSE);
+  applySettings(*v, &s);
+  alSourcePlay(v->source);
+}
+
+void AudioModule::playAt(const AudioClip& clip, Vec3 position, float volume) {
+  ++oneShots_;
+  if (!context_ || !clip) return;
+  alcMakeContextCurrent(ctx(context_));
+  unsigned buf = bufferFor(clip);
+  if (!buf) return;
+  Voice* v = acquire(true);
+  if (!v) return;
+  v->clip = clip;
+  v->position = position;
+  v->volumeScale = std::max(0.0f, volume);
+  v->startedAt = time::realNow();
+  v->endsAt = v->startedAt + clip->length();
+  alSourcei(v->source, AL_BUFFER, ALint(buf));
+  alSourcei(v->source, AL_LOOPING, AL_FALSE);
+  applySettings(*v, nullptr);
+  alSourcePlay(v->source);
+}
+
+void AudioModule::updateListener() {
+  Object* o = nullptr;
+  float gain = 1;
+  if (Engine::current())
+    for (AudioListener* l : findAllOfType<AudioListener>())
+      if (l->isActiveAndEnabled()) {
+        o = &l->object();
+        gain = std::clamp(l->volume, 0.0f, 1.0f);
+        break;
+      }
+  Vec3 p{0, 0, 0}, f = kForward, u = kUp;
+  if (o) {
+    p = o->position();
+    f = o->forward();
+    u = o->up();
+  }
+  alListener3f(AL_POSITION, p.x, p.y, -p.z);
+  float orient[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
+  alListenerfv(AL_ORIENTATION, orient);
+  alListenerf(AL_GAIN, gain);
+}
+
+void AudioModule::update() {
+  if (!context_) return;
+  alcMakeContextCurrent(ctx(context_));
+  updateListener();
+  const double now = time::realNow();
+  for (Voice& v : voices_) {
+    if (!v.busy) continue;
+    const AudioSource* s = nullptr;
+    if (v.owner) {
+      s = Ref<AudioSource>::fromId(v.owner).get();
+      if (!s) {  // its source is gone
+        freeVoice(v);
+        continue;
+      }
+    }
+    if (!v.oneShot) {
+      if (!s->playing() || (!s->isPlaying() && !s->isPaused())) {
+        freeVoice(v);
+        continue;
+      }
+    } else if (!v.paused && now >= v.endsAt) {
+      freeVoice(v);
+      continue;
+    }
+    applySettings(v, s);
+  }
+  // Buffers of clips nobody holds any more.
+  for (auto it = buffers_.begin(); it != buffers_.end();) {
+    if (it->second.clip.expired()) {
+      alDeleteBuffers(1, &it->second.name);
+      it = buffers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void AudioModule::endFrame(Engine&) { update(); }
+
+void AudioModule::sceneUnloading(Engine&) {
+  if (!context_) return;
+  alcMakeContextCurrent(ctx(context_));
+  for (Voice& v : voices_)
+    if (v.busy && !v.owner) freeVoice(v);
+}
+
+int AudioModule::activeVoices() const {
+  return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.busy && !v.paused; }));
+}
+
+void AudioModule::dump(nlohmann::json& out) const {
+  out["device"] = deviceName_;
+  out["voices"] = activeVoices();
+  out["plays"] = plays_;
+  out["oneShots"] = oneShots_;
+  out["steals"] = steals_;
+  out["masterVolume"] = master_;
+}
+
+//------------------------------------------------------------------------------------------------
+// AudioSource
+//------------------------------------------------------------------------------------------------
+void AudioSource::play() {
+  if (!clip) return;
+  playing_ = true;
+  paused_ = false;
+  startedAt_ = time::realNow();
+  ++serial_;
+  if (auto* m = AudioModule::current()) m->play(*this);
+}
+
+void AudioSource::pause() {
+  if (!playing_ || paused_) return;
+  paused_ = true;
+  pausedAt_ = time::realNow();
+  if (auto* m = AudioModule::current()) m->pause(*this);
+}
+
+void AudioSource::unPause() {
+  if (!paused_) return;
+  paused_ = false;
+  startedAt_ += time::realNow() - pausedAt_;
+  if (auto* m = AudioModule::current()) m->resume(*this);
+}
+
+void AudioSource::stop() {
+  playing_ = paused_ = false;
+  if (auto* m = AudioModule::current()) m->stop(*this);
+}
+
+void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
+  if (!c) return;
+  if (auto* m = AudioModule::current()) m->oneShot(*this, c, volumeScale);
+}
+
+bool AudioSource::isPlaying() const {
+  if (!playing_ || paused_ || !clip) return false;
+  if (loop) return true;
+  double elapsed = (time::realNow() - startedAt_) * double(std::clamp(pitch, 0.01f, 8.0f));
+  return elapsed < double(clip->length());
+}
+
+float AudioSource::time() const {
+  if (!playing_ || !clip || clip->length() <= 0) return 0;
+  double end = paused_ ? pausedAt_ : time::realNow();
+  double t = (end - startedAt_) * double(std::clamp(pitch, 0.01f, 8.0f));
+  if (loop) return float(std::fmod(t, double(clip->length())));
+  return float(std::min(t, double(clip->length())));
+}
+
+void AudioSource::onCreate() {}
+
+void AudioSource::onEnable() {
+  if (playOnCreate || resumeOnEnable_) play();
+  resumeOnEnable_ = false;
+}
+
+void AudioSource::onDisable() {
+  resumeOnEnable_ = isPlaying();
+  stop();
+}
+
+void AudioSource::onDestroy() {
+  playing_ = paused_ = false;
+  if (auto* m = AudioModule::current()) m->release(*this);
+}
+
+namespace audio {
+void playClipAtPoint(const AudioClip& clip, Vec3 position, float volume) {
+  if (auto* m = AudioModule::current()) m->playAt(clip, position, volume);
+}
+void setMasterVolume(float v) {
+  if (auto* m = AudioModule::current()) m->setMasterVolume(v);
+}
+float masterVolume() {
+  auto* m = AudioModule::current();
+  return m ? m->masterVolume() : 1.0f;
+}
+}  // namespace audio
+
+}  // namespace sf

@@ -1,0 +1,90 @@
+// The OpenAL Soft audio module: one device and context, a pool of voices (AL sources) shared by the
+// audio sources, their one-shots and clips played at a point, buffers uploaded per clip on first use.
+// Without a device it runs silent and only keeps the sources' logical state.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/module.h"
+
+namespace sf {
+
+struct AudioConfig {
+  int maxVoices = 48;  // AL sources kept; OpenAL Soft allows 256 by default
+};
+
+class AudioModule : public EngineModule {
+ public:
+  explicit AudioModule(AudioConfig cfg = {});
+  ~AudioModule() override;
+  AudioModule(const AudioModule&) = delete;
+  AudioModule& operator=(const AudioModule&) = delete;
+  static AudioModule* current();
+
+  const char* moduleName() const override { return "audio"; }
+  /// Follows listener and sources, frees finished voices (after the frame's hooks).
+  void endFrame(Engine& e) override;
+  void sceneUnloading(Engine& e) override;
+  void dump(nlohmann::json& out) const override;
+
+  /// True when a device is open (even the null or wave one).
+  bool hasDevice() const { return device_ != nullptr; }
+  /// Name of the open device, empty without one.
+  const std::string& deviceName() const { return deviceName_; }
+  /// Runs the frame's updates without an engine frame (tests).
+  void update();
+
+  // --- for AudioSource ---
+  void play(AudioSource& s);
+  void pause(AudioSource& s);
+  void resume(AudioSource& s);
+  void stop(AudioSource& s);
+  void release(AudioSource& s);
+  void oneShot(AudioSource& s, const AudioClip& clip, float volumeScale);
+  void playAt(const AudioClip& clip, Vec3 position, float volume);
+  float masterVolume() const { return master_; }
+  void setMasterVolume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
+  /// Voices that are sounding now (tests, dumps).
+  int activeVoices() const;
+
+ private:
+  struct Voice {
+    unsigned source = 0;        // AL name
+    bool busy = false;
+    bool oneShot = false;       // a one-shot or a clip at a point, freed when it ends
+    ComponentId owner{};        // the audio source it belongs to (null for a clip at a point)
+    AudioClip clip;
+    float volumeScale = 1;
+    Vec3 position{};            // for a clip at a point
+    double startedAt = 0;       // run time, for stealing the oldest
+    double endsAt = 0;          // run time a one-shot ends (pitch taken into account)
+    bool paused = false;
+  };
+  Voice* acquire(bool oneShot);
+  Voice* mainVoice(const AudioSource& s);
+  unsigned bufferFor(const AudioClip& clip);
+  void applySettings(Voice& v, const AudioSource* s);
+  void freeVoice(Voice& v);
+  void updateListener();
+
+  AudioConfig cfg_;
+  void* device_ = nullptr;   // ALCdevice*
+  void* context_ = nullptr;  // ALCcontext*
+  std::string deviceName_;
+  std::vector<Voice> voices_;
+  struct Buffer {
+    unsigned name = 0;
+    uint32_t version = 0;
+    std::weak_ptr<ClipData> clip;
+  };
+  std::map<const ClipData*, Buffer> buffers_;
+  float master_ = 1;
+  uint64_t plays_ = 0, oneShots_ = 0, steals_ = 0;
+  bool warnedNoVoice_ = false;
+};
+
+}  // namespace sf

@@ -1,0 +1,193 @@
+// Font loading, glyph atlases and kerning.
+#include "engine/io/font.h"
+
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/engine.h"
+
+namespace sf {
+
+struct FontFile {
+  std::vector<unsigned char> bytes;
+  stbtt_fontinfo info{};
+  std::vector<int16_t> asciiKern;  // 95 x 95 pairs of printable ASCII, font units
+};
+
+namespace {
+// Beyond ASCII and Latin-1: dashes, quotes, bullets, arrows and a few symbols a HUD may want.
+constexpr int kExtra[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190,
+                          0x2191, 0x2192, 0x2193, 0x25B2, 0x25BA, 0x25BC, 0x25C4, 0x25CF, 0x2605, 0x2713, 0xFFFD};
+constexpr int kAscii = 95, kLatin = 96, kExtraCount = int(std::size(kExtra));
+}  // namespace
+
+uint32_t nextCodepoint(std::string_view s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (n < 0) return 0xFFFD;
+  uint32_t cp = c & (0x3F >> n);
+  for (int k = 0; k < n; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+const FontAtlas::Packed* FontAtlas::find(uint32_t cp) const {
+  if (cp >= 32 && cp < 127) return &chars_[cp - 32];
+  if (cp >= 160 && cp < 256) return &chars_[size_t(kAscii) + (cp - 160)];
+  for (int k = 0; k < kExtraCount; ++k)
+    if (uint32_t(kExtra[k]) == cp) return &chars_[size_t(kAscii + kLatin + k)];
+  return nullptr;
+}
+
+bool FontAtlas::glyph(uint32_t cp, GlyphQuad& q, float& adv) const {
+  const Packed* p = find(cp);
+  if (!p) p = find('?');
+  adv = p->xadvance;
+  if (p->x1 <= p->x0) return false;
+  const float iw = 1.0f / float(texture->width), ih = 1.0f / float(texture->height);
+  q.x0 = p->xoff;
+  q.y0 = p->yoff;
+  q.x1 = p->xoff2;
+  q.y1 = p->yoff2;
+  q.u0 = p->x0 * iw;
+  q.v0 = p->y0 * ih;
+  q.u1 = p->x1 * iw;
+  q.v1 = p->y1 * ih;
+  return true;
+}
+
+float FontAtlas::advance(uint32_t cp) const {
+  const Packed* p = find(cp);
+  if (!p) p = find('?');
+  return p->xadvance;
+}
+
+float FontAtlas::kern(uint32_t a, uint32_t b) const {
+  if (a >= 32 && a < 127 && b >= 32 && b < 127)
+    return float(file_->asciiKern[(a - 32) * kAscii + (b - 32)]) * scale_;
+  if (!find(a) || !find(b)) return 0;
+  return float(stbtt_GetCodepointKernAdvance(&file_->info, int(a), int(b))) * scale_;
+}
+
+FontCache::FontCache() = default;
+FontCache::~FontCache() = default;
+
+const FontFile* FontCache::file(std::string_view name) {
+  if (auto it = files_.find(name); it != files_.end()) return it->second.get();
+  if (failed_.count(name)) return nullptr;
+  // Names only: a font name never becomes a path outside the font folders.
+  bool plain = !name.empty() && name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos;
+  std::vector<std::filesystem::path> candidates;
+  if (plain) {
+    if (!dataDir_.empty()) candidates.push_back(dataDir_ / "fonts" / (std::string(name) + ".ttf"));
+    candidates.push_back(std::filesystem::path("/usr/share/fonts/truetype/dejavu") / (std::string(name) + ".ttf"));
+  }
+  for (const auto& p : candidates) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) continue;
+    auto f = std::make_unique<FontFile>();
+    f->bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (f->bytes.empty() || !stbtt_InitFont(&f->info, f->bytes.data(), stbtt_GetFontOffsetForIndex(f->bytes.data(), 0))) {
+      log::error("font " + p.string() + ": not a TrueType font");
+      continue;
+    }
+    f->asciiKern.resize(size_t(kAscii * kAscii));
+    for (int a = 0; a < kAscii; ++a)
+      for (int b = 0; b < kAscii; ++b)
+        f->asciiKern[size_t(a * kAscii + b)] = int16_t(stbtt_GetCodepointKernAdvance(&f->info, a + 32, b + 32));
+    const FontFile* raw = f.get();
+    files_.emplace(std::string(name), std::move(f));
+    return raw;
+  }
+  log::error("font '" + std::string(name) + "' not found (looked in " +
+             (dataDir_.empty() ? std::string() : (dataDir_ / "fonts").string() + " and ") +
+             "/usr/share/fonts/truetype/dejavu); install fonts-dejavu-core");
+  failed_.emplace(std::string(name), true);
+  return nullptr;
+}
+
+FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
+  int size = std::clamp(int(std::lround(pixelSize)), 4, 160);
+  std::string key(font.empty() ? std::string_view("DejaVuSans") : font);
+  if (auto it = atlases_.find({key, size}); it != atlases_.end()) return it->second.get();
+  const FontFile* f = file(key);
+  if (!f && key != "DejaVuSans") f = file("DejaVuSans");
+  if (!f) {
+    atlases_[{key, size}] = nullptr;
+    return nullptr;
+  }
+
+  auto atlas = std::make_unique<FontAtlas>();
+  atlas->file_ = f;
+  atlas->size = float(size);
+  atlas->scale_ = stbtt_ScaleForMappingEmToPixels(&f->info, float(size));
+  int asc, desc, gap;
+  stbtt_GetFontVMetrics(&f->info, &asc, &desc, &gap);
+  atlas->ascent = float(asc) * atlas->scale_;
+  atlas->descent = float(-desc) * atlas->scale_;
+  atlas->lineHeight = float(asc - desc + gap) * atlas->scale_;
+
+  const int total = kAscii + kLatin + kExtraCount;
+  std::vector<stbtt_packedchar> packed(static_cast<size_t>(total));
+  stbtt_pack_range ranges[3] = {};
+  ranges[0].font_size = STBTT_POINT_SIZE(float(size));
+  ranges[0].first_unicode_codepoint_in_range = 32;
+  ranges[0].num_chars = kAscii;
+  ranges[0].chardata_for_range = packed.data();
+  ranges[1].font_size = STBTT_POINT_SIZE(float(size));
+  ranges[1].first_unicode_codepoint_in_range = 160;
+  ranges[1].num_chars = kLatin;
+  ranges[1].chardata_for_range = packed.data() + kAscii;
+  static int extra[kExtraCount];
+  std::copy(std::begin(kExtra), std::end(kExtra), extra);
+  ranges[2].font_size = STBTT_POINT_SIZE(float(size));
+  ranges[2].array_of_unicode_codepoints = extra;
+  ranges[2].num_chars = kExtraCount;
+  ranges[2].chardata_for_range = packed.data() + kAscii + kLatin;
+
+  int side = 64;
+  while (side * side < total * (size + 3) * (size + 3)) side *= 2;
+  std::vector<unsigned char> pixels;
+  for (;; side *= 2) {
+    pixels.assign(size_t(side) * size_t(side), 0);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 1, nullptr)) return nullptr;
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    int ok = stbtt_PackFontRanges(&pc, f->bytes.data(), 0, ranges, 3);
+    stbtt_PackEnd(&pc);
+    if (ok || side >= 4096) break;
+  }
+
+  atlas->chars_.resize(size_t(total));
+  for (int i = 0; i < total; ++i) {
+    const stbtt_packedchar& p = packed[size_t(i)];
+    atlas->chars_[size_t(i)] = {p.x0, p.y0, p.x1, p.y1, p.xoff, p.yoff, p.xadvance, p.xoff2, p.yoff2};
+  }
+  auto img = std::make_shared<Image>();
+  img->name = "font:" + key + "@" + std::to_string(size);
+  img->width = side;
+  img->height = side;
+  img->repeat = false;
+  img->rgba.resize(size_t(side) * size_t(side) * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    unsigned char c = pixels[i];
+    img->rgba[i * 4 + 0] = c;
+    img->rgba[i * 4 + 1] = c;
+    img->rgba[i * 4 + 2] = c;
+    img->rgba[i * 4 + 3] = c;
+  }
+  img->version = 1;
+  atlas->texture = img;
+  FontAtlas* raw = atlas.get();
+  atlases_[{key, size}] = std::move(atlas);
+  return raw;
+}
+
+}  // namespace sf

@@ -1,0 +1,84 @@
+// The GUI module: builds the frame's 2D draw lists (widgets, screen layer, immediate-mode GUI, device
+// overlays, in that order) and hands them to the renderer's Overlay2D service in endGui; routes
+// pointer presses, releases, clicks and hover to the widgets at the start of the GUI phase.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/io/font.h"
+#include "platform/draw2d.h"
+#include "platform/gui.h"
+#include "platform/module.h"
+
+namespace sf {
+
+class GuiModule : public EngineModule {
+ public:
+  GuiModule();
+  ~GuiModule() override;
+  GuiModule(const GuiModule&) = delete;
+  GuiModule& operator=(const GuiModule&) = delete;
+  static GuiModule* current();
+
+  const char* moduleName() const override { return "gui"; }
+  void beginGui(Engine& e) override;
+  void endGui(Engine& e) override;
+  void sceneUnloading(Engine& e) override;
+  void dump(nlohmann::json& out) const override;
+
+  // --- configuration ---
+  /// Screen size used when no renderer provides one (headless runs without video).
+  void setFallbackScreenSize(int w, int h) { fallbackW_ = w; fallbackH_ = h; }
+  /// World to screen through the main camera (wired by the app; empty: no camera).
+  void setProjector(std::function<std::optional<Vec3>(Vec3)> p) { projector_ = std::move(p); }
+  FontCache& fonts() { return fonts_; }
+
+  /// Starts tint and rotation afresh; runs before each component's GUI call.
+  void resetState();
+
+  // --- platform/gui.h ---
+  int screenWidth() const;
+  int screenHeight() const;
+  bool inPass() const { return inPass_; }
+  Color tint() const { return tint_; }
+  void setTint(Color c) { tint_ = c; }
+  const GuiMatrix& matrix() const { return matrix_; }
+  void setMatrix(const GuiMatrix& m) { matrix_ = m; }
+  void drawQuad(Rect r, Rect uv, const Texture& t, Color c, bool alphaBlend = true);
+  void drawText(Rect r, std::string_view text, const GuiStyle& style);
+  Vec2 measureText(std::string_view text, const GuiStyle& style);
+  /// A rounded translucent panel (touch zones, notices): fill and outline, nine-sliced.
+  void drawRoundedRect(Rect r, float radius, Color fill, Color outline);
+  std::optional<Vec3> worldToScreen(Vec3 world) const;
+
+  // --- what the last frame submitted (tests, benchmarks) ---
+  const DrawList2D& lastFrame() const { return frame_; }
+
+ private:
+  void gatherLayers();
+  void processPointers();
+  void paintWidgets();
+  void paintScreenLayer();
+  void paintOverlays();
+  void appendList(const DrawList2D& src);
+  void addQuad(const Vec2 corners[4], Rect uv, uint32_t rgba, const Texture& t, bool alphaTexture, bool additive);
+  void refreshScreenSize();
+
+  FontCache fonts_;
+  DrawList2D widgets_, screen_, immediate_, overlay_, frame_;
+  DrawList2D* target_ = &immediate_;
+  bool inPass_ = false;
+  Color tint_{1, 1, 1, 1};
+  GuiMatrix matrix_;
+  int fallbackW_ = 800, fallbackH_ = 480;
+  int frameW_ = 0, frameH_ = 0;
+  std::function<std::optional<Vec3>(Vec3)> projector_;
+  std::vector<ComponentId> widgetIds_, screenIds_;
+  std::vector<ObjectId> hovered_;
+  Texture roundFill_, roundLine_;
+  uint64_t submitted_ = 0;
+};
+
+}  // namespace sf
