@@ -90,15 +90,17 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  template <class F>
-  TypeBuilder& field(std::string name, F T::*member) {
+  /// A saved field; the member may belong to a base class of T.
+  template <class F, class C>
+  TypeBuilder& field(std::string name, F C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
     FieldInfo f;
     f.name = std::move(name);
     f.write = [member](const Component& c, Json& j, const CodecContext& ctx) {
-      Codec<F>::write(static_cast<const T&>(c).*member, j, ctx);
+      Codec<F>::write(static_cast<const C&>(static_cast<const T&>(c)).*member, j, ctx);
     };
     f.read = [member](Component& c, const Json& j, const CodecContext& ctx) {
-      Codec<F>::read(static_cast<T&>(c).*member, j, ctx);
+      Codec<F>::read(static_cast<C&>(static_cast<T&>(c)).*member, j, ctx);
     };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -106,15 +108,16 @@ class TypeBuilder {
 
   /// A method callable by name: void() or void(P) with P bool, int, float, std::string, Vec3,
   /// Object*, Ref<Object> or ObjectId (const references too).
-  template <class R, class... P>
-  TypeBuilder& method(std::string name, R (T::*fn)(P...)) {
+  template <class R, class C, class... P>
+  TypeBuilder& method(std::string name, R (C::*fn)(P...)) {
+    static_assert(std::is_base_of_v<C, T>);
     static_assert(sizeof...(P) <= 1, "methods by name take at most one argument");
     MethodInfo m;
     m.name = std::move(name);
     m.isRoutine = std::is_same_v<R, Routine>;
     if constexpr (sizeof...(P) == 1) m.paramKind = detail::ParamKind<std::decay_t<P>...>::name;
     m.call = [fn, kind = m.paramKind, mname = m.name](Component& c, const Value& arg, Routine* out) -> bool {
-      T& self = static_cast<T&>(c);
+      C& self = static_cast<C&>(static_cast<T&>(c));
       if constexpr (sizeof...(P) == 0) {
         (void)kind; (void)arg; (void)mname;
         if constexpr (std::is_same_v<R, Routine>) {
@@ -143,8 +146,8 @@ class TypeBuilder {
     return *this;
   }
   /// Same as method(); reads better for routines started by name.
-  template <class... P>
-  TypeBuilder& routine(std::string name, Routine (T::*fn)(P...)) { return method(std::move(name), fn); }
+  template <class C, class... P>
+  TypeBuilder& routine(std::string name, Routine (C::*fn)(P...)) { return method(std::move(name), fn); }
 
   TypeInfo& info() { return info_; }
 
