@@ -56,6 +56,7 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
   m->window_ = win;
   m->context_ = ctx;
   m->fullscreen_ = cfg.fullscreen;
+  m->offscreen_ = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
   m->atExitShot_ = cfg.screenshotAtExit;
   // Vsync paces the frames; the offscreen driver has none and ignores the request.
   SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
@@ -70,6 +71,7 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
 }
 
 VideoModule::~VideoModule() {
+  if (lastFence_) glDeleteSync(static_cast<GLsync>(lastFence_));
   impl_.reset();  // GL objects go while the context is still current
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
@@ -157,6 +159,18 @@ void VideoModule::endFrame(Engine&) {
   lastOverlay_.swap(overlay_);
   overlay_.clear();
   debug::prune();
+  // An offscreen surface is never shown, so swapping neither flushes nor paces: without this,
+  // llvmpipe keeps queueing frames (memory grows) and a benchmark counts frames never drawn.
+  // Waiting for the previous frame keeps one frame in flight, as a display's swap chain would.
+  if (offscreen_) {
+    if (lastFence_) {
+      GLsync f = static_cast<GLsync>(lastFence_);
+      glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, 5000000000ull);
+      glDeleteSync(f);
+    }
+    lastFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+  }
   SDL_GL_SwapWindow(window_);
 }
 

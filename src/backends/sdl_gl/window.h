@@ -77,6 +77,8 @@ class VideoModule : public EngineModule, public Overlay2D {
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false;
+  bool offscreen_ = false;
+  void* lastFence_ = nullptr;  // GLsync of the previous frame (offscreen pacing)
   std::vector<std::function<void(const void*)>> listeners_;
   std::vector<DrawList2D> overlay_, lastOverlay_;
   std::vector<std::string> shots_;
