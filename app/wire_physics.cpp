@@ -1,12 +1,14 @@
-// Wires the physics modules and component types into the engine.
+// Wires the physics module and its component types into the engine.
 #include "app/options.h"
+#include "backends/bullet/bullet_physics.h"
 #include "engine/engine.h"
 
 namespace sf {
 
 void wirePhysics(Engine& e, const AppOptions& o) {
-  (void)e;
   (void)o;
+  registerPhysicsTypes(e.types());
+  e.addModule(std::make_unique<BulletPhysics>(e));
 }
 
 }  // namespace sf
