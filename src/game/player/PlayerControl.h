@@ -1,0 +1,63 @@
+// The player helicopter's controller: tilt steers heading and attitude each physics step, touch
+// zones and buttons add thrust and pull the weapon triggers, and the altitude stays in 40..110.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/touch.h"
+
+class GlobalGameState;
+class WeaponLauncher;
+
+class PlayerControl : public sf::Component {
+ public:
+  // --- scene settings ---
+  float turnSpeed = 10;    // yaw degrees per physics step per unit of tilt x
+  float maxTurnLean = 50;  // roll degrees per unit of tilt x
+  float maxTilt = 50;      // pitch degrees per unit of tilt y
+  float sensitivity = 10;  // share of the way to the target rotation per step (clamped to 1)
+  float forwardForce = 1;
+  sf::Ref<WeaponLauncher> m_WeaponLauncher;   // rockets
+  sf::Ref<WeaponLauncher> b_WeaponLauncher;   // gun
+  sf::Ref<WeaponLauncher> gm_WeaponLauncher;  // guided missiles
+  bool isButtonPressed = false;
+
+  static constexpr float kMinAltitude = 40;
+  static constexpr float kMaxAltitude = 110;
+
+  // --- operations ---
+  void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game);
+  void SetTriggerState(bool isPressed, bool isForward);
+  void GoUpBool(bool goUp) { GoUp = goUp; }
+  void FireBullets(bool fire) { isFiringBullets = fire; }
+  void FireMissle(bool fire) { isFiringMissele = fire; }
+  void FireGuideMissile(bool fire) { isFiringGuideMisseles = fire; }
+  void ForwardDown() { isButtonPressed = true; isForwardPressed = true; }
+  void BackwardDown() { isButtonPressed = true; isForwardPressed = false; }
+  void ButtonReleased() { isButtonPressed = false; isForwardPressed = false; }
+
+  void onCreate() override;
+  void onFrame() override;
+  void onStep() override;
+
+  // For the dump and tests.
+  sf::Vec3 targetEuler() const { return euler; }
+  sf::Vec3 calibration() const { return initAccel; }
+  bool firingBullets() const { return isFiringBullets; }
+
+ private:
+  /// T = normalizedSpeed x forwardForce x frame time.
+  float thrustQuantum() const { return normalizedSpeed * forwardForce * sf::time::delta(); }
+  void addThrust(sf::Vec3 localForce);
+  void shoot(const sf::Ref<WeaponLauncher>& launcher);
+
+  float normalizedSpeed = 10;
+  sf::Vec3 euler{0, 0, 0};
+  sf::Vec3 initAccel{0, 0, 0};
+  sf::Object* myTransform = nullptr;
+  bool isForwardPressed = false;
+  bool isFiringBullets = false;
+  bool isFiringMissele = false;
+  bool isFiringGuideMisseles = false;
+  bool GoUp = false;
+};

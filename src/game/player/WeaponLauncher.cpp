@@ -1,0 +1,183 @@
+#include "game/player/WeaponLauncher.h"
+
+#include <limits>
+
+#include "game/player/Indicator.h"
+#include "game/player/LeaveBullets.h"
+#include "game/state/GlobalGameState.h"
+#include "platform/gui.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+using namespace sf;
+
+void WeaponLauncher::onCreate() {
+  if (!Owner) Owner = object().root();
+  AudioSource* src = getComponent<AudioSource>();
+  if (!src) src = object().addComponent<AudioSource>();
+  audioSource = src;
+  Object* parent = object().parent();
+  Object* grand = parent ? parent->parent() : nullptr;
+  player = grand && grand->name() == "Player" ? grand : nullptr;
+  if (Object* gc = findWithTag("GameController")) leaveBullet = gc->getComponent<LeaveBullets>();
+}
+
+void WeaponLauncher::unlock() {
+  Target.reset();
+  timetolockcount = time::now();
+}
+
+void WeaponLauncher::playOneShot(const AudioClip& clip) {
+  if (AudioSource* src = audioSource.get(); src && clip) src->playOneShot(clip);
+}
+
+void WeaponLauncher::onFrame() {
+  if (!leaveBullet)
+    if (Object* gc = findWithTag("GameController")) leaveBullet = gc->getComponent<LeaveBullets>();
+  Object& self = object();
+  Vec3 pos = self.position(), fwd = self.forward();
+  auto cosineTo = [&](Vec3 p) { return dot(fwd, normalize(p - pos)); };
+  if (Seeker) {
+    float best = float(std::numeric_limits<int32_t>::max());
+    for (const std::string& tag : TargetTag)
+      for (Object* o : findAllWithTag(tag)) {
+        float c = cosineTo(o->position()), d = distance(o->position(), pos);
+        if (c >= AimDirection && d < best && d < DistanceLock && time::now() > timetolockcount + TimeToLock) {
+          Target = o;
+          best = d;
+        }
+      }
+  }
+  if (Object* t = Target.get()) {
+    if (distance(t->position(), pos) > DistanceLock || !(cosineTo(t->position()) > AimDirection)) unlock();
+  }
+  if (!isReloading && Ammo < 1) {
+    unlock();
+    isReloading = true;
+    reloadTimeTemp = time::now();
+    playOneShot(SoundReloading);
+  }
+  if (isReloading) {
+    reloadingProcess = float((reloadTimeTemp + ReloadTime - time::now()) / ReloadTime);
+    if (time::now() >= reloadTimeTemp + ReloadTime) {
+      isReloading = false;
+      playOneShot(SoundReloaded);
+      Ammo = AmmoMax;
+    }
+  }
+}
+
+Vec3 WeaponLauncher::aimVector() const {
+  Object* p = player.get();
+  Camera* camera = Camera::main();
+  if (!p || !camera) return Vec3(0);
+  auto* indicator = p->getComponent<Indicator>();
+  Vec2 focus = indicator ? indicator->focus : Vec2(float(video::screenWidth()) / 2, float(video::screenHeight()) / 2);
+  ScreenRay ray = camera->screenPointToRay(focus);
+  // The helicopter's own colliders sit in front of the camera: the crosshair aims past them.
+  LayerMask mask = physics::defaultRaycastLayers();
+  if (int playerLayer = layerIndex("Player"); playerLayer >= 0) mask &= ~(LayerMask(1) << playerLayer);
+  RaycastHit hit;
+  Vec3 aimPoint = physics::raycast(ray.origin, ray.direction, &hit, 2000, mask) ? hit.point
+                                                                                  : ray.origin + ray.direction * 1000.0f;
+  return aimPoint - object().position();
+}
+
+void WeaponLauncher::charge(int& counter, int display) {
+  counter -= 1;
+  if (counter < 1) counter = 0;
+  if (LeaveBullets* lb = leaveBullet.get()) lb->SetBulletCount(display, counter);
+}
+
+void WeaponLauncher::Shoot() {
+  if (InfinityAmmo) Ammo = 1;
+  else if (Ammo < 1) return;
+  double next = nextFireTime + FireRate;
+  if (time::now() <= next) return;
+  nextFireTime = next;
+
+  // Only the player's launchers draw on the mission's counters.
+  const std::string& n = object().name();
+  const bool mine = bool(player);
+  if (mine) {
+    if (n == "Missile" && GlobalGameState::c_missileCount < 1) return;
+    if (n == "Bullet" && GlobalGameState::c_bulletCount < 1) return;
+    if (n == "GuideMissile" && GlobalGameState::c_guideMissileCount < 1) return;
+  }
+  nextFireTime = time::now();
+  Ammo -= 1;
+
+  if (pl) {
+    log::info("NAPAM");
+    for (int i = 0; i < NumBullet; ++i) {
+      if (Missile.empty()) continue;
+      Vec3 noise{sf::random().range(-Spread, Spread), sf::random().range(-Spread, Spread), sf::random().range(-Spread, Spread)};
+      Vec3 dir = object().forward() + noise / 100.0f * 0.2f;
+      for (size_t k = 0; k < MissileOuter.size() && k < 2; ++k) {
+        Object* point = MissileOuter[k].get();
+        if (!point) continue;
+        Object* m = instantiate(Missile, point->position(), point->rotation());
+        if (!m) continue;
+        if (auto* w = m->getComponent<WeaponBase>()) w->Owner = Owner;
+        m->setForward(dir);
+        Object* owner = Owner.get();
+        auto* body = m->getComponent<Rigidbody>();
+        auto* ownerBody = owner ? owner->getComponent<Rigidbody>() : nullptr;
+        if (RigidbodyProjectile && body && ownerBody) body->setVelocity(ownerBody->velocity());
+      }
+    }
+  }
+
+  if (!Shell.empty()) {
+    Vec3 aim = aimVector();
+    auto launch = [&](Object* point, bool alongAim) -> Object* {
+      // A zero aim (no crosshair to aim through) keeps the launch point's own heading.
+      bool useAim = alongAim && length(aim) > 1e-4f;
+      Quat rot = useAim ? lookRotation(aim) : point->rotation();
+      Object* s = instantiate(Shell, point->position(), rot);
+      if (!s) return nullptr;
+      destroy(s, ShellLifeTime);
+      if (auto* body = s->getComponent<Rigidbody>())
+        body->addForce((useAim ? aim : (alongAim ? Vec3(0) : point->forward())) * float(ShellOutForce));
+      return s;
+    };
+    if (n != "GuideMissile") {
+      for (const Ref<Object>& pr : ShellOuter) {
+        Object* point = pr.get();
+        if (!point) continue;
+        launch(point, mine);
+        if (mine) {
+          if (n == "Bullet") charge(GlobalGameState::c_bulletCount, 1);
+          else if (n == "Missile") charge(GlobalGameState::c_missileCount, 2);
+        }
+      }
+    } else if (!ShellOuter.empty() && ShellOuter.front()) {
+      Object* s = launch(ShellOuter.front().get(), true);
+      if (s)
+        if (auto* homing = s->getComponent<WeaponBase>()) homing->Target = Target;
+      if (mine) charge(GlobalGameState::c_guideMissileCount, 3);
+    }
+  }
+
+  if (!SoundGun.empty()) playOneShot(SoundGun[size_t(sf::random().range(0, int(SoundGun.size())))]);
+}
+
+void WeaponLauncher::onGuiPass() {
+  if (!Seeker || !ShowHUD) return;
+  Camera* camera = Camera::main();
+  if (!camera) return;
+  float h = float(gui::screenHeight());
+  auto drawAt = [&](Object* o, const Texture& tex) {
+    if (!o || !tex) return;
+    Vec3 sp = camera->worldToScreenPoint(o->position());
+    if (sp.z <= 0) return;
+    float w = float(tex->width), th = float(tex->height);
+    gui::drawTexture({sp.x - w / 2, h - sp.y - th / 2, w, th}, tex);
+  };
+  drawAt(Target.get(), TargetLockedTexture);
+  Vec3 pos = object().position(), fwd = object().forward();
+  for (const std::string& tag : TargetTag)
+    for (Object* o : findAllWithTag(tag))
+      if (dot(fwd, normalize(o->position() - pos)) >= AimDirection - 0.1f && distance(o->position(), pos) < DistanceLock)
+        drawAt(o, TargetLockOnTexture);
+}

@@ -1,0 +1,38 @@
+#include "game/state/GlobalGameState.h"
+
+#include "game/player/PlayerControl.h"
+#include "game/state/MissionCatalogue.h"
+
+using namespace sf;
+
+void GlobalGameState::loadAllowance(int mission) {
+  if (!missions::validMission(mission)) return;
+  size_t i = size_t(mission - 1);
+  c_bulletCount = g_bulletCount[i];
+  c_missileCount = g_missileCount[i];
+  c_guideMissileCount = g_guideMissileCount[i];
+}
+
+void GlobalGameState::onCreate() {
+  if (!ctrl) log::error("TouchController not assigned!");
+  if (!cam) log::error("Camera not assigned!");
+  // Without a controller there is nothing to initialise, but the mission still starts at full
+  // health with its health-bar textures.
+  if (TouchController* c = ctrl.get()) c->init();
+  myhealth = maxHealth;
+  healthbarBG = _healthbarBG;
+  healthbarHat = _healthbarHat;
+}
+
+void GlobalGameState::onFrame() {
+  TouchController* c = ctrl.get();
+  if (c) {
+    c->poll();
+    c->update();
+  }
+  if (PlayerControl* p = player.get(); p && c) p->ControlByTouch(c, this);
+}
+
+void GlobalGameState::onGuiPass() {
+  if (TouchController* c = ctrl.get()) c->draw();
+}

@@ -1,0 +1,19 @@
+#include "game/state/LoadScene.h"
+
+#include "game/state/GlobalEngine.h"
+#include "game/state/MissionCatalogue.h"
+
+using namespace sf;
+
+void LoadScene::onCreate() {
+  int m = GlobalEngine::currentScene;
+  if (!missions::validMission(m)) {
+    // Nothing would ever leave this screen: go back to the menu instead.
+    log::error("mission number " + std::to_string(m) + " is not 1..30; loading the main menu");
+    loadScene("main menu");
+    return;
+  }
+  const missions::Level& row = missions::levelRow(m);
+  loadScene(row.scene);
+  if (UiText* t = textManager.get()) t->setText(std::string(row.objective));
+}
