@@ -42,7 +42,6 @@ struct TouchZone {
   friend class TouchController;
   bool held_ = false, tapped_ = false, down_ = false, up_ = false;
   bool wasHeld_ = false;
-  bool fileKeys_ = false;  // keys/buttons came from the bindings file
   // what poll() saw
   bool sawHold_ = false, sawTap_ = false;
   // scripted presses

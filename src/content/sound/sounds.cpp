@@ -329,7 +329,7 @@ AudioClip makeRotorLoop() {
 }
 
 //------------------------------------------------------------------------------------------------
-// Music: 8 bars at 120 beats a minute in A minor (Am F C G | Am F G E), twice = 16 s.
+// Music: 8 bars at 120 beats a minute in A minor (Am F C G | Am F G E), 16 s.
 //------------------------------------------------------------------------------------------------
 float midiHz(int note) { return 440.0f * std::pow(2.0f, float(note - 69) / 12.0f); }
 
@@ -353,14 +353,14 @@ struct SawTable {
 
 AudioClip makeMusicLoop() {
   const double beat = 0.5, bar = 4 * beat;
-  const int L = samples(16 * bar);
+  const int L = samples(8 * bar);
   Buf b(static_cast<size_t>(L));
   const int chords[8][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62},
                             {57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
   const int roots[8] = {45, 41, 48, 43, 45, 41, 43, 40};
   static const SawTable saw;
 
-  for (int barIndex = 0; barIndex < 16; ++barIndex) {
+  for (int barIndex = 0; barIndex < 8; ++barIndex) {
     const int c = barIndex % 8;
     const int start = samples(barIndex * bar);
     // Pad: two slightly detuned saws per note, softened, swelling over the bar.

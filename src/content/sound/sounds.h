@@ -8,7 +8,7 @@
 //   hit           a round striking metal
 //   click         user-interface click
 //   alarm         two-tone warning, seamless loop
-//   music_loop    sixteen bars of music, seamless loop
+//   music_loop    eight bars of music, seamless loop
 #pragma once
 
 #include <string_view>

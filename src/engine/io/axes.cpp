@@ -13,7 +13,7 @@ float applyDeadZone(float v, float deadZone) {
   return v < 0 ? -out : out;
 }
 
-void AxisSmoother::update(float dt, float keys, float stick) {
+void AxisSmoother::update(float dt, float keys, float s) {
   dt = std::max(dt, 0.0f);
   if (keys != 0) {
     if (settings.snap && keyValue_ != 0 && (keyValue_ > 0) != (keys > 0)) keyValue_ = 0;
@@ -21,7 +21,6 @@ void AxisSmoother::update(float dt, float keys, float stick) {
   } else {
     keyValue_ = moveTowards(keyValue_, 0.0f, settings.gravity * dt);
   }
-  float s = applyDeadZone(stick, settings.deadZone);
   value_ = std::fabs(s) > std::fabs(keyValue_) ? s : keyValue_;
   raw_ = std::fabs(s) > std::fabs(keys) ? s : keys;
 }

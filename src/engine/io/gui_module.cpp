@@ -432,8 +432,35 @@ void GuiModule::processPointers() {
     return w->object().getComponent<UiButton>();
   };
 
-  // Presses and releases, finger by finger (a tap within one frame gives both).
+  // Hover: under the mouse (once it has moved) and under every finger still down. Enter comes
+  // before a press, exit after a release, as a player's finger meets and leaves a button.
   const std::vector<Touch> touches = in->touches();  // copy: calls may feed input
+  std::vector<Vec2> points;
+  if (in->mouseSeen()) points.push_back({in->mousePosition().x, H - in->mousePosition().y});
+  for (const Touch& t : touches)
+    if (t.fingerId != kMouseFinger && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+      points.push_back({t.position.x, H - t.position.y});
+  std::vector<ObjectId> now;
+  for (Vec2 p : points)
+    if (UiElement* w = topmost(p)) {
+      ObjectId id = w->object().id();
+      if (std::find(now.begin(), now.end(), id) == now.end()) now.push_back(id);
+    }
+  auto deliver = [&](ObjectId oid, bool enter) {
+    Object* o = Ref<Object>::fromId(oid).get();
+    if (!o || !o->activeInHierarchy()) return;  // hidden meanwhile: nothing to leave
+    std::vector<ComponentId> ids;
+    for (Component* c : o->components()) ids.push_back(c->id());
+    for (ComponentId cid : ids)
+      if (Component* c = Ref<Component>::fromId(cid).get())
+        e->guarded(*c, enter ? "onPointerEnter" : "onPointerExit", [&] { enter ? c->onPointerEnter() : c->onPointerExit(); });
+  };
+  const std::vector<ObjectId> before = hovered_;
+  hovered_ = now;
+  for (ObjectId id : now)
+    if (std::find(before.begin(), before.end(), id) == before.end()) deliver(id, true);
+
+  // Presses and releases, finger by finger (a tap within one frame gives both).
   for (const Touch& t : touches) {
     Vec2 p{t.position.x, H - t.position.y};
     if (t.beganThisFrame) {
@@ -451,33 +478,8 @@ void GuiModule::processPointers() {
     }
   }
 
-  // Hover: under the mouse (once it has moved) and under every finger still down.
-  std::vector<Vec2> points;
-  if (in->mouseSeen()) points.push_back({in->mousePosition().x, H - in->mousePosition().y});
-  for (const Touch& t : touches)
-    if (t.fingerId != kMouseFinger && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
-      points.push_back({t.position.x, H - t.position.y});
-  std::vector<ObjectId> now;
-  for (Vec2 p : points)
-    if (UiElement* w = topmost(p)) {
-      ObjectId id = w->object().id();
-      if (std::find(now.begin(), now.end(), id) == now.end()) now.push_back(id);
-    }
-  auto deliver = [&](ObjectId oid, bool enter) {
-    Object* o = Ref<Object>::fromId(oid).get();
-    if (!o) return;
-    std::vector<ComponentId> ids;
-    for (Component* c : o->components()) ids.push_back(c->id());
-    for (ComponentId cid : ids)
-      if (Component* c = Ref<Component>::fromId(cid).get())
-        e->guarded(*c, enter ? "onPointerEnter" : "onPointerExit", [&] { enter ? c->onPointerEnter() : c->onPointerExit(); });
-  };
-  const std::vector<ObjectId> before = hovered_;
-  hovered_ = now;
   for (ObjectId id : before)
     if (std::find(now.begin(), now.end(), id) == now.end()) deliver(id, false);
-  for (ObjectId id : now)
-    if (std::find(before.begin(), before.end(), id) == before.end()) deliver(id, true);
 }
 
 void GuiModule::dump(nlohmann::json& out) const {

@@ -10,6 +10,7 @@
 namespace sf {
 
 namespace {
+constexpr float kStickDeadZone = 0.2f;
 
 const char* phaseName(TouchPhase p) {
   switch (p) {
@@ -84,8 +85,9 @@ void InputModule::advance(float dt) {
     return it == axisOverride_.end() ? 0.0f : it->second;
   };
   auto stronger = [](float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; };
-  float sh = stronger(overrideOf("Horizontal"), padAxis(PadAxis::LeftX, -1));
-  float sv = stronger(overrideOf("Vertical"), padAxis(PadAxis::LeftY, -1));
+  // A scripted value is taken as it is; a stick loses its dead zone first.
+  float sh = stronger(overrideOf("Horizontal"), applyDeadZone(padAxis(PadAxis::LeftX, -1), kStickDeadZone));
+  float sv = stronger(overrideOf("Vertical"), applyDeadZone(padAxis(PadAxis::LeftY, -1), kStickDeadZone));
   horizontal_.update(dt, keyRaw(Key::Left, Key::A, Key::Right, Key::D), sh);
   vertical_.update(dt, keyRaw(Key::Down, Key::S, Key::Up, Key::W), sv);
 

@@ -72,9 +72,16 @@ void TouchController::init() {
       if (index < 0 || index >= int(zones.size())) continue;  // the scene has fewer zones
       TouchZone& zone = zones[size_t(index)];
       if (zone.keys.empty() && zone.buttons.empty()) {
-        if (z.contains("keys")) Codec<std::vector<Key>>::read(zone.keys, z["keys"], ctx);
-        if (z.contains("buttons")) Codec<std::vector<PadButton>>::read(zone.buttons, z["buttons"], ctx);
-        zone.fileKeys_ = true;
+        try {
+          if (z.contains("keys")) Codec<std::vector<Key>>::read(zone.keys, z["keys"], ctx);
+        } catch (const CodecError& e) {
+          throw CodecError(std::string("keys") + e.what());
+        }
+        try {
+          if (z.contains("buttons")) Codec<std::vector<PadButton>>::read(zone.buttons, z["buttons"], ctx);
+        } catch (const CodecError& e) {
+          throw CodecError(std::string("buttons") + e.what());
+        }
       }
     }
   } catch (const std::exception& e) {

@@ -1,0 +1,107 @@
+// What OpenAL actually plays, recorded by OpenAL Soft's wave writer in real time: sound while a
+// source plays, silence while it is muted or paused, and fall-off with distance.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "backends/openal/audio.h"
+#include "backends/openal/audio_module.h"
+#include "support/fixture.h"
+
+using namespace sf;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
+  test::TempDir dir;
+  const std::string wavPath = (dir.path() / "out.wav").string();
+  dir.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wavPath + "\n");
+  // This process has not touched OpenAL yet, so it reads these when the device opens.
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  setenv("ALSOFT_CONF", (dir.path() / "alsoft.conf").c_str(), 1);
+
+  struct Phase {
+    const char* name;
+    double from, to;  // seconds since the device opened
+    bool loud;
+  };
+  std::vector<Phase> phases;
+  {
+    EngineConfig cfg;
+    cfg.logToStderr = false;
+    Engine e(cfg);
+    registerAudioTypes(e.types());
+    AudioModule* a = e.addModule(std::make_unique<AudioModule>());
+    const auto opened = Clock::now();
+    ASSERT_TRUE(a->hasDevice());
+    auto now = [&] { return std::chrono::duration<double>(Clock::now() - opened).count(); };
+    auto run = [&](double seconds) {  // frames at the wall clock, as the wave writer mixes
+      double end = now() + seconds;
+      while (now() < end) {
+        e.runFrame(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    auto tone = std::make_shared<ClipData>();
+    tone->name = "tone";
+    tone->sampleRate = 44100;
+    for (int i = 0; i < 44100; ++i) tone->samples.push_back(int16_t(12000 * std::sin(2 * 3.14159265 * 440 * i / 44100.0)));
+    tone->version = 1;
+    Object* o = createObject("speaker");
+    auto* s = o->addComponent<AudioSource>();
+    s->clip = tone;
+    s->loop = true;
+    s->spatial = false;
+    auto phase = [&](const char* name, bool loud, double seconds) {
+      double t0 = now();
+      run(seconds);
+      phases.push_back({name, t0, now(), loud});
+    };
+    run(0.2);
+    s->play();
+    phase("playing", true, 0.5);
+    s->mute = true;
+    phase("muted", false, 0.5);
+    s->mute = false;
+    phase("unmuted", true, 0.5);
+    s->pause();
+    phase("paused", false, 0.5);
+    s->spatial = true;
+    o->setPosition({0, 0, 2});
+    s->unPause();
+    phase("near", true, 0.5);
+    o->setPosition({0, 0, 450});
+    phase("far", false, 0.5);
+  }  // the device closes here and the writer finishes the file
+
+  std::string err;
+  AudioClip rec = audio::loadClipFile(wavPath, &err);
+  ASSERT_TRUE(rec) << err;
+  auto rms = [&](double from, double to) {
+    int a = int(from * rec->sampleRate) * rec->channels, b = int(to * rec->sampleRate) * rec->channels;
+    b = std::min(b, int(rec->samples.size()));
+    double sum = 0;
+    for (int i = a; i < b; ++i) sum += double(rec->samples[size_t(i)]) * rec->samples[size_t(i)];
+    return b > a ? std::sqrt(sum / (b - a)) / 32768.0 : -1.0;
+  };
+  ASSERT_GE(rec->length(), phases.back().to - 0.1) << "the recording is shorter than the run";
+  double near = 0, far = 0;
+  for (const Phase& p : phases) {
+    // Leave the mixer's latency out at both ends.
+    double level = rms(p.from + 0.12, p.to - 0.05);
+    std::printf("  %-8s %.2f..%.2f s  rms %.5f\n", p.name, p.from, p.to, level);
+    if (std::string(p.name) == "near") near = level;
+    if (std::string(p.name) == "far") far = level;
+    if (std::string(p.name) == "far") continue;
+    if (p.loud) EXPECT_GT(level, 0.03) << p.name;
+    else EXPECT_LT(level, 0.001) << p.name;
+  }
+  EXPECT_LT(far, near * 0.05) << "450 m away should be far quieter than 2 m";
+  EXPECT_GT(far, 0.0) << "yet still audible below 500 m";
+}
+
+}  // namespace

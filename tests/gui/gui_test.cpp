@@ -1,0 +1,191 @@
+// The immediate-mode GUI pass at the draw-list level: quads, tint, rotation about a pivot, text,
+// world-to-screen, and the order in which the layers reach the renderer.
+#include <cmath>
+
+#include "input/io_fixture.h"
+#include "platform/gui.h"
+#include "platform/types.h"
+
+using namespace sf;
+
+namespace {
+
+// Runs `fn` as the body of a component's GUI call.
+class GuiProbe : public Component {
+ public:
+  void onGuiPass() override {
+    if (draw) draw();
+  }
+  std::function<void()> draw;
+};
+
+struct Box {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+};
+
+Box bounds(const DrawList2D& l, size_t firstVertex = 0, size_t count = ~size_t(0)) {
+  Box b;
+  for (size_t i = firstVertex; i < l.vertices.size() && i < firstVertex + count; ++i) {
+    b.x0 = std::min(b.x0, l.vertices[i].x);
+    b.y0 = std::min(b.y0, l.vertices[i].y);
+    b.x1 = std::max(b.x1, l.vertices[i].x);
+    b.y1 = std::max(b.y1, l.vertices[i].y);
+  }
+  return b;
+}
+
+class GuiPass : public test::IoFixture {
+ protected:
+  GuiProbe& boot() {
+    Engine& e = startIo();
+    e.types().add<GuiProbe>("GuiProbe");
+    loadScene(R"({"name": "p", "components": [{"type": "GuiProbe"}]})");
+    return *findObject("p")->getComponent<GuiProbe>();
+  }
+  const DrawList2D& frame(std::function<void()> draw) {
+    findObject("p")->getComponent<GuiProbe>()->draw = std::move(draw);
+    frames(1);
+    return gui_->lastFrame();
+  }
+  static Texture texture(int w, int h) {
+    auto t = std::make_shared<Image>();
+    t->name = "t";
+    t->width = w;
+    t->height = h;
+    t->rgba.assign(size_t(w * h * 4), 255);
+    return t;
+  }
+};
+
+TEST_F(GuiPass, TexturesFillTheirRectangleTintedByTheGuiColour) {
+  boot();
+  Texture t = texture(8, 4);
+  const DrawList2D& l = frame([&] {
+    gui::drawTexture({10, 20, 100, 50}, t);
+    gui::setColor(Color(1, 0, 0, 0.5f));
+    gui::drawTexture({200, 20, 10, 10}, t);
+  });
+  ASSERT_EQ(l.vertices.size(), 8u);
+  ASSERT_EQ(l.cmds.size(), 1u);  // same texture: one command
+  EXPECT_EQ(l.cmds[0].texture, t);
+  EXPECT_EQ(l.cmds[0].indexCount, 12u);
+  Box b = bounds(l, 0, 4);
+  EXPECT_EQ(b.x0, 10);
+  EXPECT_EQ(b.y0, 20);
+  EXPECT_EQ(b.x1, 110);
+  EXPECT_EQ(b.y1, 70);
+  EXPECT_EQ(l.vertices[0].rgba, packColor(Color(1, 1, 1, 1)));
+  EXPECT_EQ(l.vertices[4].rgba, packColor(Color(1, 0, 0, 0.5f)));
+  // GUI calls outside the pass draw nothing and do not crash.
+  gui::drawTexture({0, 0, 10, 10}, t);
+}
+
+TEST_F(GuiPass, RotationTurnsClockwiseAboutThePivotAndAccumulates) {
+  boot();
+  Texture t = texture(2, 2);
+  const DrawList2D& l = frame([&] {
+    gui::rotateAroundPivot(90, {100, 100});
+    gui::drawTexture({100, 100, 40, 10}, t);  // a bar to the right of the pivot...
+    gui::rotateAroundPivot(90, {100, 100});
+    gui::drawTexture({100, 100, 40, 10}, t);  // ...and with another 90 degrees
+    gui::rotateAroundPivot(-180, {100, 100});
+    gui::drawTexture({100, 100, 40, 10}, t);  // back where it started
+  });
+  ASSERT_EQ(l.vertices.size(), 12u);
+  auto near = [](Box b, Box want) {
+    return std::abs(b.x0 - want.x0) < 1e-3f && std::abs(b.y0 - want.y0) < 1e-3f && std::abs(b.x1 - want.x1) < 1e-3f &&
+           std::abs(b.y1 - want.y1) < 1e-3f;
+  };
+  EXPECT_TRUE(near(bounds(l, 0, 4), {90, 100, 100, 140}));   // hangs below the pivot (y down)
+  EXPECT_TRUE(near(bounds(l, 4, 4), {60, 90, 100, 100}));    // points left
+  EXPECT_TRUE(near(bounds(l, 8, 4), {100, 100, 140, 110}));
+  // A label turned a quarter about its rectangle's corner lies along the y axis below the pivot.
+  const DrawList2D& text = frame([&] {
+    gui::rotateAroundPivot(90, {300, 200});
+    gui::label({300, 200, 200, 30}, "Skyfang");
+  });
+  Box tb = bounds(text);
+  EXPECT_LT(tb.x1, 300.5f);
+  EXPECT_GT(tb.x0, 300 - 30.0f);
+  EXPECT_GT(tb.y0, 199.0f);
+  EXPECT_GT(tb.height(), tb.width() * 2);
+}
+
+TEST_F(GuiPass, TintAndRotationStartFreshEachFrame) {
+  boot();
+  Texture t = texture(2, 2);
+  frame([&] {
+    gui::setColor(Color(0, 1, 0, 1));
+    gui::rotateAroundPivot(45, {0, 0});
+    gui::drawTexture({0, 0, 10, 10}, t);
+  });
+  const DrawList2D& l = frame([&] {
+    EXPECT_EQ(gui::color(), Color(1, 1, 1, 1));
+    EXPECT_EQ(gui::matrix(), GuiMatrix{});
+    gui::drawTexture({0, 0, 10, 10}, t);
+  });
+  EXPECT_EQ(bounds(l).x1, 10);
+}
+
+TEST_F(GuiPass, LabelsAreCrispAtAnySizeAndAlignInTheirRectangle) {
+  boot();
+  GuiStyle small, big;
+  big.fontSize = 48;
+  big.alignment = TextAnchor::MiddleCenter;
+  const DrawList2D& l = frame([&] {
+    gui::label({10, 10, 300, 40}, "Mission 1", small);
+    gui::label({0, 200, 800, 100}, "Mission 1", big);
+  });
+  ASSERT_EQ(l.cmds.size(), 2u);  // one atlas per size: each size is rasterised as drawn
+  ASSERT_TRUE(l.cmds[0].alphaTexture && l.cmds[1].alphaTexture);
+  EXPECT_NE(l.cmds[0].texture, l.cmds[1].texture);
+  const size_t n = l.cmds[0].indexCount / 6 * 4;
+  Box a = bounds(l, 0, n), b = bounds(l, n, n);
+  for (size_t i = 0; i < l.vertices.size(); ++i) {  // whole pixels: no blurred edges
+    EXPECT_EQ(l.vertices[i].x, std::round(l.vertices[i].x));
+    EXPECT_EQ(l.vertices[i].y, std::round(l.vertices[i].y));
+  }
+  EXPECT_NEAR(b.width() / a.width(), 48.0 / 14.0, 0.35);
+  EXPECT_NEAR((b.x0 + b.x1) / 2, 400, 2);  // centred
+  EXPECT_NEAR((b.y0 + b.y1) / 2, 250, 8);
+  EXPECT_GE(a.x0, 10);
+  Vec2 size = gui::textSize("Mission 1", big);
+  EXPECT_GE(size.x, b.width());  // advances include the side bearings the ink leaves out
+  EXPECT_LT(size.x, b.width() * 1.1f);
+  // The default style is light text; its shadow style is dark.
+  EXPECT_GT(GuiStyle{}.textColor.r, 0.8f);
+  EXPECT_LT(GuiStyle::shadow().textColor.r, 0.2f);
+}
+
+TEST_F(GuiPass, WorldToScreenGoesThroughTheWiredCamera) {
+  boot();
+  EXPECT_FALSE(gui::worldToScreen({0, 0, 10}).has_value());
+  gui_->setProjector([](Vec3 w) { return std::optional<Vec3>(Vec3(w.x * 2, w.y * 2, w.z)); });
+  EXPECT_EQ(gui::worldToScreen({1, 2, 3}), std::optional<Vec3>(Vec3(2, 4, 3)));
+}
+
+TEST_F(GuiPass, LayersReachTheRendererWidgetsFirstThenScreenLayerThenTheGuiPass) {
+  Engine& e = startIo();
+  e.types().add<GuiProbe>("GuiProbe");
+  Texture red = texture(2, 2), green = texture(2, 2);
+  red->name = "red";
+  green->name = "green";
+  assets::addTexture(red);
+  assets::addTexture(green);
+  loadScene(R"({"name": "p", "components": [{"type": "GuiProbe"}]},
+    {"name": "old", "components": [{"type": "ScreenTexture", "fields": {"texture": "green", "pixelInset": [0, 0, 10, 10]}}]},
+    {"name": "w", "components": [{"type": "UiImage", "fields": {"sprite": "red"}}]})");
+  Texture blue = texture(2, 2);
+  findObject("p")->getComponent<GuiProbe>()->draw = [&] { gui::drawTexture({0, 0, 5, 5}, blue); };
+  frames(1);
+  const DrawList2D& l = gui_->lastFrame();
+  ASSERT_EQ(l.cmds.size(), 3u);
+  EXPECT_EQ(l.cmds[0].texture, red);
+  EXPECT_EQ(l.cmds[1].texture, green);
+  EXPECT_EQ(l.cmds[2].texture, blue);
+  assets::clearTextures();
+}
+
+}  // namespace
