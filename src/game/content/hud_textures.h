@@ -1,0 +1,4 @@
+// The HUD's own images, drawn in code: crosshair, lock-on markers, health-bar pieces.
+#pragma once
+
+void registerHudTextures();
