@@ -268,7 +268,7 @@ Object* SceneManager::buildTemplate(std::string_view name, Object* parent, const
   return o;
 }
 
-void SceneManager::applyFields(std::vector<FieldJob>& jobs) {
+void SceneManager::applyFields(std::vector<FieldJob>& jobs, const std::vector<ObjectId>& newRoots) {
   World& w = engine_.world();
   for (FieldJob& job : jobs) {
     Component* c = w.get(job.component);
@@ -280,17 +280,19 @@ void SceneManager::applyFields(std::vector<FieldJob>& jobs) {
         if (path == "." || path.empty()) return ctxRoot->id();
         if (Object* o = ctxRoot->find(path)) return o->id();
       }
-      // Absolute: the roots being built first (they are hidden from finds until awakened), then the world.
+      // Absolute: the roots being built first (they are hidden from finds until awakened, and a
+      // scene reloading itself must not point at the copy it replaces), then the world.
       std::string_view p = path;
       while (!p.empty() && p.front() == '/') p.remove_prefix(1);
       size_t slash = p.find('/');
       std::string_view first = p.substr(0, slash);
-      for (ObjectId rid : w.roots()) {
-        Object* r = w.get(rid);
-        if (!r || r->name() != first) continue;
-        Object* o = slash == std::string_view::npos ? r : r->find(p.substr(slash + 1));
-        if (o) return o->id();
-      }
+      for (const std::vector<ObjectId>* roots : {&newRoots, &w.roots()})
+        for (ObjectId rid : *roots) {
+          Object* r = w.get(rid);
+          if (!r || r->name() != first || r->parent()) continue;
+          Object* o = slash == std::string_view::npos ? r : r->find(p.substr(slash + 1));
+          if (o) return o->id();
+        }
       return {};
     };
     for (auto& [key, value] : job.fields->items()) {
@@ -340,7 +342,7 @@ void SceneManager::loadNow(const std::string& name) {
                           : "Object";
       newRoots.push_back(build(oj, nullptr, {}, p.string(), n, jobs, created, 0)->id());
     }
-    applyFields(jobs);
+    applyFields(jobs, newRoots);
   } catch (...) {
     w.setHideNew(false);
     discard(created);
@@ -371,7 +373,7 @@ Object* SceneManager::instantiateOrThrow(std::string_view templateName, Vec3 pos
     o = buildTemplate(templateName, nullptr, nullptr, "", "", jobs, created, 0);
     o->setLocalPosition(pos);
     o->setLocalRotation(rot);
-    applyFields(jobs);
+    applyFields(jobs, {o->id()});
   } catch (...) {
     w.setHideNew(false);
     discard(created);

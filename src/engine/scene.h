@@ -63,7 +63,8 @@ class SceneManager {
   Object* buildTemplate(std::string_view name, Object* parent, const nlohmann::json* placement,
                         const std::string& file, const std::string& where, std::vector<FieldJob>& jobs,
                         std::vector<ObjectId>& created, int depth);
-  void applyFields(std::vector<FieldJob>& jobs);
+  /// Applies field values; absolute references look among `newRoots` (the batch being built) first.
+  void applyFields(std::vector<FieldJob>& jobs, const std::vector<ObjectId>& newRoots);
   void discard(const std::vector<ObjectId>& created);
   nlohmann::json readJson(const std::filesystem::path& p);
 

@@ -39,7 +39,8 @@ class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     data_.write("build.json", R"({"scenes": ["startup", "Loading", "main menu", "A", "B"],
-                                  "layers": ["Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Player"]})");
+                                  "layers": ["Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
+                                             "Player", "Enemy", "Terrain", "Projectile"]})");
   }
   /// Creates the engine (after the test has written its data and registered nothing yet).
   Engine& start(const std::string& prefs = "") {

@@ -1,0 +1,226 @@
+// The player helicopter: tilt steering, altitude limits, thrust, and the launchers' rules.
+#include "engine/io/input_module.h"
+#include "game/player/Indicator.h"
+#include "game/player/LeaveBullets.h"
+#include "game/player/PlayerControl.h"
+#include "game/player/WeaponLauncher.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
+#include "platform/gui.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "support/game_fixture.h"
+
+using namespace sf;
+
+namespace {
+
+// A helicopter with three launchers (two points each for gun and rockets), a camera behind it, the
+// ammunition display, and a wall ahead for the crosshair ray to hit.
+const char* kScene = R"({"objects": [
+  {"name": "Main Camera", "position": [0, 62, -20], "components": [{"type": "Camera"}]},
+  {"name": "Player", "tag": "Player", "layer": "Player", "position": [0, 60, 0], "components": [
+    {"type": "Rigidbody", "fields": {"mass": 1, "useGravity": false, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true}},
+    {"type": "BoxCollider", "fields": {"size": [2, 2, 4]}},
+    {"type": "PlayerControl", "fields": {"gm_WeaponLauncher": "@Player/weapon/GuideMissile"}},
+    {"type": "Indicator"}],
+   "children": [{"name": "weapon", "children": [
+     {"name": "Bullet", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
+        "Shell": "shell", "ShellOuter": ["@Player/weapon/Bullet/L", "@Player/weapon/Bullet/R"], "InfinityAmmo": true, "FireRate": 0.1}}],
+      "children": [{"name": "L", "position": [-0.5, 0, 0]}, {"name": "R", "position": [0.5, 0, 0]}]},
+     {"name": "Missile", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
+        "Shell": "shell", "ShellOuter": ["@Player/weapon/Missile/L", "@Player/weapon/Missile/R"], "Ammo": 3, "AmmoMax": 3, "ReloadTime": 1, "FireRate": 0.05}}],
+      "children": [{"name": "L", "position": [-1, 0, 0]}, {"name": "R", "position": [1, 0, 0]}]},
+     {"name": "GuideMissile", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
+        "Shell": "shell", "ShellOuter": ["@Player/weapon/GuideMissile/P"], "InfinityAmmo": true, "Seeker": true, "TimeToLock": 0}}],
+      "children": [{"name": "P"}]}]}]},
+  {"name": "GameController", "tag": "GameController", "components": [{"type": "LeaveBullets", "fields": {
+     "mBullets": "@GameController/g", "mMissile": "@GameController/r", "mGuildMissle": "@GameController/m"}}],
+   "children": [{"name": "g", "components": [{"type": "UiText"}]}, {"name": "r", "components": [{"type": "UiText"}]},
+                {"name": "m", "components": [{"type": "UiText"}]}]},
+  {"name": "Wall", "position": [0, 0, 150], "components": [{"type": "BoxCollider", "fields": {"size": [2000, 400, 2]}}]}
+]})";
+
+const char* kShell = R"({"root": {"name": "shell", "tag": "Bullet", "layer": "Projectile", "components": [
+  {"type": "Rigidbody", "fields": {"mass": 1, "useGravity": false}}, {"type": "SphereCollider", "fields": {"radius": 0.1}}]}})";
+
+class Helicopter : public test::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    data_.write("scenes/A.json", kScene);
+    data_.write("templates/shell.json", kShell);
+    data_.write("physics.json", R"({"ignoreLayerCollisions": [["Player", "Projectile"], ["Projectile", "Projectile"]]})");
+  }
+  /// Starts mission `mission` with the device held at `tilt` (in g).
+  void boot(int mission = 1, Vec3 tilt = {0, 0, -1}) {
+    startGame();
+    GlobalEngine::currentScene = mission;
+    input()->setScriptedTilt(tilt);
+    frames(1);  // the input module takes the reading
+    engine_->loadFirstScene("A");
+    player = findObject("Player")->getComponent<PlayerControl>();
+  }
+  InputModule* input() { return service<InputModule>(); }
+  WeaponLauncher* launcher(const char* name) {
+    return findObject(std::string("Player/weapon/") + name)->getComponent<WeaponLauncher>();
+  }
+  int shells() { return int(findAllWithTag("Bullet").size()); }
+  std::string display(const char* child) {
+    return findObject(std::string("GameController/") + child)->getComponent<UiText>()->text;
+  }
+  PlayerControl* player = nullptr;
+};
+
+TEST_F(Helicopter, CalibratedTiltTurnsLeansAndPitches) {
+  boot(1, {0.2f, 0.1f, -0.97f});  // held tilted at the start: that is level
+  frames(30, 0.02);
+  Vec3 e = findObject("Player")->eulerAngles();
+  EXPECT_NEAR(e.y, 0, 1e-3) << "the posture at mission start is neutral";
+  input()->setScriptedTilt(Vec3(0.2f + 0.3f, 0.1f, -0.97f));  // lower the right edge
+  frames(10, 0.02);
+  e = findObject("Player")->eulerAngles();
+  EXPECT_NEAR(e.y, 10 * 0.3f * 10, 0.5) << "yaw: tilt x times turnSpeed per step";
+  EXPECT_GT(e.z, 180) << "leans into the turn: right wing down";
+  EXPECT_LT(e.z, 360 - 1);
+  input()->setScriptedTilt(Vec3(0.2f, 0.1f + 0.4f, -0.97f));  // tip the top edge away
+  frames(10, 0.02);
+  e = findObject("Player")->eulerAngles();
+  EXPECT_GT(e.x, 1) << "nose down";
+  EXPECT_LT(e.x, 90);
+}
+
+TEST_F(Helicopter, AltitudeStaysWithin40And110) {
+  boot();
+  Object* p = findObject("Player");
+  for (float y : {200.0f, 10.0f, 110.5f, 39.0f}) {
+    p->setPosition({5, y, 7});
+    frames(1, 0.02);
+    EXPECT_FLOAT_EQ(p->position().y, std::clamp(y, 40.0f, 110.0f));
+    EXPECT_NEAR(p->position().x, 5, 1e-3);
+    EXPECT_NEAR(p->position().z, 7, 1e-3);
+  }
+  player->GoUpBool(true);
+  frames(600, 0.02);
+  EXPECT_LE(p->position().y, 110.0f + 1e-3f);
+}
+
+TEST_F(Helicopter, ForwardThrustAndHalfStrengthBackward) {
+  boot();
+  auto* body = findObject("Player")->getComponent<Rigidbody>();
+  player->ForwardDown();
+  frames(50, 0.02);
+  float forward = body->velocity().z;
+  EXPECT_GT(forward, 0);
+  // Thrust added in a frame acts in the next physics step, so one quantum (T x h / mass) may lag.
+  const float quantum = 10 * 0.02f * 0.02f;
+  body->setVelocity(Vec3(0));
+  player->BackwardDown();
+  frames(50, 0.02);
+  EXPECT_NEAR(body->velocity().z, -0.5f * forward, quantum * 1.01f);
+  player->ButtonReleased();
+  body->setVelocity(Vec3(0));
+  frames(10, 0.02);
+  EXPECT_LE(glm::length(body->velocity()), quantum * 0.51f) << "no thrust once released";
+}
+
+TEST_F(Helicopter, GunKeepsItsIntervalAndSpendsOneCountPerLaunchPoint) {
+  boot(1);
+  ASSERT_EQ(GlobalGameState::c_bulletCount, 1500);
+  player->FireBullets(true);
+  frames(60);  // one second at 60 frames per second
+  int shots = (1500 - GlobalGameState::c_bulletCount) / 2;
+  EXPECT_GE(shots, 9);
+  EXPECT_LE(shots, 10) << "at most ten shots a second with a 0.1 s interval";
+  EXPECT_EQ(display("g"), std::to_string(GlobalGameState::c_bulletCount));
+  EXPECT_EQ(shells(), shots * 2);
+
+  GlobalGameState::c_bulletCount = 1;  // one left still allows a shot, which spends two
+  frames(7);
+  EXPECT_EQ(GlobalGameState::c_bulletCount, 0);
+  EXPECT_EQ(display("g"), "0");
+  int before = shells();
+  frames(30);
+  EXPECT_EQ(shells(), before) << "an empty counter stops the gun";
+  player->FireBullets(false);
+}
+
+TEST_F(Helicopter, RocketMagazineReloadsAndMissilesChargeTheirOwnCounter) {
+  boot(2);
+  ASSERT_EQ(GlobalGameState::c_missileCount, 300);
+  player->FireMissle(true);
+  frames(30);  // 0.5 s: the three-round magazine empties, then the reload runs
+  EXPECT_EQ(GlobalGameState::c_missileCount, 300 - 3 * 2);
+  EXPECT_TRUE(launcher("Missile")->reloading());
+  frames(70);
+  EXPECT_LT(GlobalGameState::c_missileCount, 300 - 3 * 2) << "fires again after the reload";
+  player->FireMissle(false);
+  player->FireGuideMissile(true);
+  frames(3);
+  EXPECT_EQ(GlobalGameState::c_guideMissileCount, 49);
+  EXPECT_EQ(display("m"), "49");
+}
+
+TEST_F(Helicopter, ShotsLeaveAlongTheCrosshairRay) {
+  boot();
+  frames(10);  // the crosshair has been placed and the first interval has passed
+  Vec2 focus = findObject("Player")->getComponent<Indicator>()->focus;
+  ScreenRay ray = Camera::main()->screenPointToRay(focus);
+  RaycastHit hit;
+  ASSERT_TRUE(physics::raycast(ray.origin, ray.direction, &hit, 2000));
+  EXPECT_EQ(hit.object->name(), "Wall");
+  Vec3 from = launcher("Bullet")->object().position();
+  Vec3 aim = normalize(hit.point - from);
+  player->FireBullets(true);
+  frames(1);
+  player->FireBullets(false);
+  auto shots = findAllWithTag("Bullet");
+  ASSERT_EQ(shots.size(), 2u);
+  for (Object* s : shots) EXPECT_GT(dot(s->forward(), aim), 0.9999f);
+  frames(2, 0.02);
+  for (Object* s : shots) {
+    Vec3 v = s->getComponent<Rigidbody>()->velocity();
+    EXPECT_GT(dot(normalize(v), aim), 0.9999f);
+    // The launch speed grows with the distance to the aim point: force = aim vector x ShellOutForce.
+    EXPECT_NEAR(length(v), length(hit.point - from) * 300 * 0.02f, length(v) * 0.05f);
+  }
+}
+
+TEST_F(Helicopter, ScatterModeLogsNapamAndLaunchersOutsideThePlayerSpendNothing) {
+  data_.write("templates/napalm.json", R"({"root": {"name": "napalm"}})");
+  data_.write("scenes/B.json", R"({"objects": [
+    {"name": "Jet", "children": [{"name": "guns", "children": [{"name": "Bullet", "components": [{"type": "WeaponLauncher",
+      "fields": {"Shell": "shell", "ShellOuter": ["@Jet/guns/Bullet"], "InfinityAmmo": true, "pl": true, "Missile": "napalm",
+                 "MissileOuter": ["@Jet/guns/Bullet", "@Jet/guns/Bullet"], "NumBullet": 2}}]}]}]}]})");
+  startGame();
+  GlobalGameState::c_bulletCount = 0;  // the player's gun is empty; the jet's gun of the same name is not
+  engine_->loadFirstScene("B");
+  auto* gun = findObject("Jet/guns/Bullet")->getComponent<WeaponLauncher>();
+  EXPECT_FALSE(gun->player);
+  frames(10);  // the first shot waits one interval after the start
+  gun->Shoot();
+  frames(1);
+  EXPECT_EQ(logCount("NAPAM"), 1);
+  EXPECT_EQ(int(findAllWithTag("Bullet").size()), 1);
+  int napalm = 0;
+  for (Object* o : engine_->world().allObjects()) napalm += o->name() == "napalm(Clone)";
+  EXPECT_EQ(napalm, 4) << "two volleys at two points";
+  EXPECT_EQ(GlobalGameState::c_bulletCount, 0);
+}
+
+TEST_F(Helicopter, ADestroyedLockOnTargetIsNoTarget) {
+  data_.write("scenes/A.json", std::string(kScene).replace(std::string(kScene).rfind("]}"), 2,
+      R"(, {"name": "Boat", "tag": "Enemy", "position": [0, 58, 60]}]})"));
+  boot();
+  frames(2);
+  auto* guided = launcher("GuideMissile");
+  ASSERT_TRUE(guided->Target);
+  destroy(guided->Target.get());
+  frames(1);
+  EXPECT_FALSE(guided->Target);
+  player->FireGuideMissile(true);
+  frames(2);
+  EXPECT_EQ(GlobalGameState::c_guideMissileCount, 99) << "it still fires, without a target";
+}
+
+}  // namespace
