@@ -74,6 +74,7 @@ void Engine::runSteps() {
     world_->callHook(kHookStep);
     for (EngineModule* m : modulePtrs_) m->stepPhysics(*this, k.stepLength);
     scheduler_->afterStep();
+    world_->recordStepPoses();
     k.inStep = false;
   }
   if (k.stepAccumulator < 0) k.stepAccumulator = 0;
@@ -97,12 +98,15 @@ void Engine::runFrame(double realDelta) {
   world_->callHook(kHookFrame);
   scheduler_->afterFrame();
   world_->callHook(kHookLateFrame);
+  // The frame shows the world between the last two steps, by how far time has run past the last.
+  world_->applyRenderPoses(k.stepLength > 0 ? float(k.stepAccumulator / k.stepLength) : 1.0f);
   for (EngineModule* m : modulePtrs_) m->render(*this);
   for (EngineModule* m : modulePtrs_) m->beginGui(*this);
   world_->callHook(kHookGui);
   for (EngineModule* m : modulePtrs_) m->endGui(*this);
   scheduler_->endOfFrame();
   for (EngineModule* m : modulePtrs_) m->endFrame(*this);
+  world_->restorePoses();
   world_->flushDestroyed(k.gameTime);
   scenes_->endOfFrame();
 }

@@ -112,8 +112,14 @@ Object* Object::find(std::string_view path) const {
 
 //--- Object: placement -------------------------------------------------------------------------
 
+void Object::setInterpolated(bool on) { world().setInterpolated(*this, on); }
+
 void Object::markPlacementDirty() {
   ++placementVersion_;
+  markWorldDirty();
+}
+
+void Object::markWorldDirty() {
   if (worldDirty_) return;  // descendants are already dirty
   std::vector<const Object*> stack{this};
   while (!stack.empty()) {

@@ -202,6 +202,11 @@ Object* SceneManager::build(const json& obj, Object* parent, ObjectId contextRoo
       build(cj, o, ctx, file, path + "/" + childName, jobs, created, depth + 1);
     }
   }
+  if (obj.contains("interpolate")) {
+    if (!obj["interpolate"].is_boolean())
+      throw LoadError(placeOf(file, path) + ", field 'interpolate': expected true or false");
+    o->setInterpolated(obj["interpolate"].get<bool>());
+  }
   if (obj.contains("active")) {
     if (!obj["active"].is_boolean()) throw LoadError(placeOf(file, path) + ", field 'active': expected true or false");
     if (!obj["active"].get<bool>()) o->setActive(false);

@@ -242,6 +242,69 @@ void World::setTag(Object& o, std::string tag) {
   v.insert(pos, o.id_);
 }
 
+void World::setInterpolated(Object& o, bool on) {
+  auto it = std::find_if(interp_.begin(), interp_.end(), [&](const Interp& i) { return i.id == o.id_; });
+  if (!on) {
+    if (it != interp_.end()) interp_.erase(it);
+    return;
+  }
+  if (it != interp_.end()) return;
+  Interp i;
+  i.id = o.id_;
+  i.prevPos = i.currPos = o.localPosition_;
+  i.prevRot = i.currRot = o.localRotation_;
+  i.version = o.placementVersion_;
+  interp_.push_back(i);
+}
+
+void World::recordStepPoses() {
+  for (Interp& i : interp_) {
+    Object* o = get(i.id);
+    if (!o) continue;
+    i.prevPos = i.currPos;
+    i.prevRot = i.currRot;
+    i.currPos = o->localPosition_;
+    i.currRot = o->localRotation_;
+    i.version = o->placementVersion_;
+  }
+  interp_.erase(std::remove_if(interp_.begin(), interp_.end(), [&](const Interp& i) { return !get(i.id); }),
+                interp_.end());
+}
+
+void World::applyRenderPoses(float alpha) {
+  alpha = clamp01(alpha);
+  for (Interp& i : interp_) {
+    Object* o = get(i.id);
+    i.applied = false;
+    if (!o) continue;
+    if (o->placementVersion_ != i.version) {
+      // Moved outside the steps (a teleport, a frame hook): start afresh from where it is.
+      i.prevPos = i.currPos = o->localPosition_;
+      i.prevRot = i.currRot = o->localRotation_;
+      i.version = o->placementVersion_;
+      continue;
+    }
+    i.savedPos = o->localPosition_;
+    i.savedRot = o->localRotation_;
+    o->localPosition_ = glm::mix(i.prevPos, i.currPos, alpha);
+    o->localRotation_ = nlerp(i.prevRot, i.currRot, alpha);
+    o->markWorldDirty();
+    i.applied = true;
+  }
+}
+
+void World::restorePoses() {
+  for (Interp& i : interp_) {
+    if (!i.applied) continue;
+    i.applied = false;
+    if (Object* o = get(i.id)) {
+      o->localPosition_ = i.savedPos;
+      o->localRotation_ = i.savedRot;
+      o->markWorldDirty();
+    }
+  }
+}
+
 const std::vector<ObjectId>* World::tagged(std::string_view tag) const {
   auto it = tags_.find(std::string(tag));
   return it == tags_.end() ? nullptr : &it->second;

@@ -46,6 +46,16 @@ class World {
   void setParent(Object& o, Object* parent, bool keepWorld);
   void setTag(Object& o, std::string tag);
 
+  // --- drawing between physics steps ---
+  void setInterpolated(Object& o, bool on);
+  /// After each physics step: the pose it left becomes the newest of the two.
+  void recordStepPoses();
+  /// Before drawing: interpolated objects take the pose `alpha` of the way from the older step pose
+  /// to the newer one (their true poses are kept aside; the placement version does not change).
+  void applyRenderPoses(float alpha);
+  /// After the frame is presented: the true poses come back.
+  void restorePoses();
+
   void scheduleDestroy(Object& o, double atGameTime);
   void scheduleRemove(Component& c);
   /// Destroys what is due at `gameTime` (hooks first, then the slots). Returns true if anything went.
@@ -102,6 +112,14 @@ class World {
   std::vector<uint32_t> freeObjects_;
   std::vector<CompSlot> components_;
   std::vector<uint32_t> freeComponents_;
+  struct Interp {
+    ObjectId id;
+    Vec3 prevPos, currPos, savedPos;
+    Quat prevRot, currRot, savedRot;
+    uint32_t version = 0;  // placement version when the newest step pose was taken
+    bool applied = false;
+  };
+  std::vector<Interp> interp_;
   std::vector<ObjectId> roots_;
   std::unordered_map<std::string, std::vector<ObjectId>> tags_;
   std::vector<ComponentId> hookLists_[4];

@@ -228,6 +228,9 @@ class Object {
   void lookAt(Vec3 target, Vec3 worldUp = kUp);
   /// Bumped whenever this object's local placement changes (physics uses it to spot teleports).
   uint32_t placementVersion() const { return placementVersion_; }
+  /// Draws the object between the poses of the last two physics steps, so something moved by the
+  /// steps (a body, a camera that follows one) glides at any frame rate. Scene data: "interpolate".
+  void setInterpolated(bool on);
 
   // --- components ---
   template <class T> T* getComponent() const;
@@ -252,6 +255,7 @@ class Object {
   friend class World;
   Component* addComponentOfType(const TypeInfo& t);
   void markPlacementDirty();
+  void markWorldDirty();  // the cached world pose only, not the placement version
   void collectComponents(const std::type_info& t, bool (*match)(Component*), bool includeInactive,
                          bool recurse, std::vector<Component*>& out, bool firstOnly) const;
 

@@ -261,3 +261,39 @@ TEST_F(Placement, ParentingKeepsTheWorldPoseAndLocalAxesFollow) {
 }
 
 }  // namespace
+
+namespace {
+
+class Stepper : public Component {
+ public:
+  void onStep() override { object().translate({1, 0, 0}, Space::World); }
+};
+
+// Reads the object's position while the frame is drawn.
+class Sampler : public EngineModule {
+ public:
+  const char* moduleName() const override { return "sampler"; }
+  void render(Engine&) override { drawn = findObject("m")->position().x; }
+  float drawn = -1;
+};
+
+class Interpolation : public test::EngineFixture {};
+
+TEST_F(Interpolation, ObjectsAreDrawnBetweenTheirLastTwoStepPoses) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "m", "interpolate": true, "components": [{"type": "Stepper"}]},
+                                               {"name": "plain", "components": [{"type": "Stepper"}]}]})");
+  Engine& e = start();
+  e.types().add<Stepper>("Stepper");
+  auto* sampler = e.addModule(std::make_unique<Sampler>());
+  e.loadFirstScene("A");
+  frames(1, 0.03);  // one step (x = 1), 0.01 s left over: half way from 0 to 1
+  EXPECT_NEAR(sampler->drawn, 0.5f, 1e-4);
+  EXPECT_NEAR(findObject("m")->position().x, 1, 1e-4) << "the true pose is back after the frame";
+  frames(1, 0.03);  // two more steps (x = 3), nothing left over
+  EXPECT_NEAR(sampler->drawn, 2.0f, 1e-4);
+  findObject("m")->setPosition({10, 0, 0});  // moved outside the steps: no gliding back
+  frames(1, 0.001);
+  EXPECT_NEAR(sampler->drawn, 10, 1e-4);
+}
+
+}  // namespace

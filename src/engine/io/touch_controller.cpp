@@ -184,7 +184,7 @@ void TouchController::draw() {
     if (r.width <= 0 || r.height <= 0) continue;
     const bool lit = z.held_ || z.tapped_;
     // Rounded translucent buttons: the fill brightens while held.
-    Color fill(1, 1, 1, std::min(1.0f, (lit ? 0.42f : 0.16f) * k));
+    Color fill = lit ? Color(1, 0.92f, 0.7f, std::min(1.0f, 0.5f * k)) : Color(1, 1, 1, std::min(1.0f, 0.16f * k));
     Color line(1, 1, 1, std::min(1.0f, (lit ? 0.95f : 0.55f) * k));
     float radius = std::min(r.width, r.height) * 0.22f;
     gui::drawRoundedRect(r, radius, fill, line);
