@@ -184,10 +184,10 @@ TEST_F(Events, AnObjectDestroyedInItsHookTakesPartUntilTheFlushThenSendsNothing)
   addSphere(ball, 0.5f);
   addBody(ball);
   ball->addComponent<SelfDestruct>();
+  Ref<Object> gone(ball);
   frames(1, 0.06);  // three steps
   EXPECT_EQ(rg->count("begin"), 1);
   EXPECT_GE(rg->count("stay"), 1);
-  Ref<Object> gone(ball);
   EXPECT_FALSE(gone);
   steps(10);
   EXPECT_EQ(rg->count("end"), 0);

@@ -82,15 +82,17 @@ TEST(Geometry, SphereOverlaps) {
 TEST(Geometry, PairDiffInKeyOrder) {
   using pairs::Change;
   using pairs::Key;
-  std::vector<Key> prev{{1, 2}, {1, 5}, {3, 4}};
-  std::vector<Key> cur{{1, 2}, {2, 3}, {3, 4}, {7, 8}};
+  EXPECT_EQ(pairs::key(5, 1), pairs::key(1, 5));
+  EXPECT_LT(pairs::key(1, 9), pairs::key(2, 3));
+  std::vector<Key> prev{pairs::key(1, 2), pairs::key(1, 5), pairs::key(3, 4)};
+  std::vector<Key> cur{pairs::key(1, 2), pairs::key(2, 3), pairs::key(3, 4), pairs::key(7, 8)};
   std::vector<pairs::Diff> d;
   pairs::diff(prev, cur, d);
   ASSERT_EQ(d.size(), 5u);
   EXPECT_EQ(d[0].change, Change::Stay);
-  EXPECT_EQ(d[1].change, Change::End);    // {1, 5}
+  EXPECT_EQ(d[1].change, Change::End);    // (1, 5)
   EXPECT_EQ(d[1].previous, 1);
-  EXPECT_EQ(d[2].change, Change::Begin);  // {2, 3}
+  EXPECT_EQ(d[2].change, Change::Begin);  // (2, 3)
   EXPECT_EQ(d[2].current, 1);
   EXPECT_EQ(d[3].change, Change::Stay);
   EXPECT_EQ(d[4].change, Change::Begin);

@@ -29,12 +29,9 @@ bool sphereOverlapsCapsule(Vec3 c, float r, float radius, float halfLen, int axi
 
 namespace sf::pairs {
 
-/// A touching collider pair, keyed by the two colliders' handles (a < b).
-struct Key {
-  uint64_t a = 0, b = 0;
-  bool operator<(const Key& o) const { return a != o.a ? a < o.a : b < o.b; }
-  bool operator==(const Key& o) const = default;
-};
+/// A touching collider pair: the two colliders' registration numbers, the smaller in the high half.
+using Key = uint64_t;
+inline Key key(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a); }
 
 enum class Change : uint8_t { Begin, Stay, End };
 

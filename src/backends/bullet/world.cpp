@@ -28,7 +28,7 @@ namespace {
 // Tuning (see the notes at the top of platform/physics.h)
 //------------------------------------------------------------------------------------------------
 constexpr float kContactOffset = 0.01f;   // a solid pair counts as touching up to this gap
-constexpr float kRollingFriction = 0.05f;
+constexpr float kRollingFriction = 0.2f;   // times the other side's friction
 constexpr float kLinearSleep = 0.2f;      // m/s
 constexpr float kAngularSleep = 0.25f;    // rad/s
 constexpr float kRayEndSlack = 1e-4f;     // rays reach this far past their end, so a hit at the end counts
@@ -137,6 +137,7 @@ struct ColliderRec {
   int child = -1;                // index among the owner's compound children
   btTransform local = btTransform::getIdentity();  // children: the shape's pose in the owner's frame
   Chain chain;  // own actors: of the object; children: relative to the owner's object
+  bool pending = false;  // waiting in the list of colliders to place
 };
 
 struct BodySettings {
@@ -155,7 +156,7 @@ struct BodyRec {
   std::unique_ptr<btSphereShape> placeholder;  // a body with no solid collider collides with nothing
   std::vector<ColliderRec*> colliders;         // every collider it owns, by seq
   btTransform offset = btTransform::getIdentity();  // Bullet's body frame in the object's frame
-  bool shapeDirty = true;
+  bool shapeDirty = true;  // in the list of bodies to rebuild
   bool created = false;
   BodySettings applied;
   bool appliedOnce = false;
@@ -193,33 +194,39 @@ bool awakeOf(const Actor& a) {
 
 Actor* actorOf(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
 
-struct PairHash {
-  size_t operator()(const pairs::Key& k) const { return size_t(mix(k.a, k.b)); }
+// Two colliders by handle (a < b), for the ignored pairs.
+struct IdPair {
+  uint64_t a = 0, b = 0;
+  bool operator==(const IdPair&) const = default;
 };
-
-pairs::Key ordered(uint64_t a, uint64_t b) { return a < b ? pairs::Key{a, b} : pairs::Key{b, a}; }
+struct PairHash {
+  size_t operator()(const IdPair& k) const { return size_t(mix(k.a, k.b)); }
+};
+IdPair ordered(uint64_t a, uint64_t b) { return a < b ? IdPair{a, b} : IdPair{b, a}; }
 
 // A touching pair found after a step, with what the events need (handles only: handlers may change
 // anything while events are dispatched).
 struct Touch {
-  pairs::Key key;
+  ContactPhase phase = ContactPhase::Begin;
   bool trigger = false;
-  bool awake = false;
   ComponentId collider[2];
   ObjectId object[2], bodyObject[2];
   Vec3 velocity[2];  // each side's velocity at the first contact point
   uint32_t firstPoint = 0, pointCount = 0;
 };
 
+// A touching collider pair found after a step (side 0 has the smaller key).
+struct Entry {
+  ColliderRec* side[2];
+  Actor* actor[2];
+  const btPersistentManifold* manifold;
+  uint8_t points;  // bit k: the manifold's point k belongs to this pair
+  bool swap, trigger, awake;
+};
+
 struct PointRec {
   Vec3 point, normal;  // normal pointing from side 1 toward side 0
   float separation;
-};
-
-struct RawPoint {
-  ColliderRec* a;
-  ColliderRec* b;
-  const btManifoldPoint* p;
 };
 
 }  // namespace
@@ -257,17 +264,29 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
   std::unordered_map<uint64_t, BodyRec*> bodyByObject;
   std::vector<ColliderRec*> colliderList;  // registration order
   std::vector<BodyRec*> bodyList;          // parents before children, then registration order
-  bool structureDirty = false;
+  // What the next structure sync has to look at; a re-parenting makes it look at everything.
+  std::vector<ColliderRec*> pendingColliders;
+  std::vector<BodyRec*> pendingBodies;
+  std::vector<BodyRec*> dirtyBodies;
+  bool fullResync = false;
   uint64_t nextSeq = 1;
-  std::unordered_set<pairs::Key, PairHash> ignored;
+  std::unordered_set<IdPair, PairHash> ignored;
 
   // Events
-  std::vector<pairs::Key> lastKeys, curKeys, prevKeys;
-  std::vector<uint8_t> lastTrigger, prevTrigger;
-  std::vector<Touch> touches;
+  // Touching pairs: this step's (entries, sorted through `order`) and the last step's.
+  struct LastPair {
+    ComponentId a, b;
+    bool trigger;
+  };
+  std::vector<pairs::Key> lastKeys, curKeys;
+  std::vector<LastPair> lastPairs;
+  std::vector<Entry> entries;
+  std::vector<std::pair<pairs::Key, uint32_t>> order;
+  std::vector<Touch> events;
   std::vector<PointRec> points;
-  std::vector<RawPoint> raw;
   std::vector<pairs::Diff> diffs;
+  // Query scratch (queries never call out to game code, so they are not re-entered).
+  std::vector<btCollisionObject*> candidates;
   int steps = 0;
   float lastDt = 0.02f;
 
@@ -350,6 +369,19 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
     if (!b.applied.kinematic) body->setInterpolationWorldTransform(t);
     if (b.actor.inWorld) world.updateSingleAabb(body);
   }
+  void queue(ColliderRec& r) {
+    if (r.pending) return;
+    r.pending = true;
+    pendingColliders.push_back(&r);
+  }
+  void markDirty(BodyRec& b) {
+    if (b.shapeDirty) return;
+    b.shapeDirty = true;
+    dirtyBodies.push_back(&b);
+  }
+  bool structurePending() const {
+    return fullResync || !pendingColliders.empty() || !pendingBodies.empty() || !dirtyBodies.empty();
+  }
   BodyRec* findOwner(const Object* o) const {
     for (; o; o = o->parent()) {
       auto it = bodyByObject.find(keyOf(o->id()));
@@ -384,6 +416,7 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
     Vec3 normal;
     ColliderRec* rec;
   };
+  std::vector<Hit> hitScratch;
   btTransform shapeWorld(const Actor& a, int child) const {
     const btTransform& t = a.object->getWorldTransform();
     if (a.kind == Actor::Kind::Body && a.body->compound) return t * a.body->compound->getChildTransform(child);
@@ -696,7 +729,7 @@ void BulletPhysics::Impl::placeCollider(ColliderRec& r, std::unique_ptr<btCollis
   }
   bool wasChild = r.child >= 0;
   if (r.params.role == Role::Child) {
-    if (r.owner) r.owner->shapeDirty = true;
+    if (r.owner) markDirty(*r.owner);
   } else {
     r.child = -1;
     createOwnActor(r);
@@ -834,13 +867,14 @@ void BulletPhysics::Impl::applySettings(BodyRec& b, const Rigidbody& rb, float d
   }
   body->setAngularFactor(btVector3(s.lockX ? 0 : 1, s.lockY ? 0 : 1, s.lockZ ? 0 : 1));
   body->updateInertiaTensor();
-  // Continuous collision detection costs only when a body moves more than half its smallest size
-  // in one step; then a sphere sweep stops it at the first surface.
+  // Continuous collision detection costs only when a body moves more than 0.4 x half its smallest
+  // size in one step (a deeper step into a heightfield's triangles can push it out below); then a
+  // sphere sweep stops it at the first surface.
   btVector3 lo, hi;
   body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
   btVector3 half = (hi - lo) * 0.5f;
   float r = std::max(std::min({half.x(), half.y(), half.z()}), 1e-3f);
-  body->setCcdMotionThreshold(s.kinematic ? 0 : r);
+  body->setCcdMotionThreshold(s.kinematic ? 0 : 0.4f * r);
   body->setCcdSweptSphereRadius(r * 0.9f);
   body->setRollingFriction(kRollingFriction);
   body->setSleepingThresholds(kLinearSleep, kAngularSleep);
@@ -853,7 +887,7 @@ void BulletPhysics::Impl::applySettings(BodyRec& b, const Rigidbody& rb, float d
         if (!c || (c->shape() == ColliderShape::Mesh && static_cast<const MeshCollider*>(c)->convex)) continue;
         if (c->shape() == ColliderShape::Mesh || c->shape() == ColliderShape::Terrain) {
           r2->built = false;
-          structureDirty = true;
+          queue(*r2);
         }
       }
   }
@@ -952,6 +986,7 @@ void BulletPhysics::Impl::removeCollider(uint64_t key) {
   }
   for (auto i = ignored.begin(); i != ignored.end();)
     i = (i->a == key || i->b == key) ? ignored.erase(i) : std::next(i);
+  if (r->pending) pendingColliders.erase(std::remove(pendingColliders.begin(), pendingColliders.end(), r), pendingColliders.end());
   colliderList.erase(std::remove(colliderList.begin(), colliderList.end(), r), colliderList.end());
   colliders.erase(it);
 }
@@ -969,54 +1004,86 @@ void BulletPhysics::Impl::removeBody(uint64_t key) {
     r->owner = nullptr;
     r->child = -1;
     r->built = false;  // placed again (static, or on another body) at the next sync
+    queue(*r);
   }
   b->colliders.clear();
   bodyByObject.erase(keyOf(b->object));
   bodyList.erase(std::remove(bodyList.begin(), bodyList.end(), b), bodyList.end());
+  pendingBodies.erase(std::remove(pendingBodies.begin(), pendingBodies.end(), b), pendingBodies.end());
+  dirtyBodies.erase(std::remove(dirtyBodies.begin(), dirtyBodies.end(), b), dirtyBodies.end());
   bodies.erase(it);
-  structureDirty = true;
 }
 
 void BulletPhysics::Impl::syncStructure() {
   ensureConfig();
-  if (!structureDirty) return;
-  structureDirty = false;
-  // Bodies: drop the ones whose component went without hooks; parents before children.
-  for (BodyRec* b : std::vector<BodyRec*>(bodyList)) {
+  if (!structurePending()) return;
+  auto depthOf = [](const Object* o) {
+    int d = 0;
+    for (o = o->parent(); o; o = o->parent()) ++d;
+    return d;
+  };
+  auto byDepth = [](const BodyRec* a, const BodyRec* b) { return a->depth != b->depth ? a->depth < b->depth : a->seq < b->seq; };
+  if (fullResync) {
+    // Something was re-parented: every body's depth and every collider's owner again.
+    fullResync = false;
+    pendingBodies.clear();
+    for (BodyRec* b : std::vector<BodyRec*>(bodyList)) {
+      Object* o = object(b->object);
+      if (!o || !component(b->id)) removeBody(keyOf(b->id));
+      else b->depth = depthOf(o);
+    }
+    std::stable_sort(bodyList.begin(), bodyList.end(), byDepth);
+    for (ColliderRec* r : colliderList) queue(*r);
+  }
+  // New bodies take over the colliders below them.
+  std::vector<BodyRec*> newBodies;
+  newBodies.swap(pendingBodies);
+  for (BodyRec* b : newBodies) {
     Object* o = object(b->object);
     if (!o || !component(b->id)) {
       removeBody(keyOf(b->id));
       continue;
     }
-    int depth = 0;
-    for (Object* p = o->parent(); p; p = p->parent()) ++depth;
-    b->depth = depth;
+    b->depth = depthOf(o);
+    for (Collider* c : o->getComponentsInChildren<Collider>(true)) {
+      auto it = colliders.find(keyOf(c->id()));
+      if (it != colliders.end()) queue(*it->second);
+    }
   }
-  std::stable_sort(bodyList.begin(), bodyList.end(),
-                   [](const BodyRec* a, const BodyRec* b) { return a->depth != b->depth ? a->depth < b->depth : a->seq < b->seq; });
+  if (!newBodies.empty() && !std::is_sorted(bodyList.begin(), bodyList.end(), byDepth))
+    std::stable_sort(bodyList.begin(), bodyList.end(), byDepth);
   // Colliders: find each one's body, build what is new.
-  for (ColliderRec* r : std::vector<ColliderRec*>(colliderList)) {
-    auto* c = static_cast<Collider*>(component(r->id));
-    if (!c || !object(r->object)) {
-      removeCollider(keyOf(r->id));
-      continue;
-    }
-    BodyRec* owner = findOwner(&c->object());
-    if (owner != r->owner) {
-      detachFromOwner(*r);
-      r->owner = owner;
-      r->built = false;
-      if (owner) {
-        auto pos = std::lower_bound(owner->colliders.begin(), owner->colliders.end(), r,
-                                    [](const ColliderRec* x, const ColliderRec* y) { return x->seq < y->seq; });
-        owner->colliders.insert(pos, r);
-        owner->shapeDirty = true;
+  while (!pendingColliders.empty()) {
+    std::vector<ColliderRec*> todo;
+    todo.swap(pendingColliders);
+    for (ColliderRec* r : todo) r->pending = false;
+    for (ColliderRec* r : todo) {
+      auto* c = static_cast<Collider*>(component(r->id));
+      if (!c || !object(r->object)) {
+        removeCollider(keyOf(r->id));
+        continue;
       }
+      BodyRec* owner = findOwner(&c->object());
+      if (owner != r->owner) {
+        detachFromOwner(*r);
+        r->owner = owner;
+        r->built = false;
+        if (owner) {
+          auto pos = std::lower_bound(owner->colliders.begin(), owner->colliders.end(), r,
+                                      [](const ColliderRec* x, const ColliderRec* y) { return x->seq < y->seq; });
+          owner->colliders.insert(pos, r);
+          markDirty(*owner);
+        }
+      }
+      if (!r->built) updateCollider(*r, *c);
     }
-    if (!r->built) updateCollider(*r, *c);
   }
-  for (BodyRec* b : bodyList)
-    if (b->shapeDirty) rebuildBody(*b);
+  while (!dirtyBodies.empty()) {
+    std::vector<BodyRec*> todo;
+    todo.swap(dirtyBodies);
+    for (BodyRec* b : todo)
+      if (b->shapeDirty) rebuildBody(*b);
+  }
 }
 
 void BulletPhysics::Impl::fullSync(float dt) {
@@ -1037,9 +1104,7 @@ void BulletPhysics::Impl::fullSync(float dt) {
     }
     updateCollider(*r, *c);
   }
-  if (structureDirty) syncStructure();
-  for (BodyRec* b : bodyList)
-    if (b->shapeDirty) rebuildBody(*b);
+  syncStructure();
 }
 
 void BulletPhysics::Impl::push() {
@@ -1047,7 +1112,7 @@ void BulletPhysics::Impl::push() {
     Object* o = object(b->object);
     if (!o || !b->actor.object) continue;
     Chain ch = chainOf(o);
-    if (ch.path != b->chain.path) structureDirty = true;  // re-parented: owners are found again
+    if (ch.path != b->chain.path) fullResync = true;  // re-parented: owners are found again
     if (b->moveP || b->moveR) {
       Vec3 p = b->moveP ? b->movePos : o->position();
       Quat q = b->moveR ? b->moveRot : o->rotation();
@@ -1088,7 +1153,7 @@ void BulletPhysics::Impl::push() {
     Object* o = object(r->object);
     if (!o) continue;
     Chain ch = chainOf(o);
-    if (ch.path != r->chain.path) structureDirty = true;
+    if (ch.path != r->chain.path) fullResync = true;
     if (ch.pose == r->chain.pose) continue;
     r->chain = ch;
     btTransform t = colliderWorld(*o, *r);
@@ -1143,9 +1208,82 @@ void BulletPhysics::Impl::pull() {
 // Events
 //------------------------------------------------------------------------------------------------
 void BulletPhysics::Impl::buildEvents() {
-  touches.clear();
-  points.clear();
+  entries.clear();
+  order.clear();
   curKeys.clear();
+  int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    Actor* A = actorOf(m->getBody0());
+    Actor* B = actorOf(m->getBody1());
+    if (!A || !B || A->colliders.empty() || B->colliders.empty()) continue;
+    bool trigger = A->kind == Actor::Kind::Trigger || B->kind == Actor::Kind::Trigger;
+    auto touching = [&](const btManifoldPoint& p) {
+      float d = p.getDistance();
+      return trigger ? d < 0 : d <= kContactOffset;
+    };
+    auto add = [&](ColliderRec* ca, ColliderRec* cb, uint8_t mask) {
+      if (!collidersAllowed(*ca, *cb)) return;
+      Entry e;
+      e.swap = uint32_t(cb->seq) < uint32_t(ca->seq);  // side 0 is the collider registered first
+      e.side[0] = e.swap ? cb : ca;
+      e.side[1] = e.swap ? ca : cb;
+      e.actor[0] = e.swap ? B : A;
+      e.actor[1] = e.swap ? A : B;
+      e.manifold = m;
+      e.points = mask;
+      e.trigger = trigger;
+      e.awake = awakeOf(*A) || awakeOf(*B);
+      order.push_back({pairs::key(uint32_t(ca->seq), uint32_t(cb->seq)), uint32_t(entries.size())});
+      entries.push_back(e);
+    };
+    if (A->colliders.size() == 1 && B->colliders.size() == 1) {
+      uint8_t mask = 0;
+      // Resting sides send no stay events: whether they touch is all that matters.
+      bool resting = !awakeOf(*A) && !awakeOf(*B);
+      for (int k = 0; k < np && k < 8; ++k)
+        if (touching(m->getContactPoint(k))) {
+          mask |= uint8_t(1u << k);
+          if (resting) break;
+        }
+      if (mask) add(A->colliders[0], B->colliders[0], mask);
+      continue;
+    }
+    // A compound: the manifold's points may belong to several collider pairs.
+    ColliderRec* pa[8];
+    ColliderRec* pb[8];
+    uint8_t masks[8];
+    int groups = 0;
+    for (int k = 0; k < np && k < 8; ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      if (!touching(p)) continue;
+      ColliderRec* ca = A->collider(p.m_index0);
+      ColliderRec* cb = B->collider(p.m_index1);
+      int g = 0;
+      while (g < groups && !(pa[g] == ca && pb[g] == cb)) ++g;
+      if (g == groups) {
+        pa[g] = ca;
+        pb[g] = cb;
+        masks[g] = 0;
+        ++groups;
+      }
+      masks[g] |= uint8_t(1u << k);
+    }
+    for (int g = 0; g < groups; ++g) add(pa[g], pb[g], masks[g]);
+  }
+  std::sort(order.begin(), order.end());
+  // The same pair from two manifolds (a compound's children against a mesh): keep the first.
+  order.erase(std::unique(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), order.end());
+  curKeys.reserve(order.size());
+  for (const auto& o : order) curKeys.push_back(o.first);
+}
+
+void BulletPhysics::Impl::dispatchEvents() {
+  pairs::diff(lastKeys, curKeys, diffs);
+  // Everything the events carry is copied out first: handlers may change the world (and free
+  // Bullet's manifolds) while the events are dispatched.
   auto bodyObjectOf = [](const ColliderRec& r) { return r.owner ? r.owner->object : r.object; };
   auto velocityAt = [](const Actor& a, const btVector3& p) {
     const BodyRec* b = a.body;
@@ -1156,107 +1294,62 @@ void BulletPhysics::Impl::buildEvents() {
     btVector3 w = b->applied.kinematic ? body->getAngularVelocity() : b->preAngular;
     return toSf(v + w.cross(p - body->getCenterOfMassPosition()));
   };
-  int n = dispatcher.getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    int np = m->getNumContacts();
-    if (np == 0) continue;
-    Actor* A = actorOf(m->getBody0());
-    Actor* B = actorOf(m->getBody1());
-    if (!A || !B || A->colliders.empty() || B->colliders.empty()) continue;
-    bool trigger = A->kind == Actor::Kind::Trigger || B->kind == Actor::Kind::Trigger;
-    float limit = trigger ? 0.0f : kContactOffset;
-    raw.clear();
-    for (int k = 0; k < np; ++k) {
-      const btManifoldPoint& p = m->getContactPoint(k);
-      float d = p.getDistance();
-      if (trigger ? !(d < limit) : !(d <= limit)) continue;
-      raw.push_back({A->collider(p.m_index0), B->collider(p.m_index1), &p});
-    }
-    if (raw.empty()) continue;
-    if (raw.size() > 1)
-      std::stable_sort(raw.begin(), raw.end(), [](const RawPoint& x, const RawPoint& y) {
-        return x.a->seq != y.a->seq ? x.a->seq < y.a->seq : x.b->seq < y.b->seq;
-      });
-    bool awake = awakeOf(*A) || awakeOf(*B);
-    for (size_t s = 0; s < raw.size();) {
-      size_t e = s + 1;
-      while (e < raw.size() && raw[e].a == raw[s].a && raw[e].b == raw[s].b) ++e;
-      ColliderRec* ca = raw[s].a;
-      ColliderRec* cb = raw[s].b;
-      if (collidersAllowed(*ca, *cb)) {
-        Touch t;
-        uint64_t ka = keyOf(ca->id), kb = keyOf(cb->id);
-        bool swap = kb < ka;  // side 0 is the collider with the smaller key
-        t.key = ordered(ka, kb);
-        t.trigger = trigger;
-        t.awake = awake;
-        ColliderRec* side[2] = {swap ? cb : ca, swap ? ca : cb};
-        Actor* sideActor[2] = {swap ? B : A, swap ? A : B};
-        for (int k = 0; k < 2; ++k) {
-          t.collider[k] = side[k]->id;
-          t.object[k] = side[k]->object;
-          t.bodyObject[k] = bodyObjectOf(*side[k]);
-        }
-        t.firstPoint = uint32_t(points.size());
-        for (size_t k = s; k < e; ++k) {
-          const btManifoldPoint& p = *raw[k].p;
-          // Bullet's normal points from body 1 toward body 0.
-          btVector3 nrm = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
-          points.push_back({toSf((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f), toSf(nrm), p.getDistance()});
-        }
-        t.pointCount = uint32_t(e - s);
-        btVector3 at = bt(points[t.firstPoint].point);
-        t.velocity[0] = velocityAt(*sideActor[0], at);
-        t.velocity[1] = velocityAt(*sideActor[1], at);
-        touches.push_back(t);
-      }
-      s = e;
-    }
-  }
-  std::sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
-  // The same pair from two manifolds (a compound's children against a mesh): keep one.
-  touches.erase(std::unique(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) { return a.key == b.key; }),
-                touches.end());
-  curKeys.reserve(touches.size());
-  for (const Touch& t : touches) curKeys.push_back(t.key);
-}
-
-void BulletPhysics::Impl::dispatchEvents() {
-  pairs::diff(lastKeys, curKeys, diffs);
-  // Handlers may query or change the world, but nothing they can call touches these lists.
-  prevKeys.swap(lastKeys);
-  prevTrigger.swap(lastTrigger);
-  lastKeys = curKeys;
-  lastTrigger.resize(touches.size());
-  for (size_t i = 0; i < touches.size(); ++i) lastTrigger[i] = touches[i].trigger;
-  const std::vector<pairs::Diff>& todo = diffs;
-  const std::vector<Touch>& cur = touches;
-  const std::vector<PointRec>& pts = points;
-
-  for (const pairs::Diff& d : todo) {
-    ContactPhase phase = d.change == pairs::Change::Begin ? ContactPhase::Begin
-                         : d.change == pairs::Change::Stay ? ContactPhase::Stay
-                                                           : ContactPhase::End;
+  events.clear();
+  points.clear();
+  for (const pairs::Diff& d : diffs) {
     Touch t;
     if (d.change == pairs::Change::End) {
       // Only pairs whose colliders both still take part end with an event.
-      const pairs::Key& k = prevKeys[size_t(d.previous)];
-      auto ia = colliders.find(k.a), ib = colliders.find(k.b);
+      const LastPair& k = lastPairs[size_t(d.previous)];
+      auto ia = colliders.find(keyOf(k.a)), ib = colliders.find(keyOf(k.b));
       if (ia == colliders.end() || ib == colliders.end()) continue;
       ColliderRec* side[2] = {ia->second.get(), ib->second.get()};
-      t.key = k;
-      t.trigger = prevTrigger[size_t(d.previous)];
+      t.trigger = k.trigger;
       for (int s = 0; s < 2; ++s) {
         t.collider[s] = side[s]->id;
         t.object[s] = side[s]->object;
-        t.bodyObject[s] = side[s]->owner ? side[s]->owner->object : side[s]->object;
+        t.bodyObject[s] = bodyObjectOf(*side[s]);
         t.velocity[s] = Vec3(0);
       }
     } else {
-      t = cur[size_t(d.current)];
-      if (d.change == pairs::Change::Stay && !t.awake) continue;  // nothing moved
+      const Entry& e = entries[order[size_t(d.current)].second];
+      if (d.change == pairs::Change::Stay && !e.awake) continue;  // nothing moved
+      t.trigger = e.trigger;
+      for (int s = 0; s < 2; ++s) {
+        t.collider[s] = e.side[s]->id;
+        t.object[s] = e.side[s]->object;
+        t.bodyObject[s] = bodyObjectOf(*e.side[s]);
+      }
+      t.firstPoint = uint32_t(points.size());
+      if (!e.trigger) {
+        for (int k = 0; k < e.manifold->getNumContacts() && k < 8; ++k) {
+          if (!(e.points & (1u << k))) continue;
+          const btManifoldPoint& p = e.manifold->getContactPoint(k);
+          // Bullet's normal points from body 1 toward body 0.
+          btVector3 nrm = e.swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+          points.push_back({toSf((p.m_positionWorldOnA + p.m_positionWorldOnB) * 0.5f), toSf(nrm), p.getDistance()});
+        }
+        t.pointCount = uint32_t(points.size()) - t.firstPoint;
+        btVector3 at = t.pointCount ? bt(points[t.firstPoint].point) : btVector3(0, 0, 0);
+        t.velocity[0] = velocityAt(*e.actor[0], at);
+        t.velocity[1] = velocityAt(*e.actor[1], at);
+      }
     }
+    t.phase = d.change == pairs::Change::Begin ? ContactPhase::Begin
+              : d.change == pairs::Change::Stay ? ContactPhase::Stay
+                                                : ContactPhase::End;
+    events.push_back(t);
+  }
+  lastKeys.swap(curKeys);
+  lastPairs.resize(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Entry& e = entries[order[i].second];
+    lastPairs[i] = {e.side[0]->id, e.side[1]->id, e.trigger};
+  }
+  entries.clear();
+  order.clear();
+
+  for (const Touch& t : events) {
     for (int s = 0; s < 2; ++s) {
       int o = 1 - s;
       // The side's collider must still be there when its turn comes.
@@ -1269,7 +1362,7 @@ void BulletPhysics::Impl::dispatchEvents() {
         ev.otherCollider = Ref<Collider>::fromId(t.collider[o]);
         ev.otherObject = Ref<Object>::fromId(t.object[o]);
         ev.otherBodyObject = Ref<Object>::fromId(t.bodyObject[o]);
-        for (int k = 0; k < count; ++k) engine.dispatchTrigger(targets[k], phase, ev);
+        for (int k = 0; k < count; ++k) engine.dispatchTrigger(targets[k], t.phase, ev);
       } else {
         Contact ev;
         ev.collider = Ref<Collider>::fromId(t.collider[s]);
@@ -1278,11 +1371,12 @@ void BulletPhysics::Impl::dispatchEvents() {
         ev.otherBodyObject = Ref<Object>::fromId(t.bodyObject[o]);
         ev.relativeVelocity = t.velocity[o] - t.velocity[s];
         float sign = s == 0 ? 1.0f : -1.0f;
+        ev.points.reserve(t.pointCount);
         for (uint32_t k = 0; k < t.pointCount; ++k) {
-          const PointRec& p = pts[t.firstPoint + k];
+          const PointRec& p = points[t.firstPoint + k];
           ev.points.push_back({p.point, p.normal * sign, p.separation});
         }
-        for (int k = 0; k < count; ++k) engine.dispatchContact(targets[k], phase, ev);
+        for (int k = 0; k < count; ++k) engine.dispatchContact(targets[k], t.phase, ev);
       }
     }
   }
@@ -1304,9 +1398,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
 };
 
 struct Candidates : btBroadphaseRayCallback {
-  std::vector<btCollisionObject*> found;
-  Candidates() = default;
-  Candidates(const btVector3& from, const btVector3& to) {
+  std::vector<btCollisionObject*>& found;
+  Candidates(std::vector<btCollisionObject*>& out, const btVector3& from, const btVector3& to) : found(out) {
+    found.clear();
     btVector3 dir = (to - from).normalized();
     for (int i = 0; i < 3; ++i) {
       m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
@@ -1381,7 +1475,7 @@ void BulletPhysics::Impl::rayQuery(Vec3 origin, Vec3 dir, float maxDistance, Lay
   float maxD = std::min(maxDistance, kMaxRayLength);
   float reach = maxD + kRayEndSlack * std::max(1.0f, maxD * 1e-3f);
   btVector3 from = bt(origin), to = bt(origin + d * reach);
-  Candidates cand(from, to);
+  Candidates cand(candidates, from, to);
   broadphase.rayTest(from, to, cand);
   for (btCollisionObject* o : cand.found) {
     const Actor* a = actorOf(o);
@@ -1434,7 +1528,7 @@ void BulletPhysics::stepPhysics(Engine&, float dt) {
   m.lastDt = dt;
   m.fullSync(dt);
   m.push();
-  if (m.structureDirty) m.fullSync(dt);
+  if (m.structurePending()) m.fullSync(dt);
   for (BodyRec* b : m.bodyList) {
     btRigidBody* body = b->rigid();
     if (!body || !b->actor.inWorld) continue;
@@ -1497,8 +1591,8 @@ void BulletPhysics::colliderEnabled(Collider& c) {
   r->object = c.object().id();
   r->seq = m.nextSeq++;
   m.colliderList.push_back(r.get());
+  m.queue(*r);
   m.colliders[k] = std::move(r);
-  m.structureDirty = true;
 }
 
 void BulletPhysics::colliderDisabled(Collider& c) { impl_->removeCollider(keyOf(c.id())); }
@@ -1518,8 +1612,9 @@ void BulletPhysics::bodyEnabled(Rigidbody& b) {
   r->seq = m.nextSeq++;
   m.bodyByObject[ok] = r.get();
   m.bodyList.push_back(r.get());
+  m.pendingBodies.push_back(r.get());
+  m.dirtyBodies.push_back(r.get());
   m.bodies[k] = std::move(r);
-  m.structureDirty = true;
 }
 
 void BulletPhysics::bodyDisabled(Rigidbody& b) {
@@ -1671,7 +1766,7 @@ void BulletPhysics::moveRotation(Rigidbody& b, Quat q) {
 }
 
 bool BulletPhysics::raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, QueryTriggers triggers, RaycastHit* hit) {
-  std::vector<Impl::Hit> hits;
+  std::vector<Impl::Hit>& hits = impl_->hitScratch;
   impl_->rayQuery(origin, dir, maxDistance, mask, triggers, hits);
   if (hits.empty()) return false;
   if (hit) impl_->fillHit(hits.front(), origin, dir, *hit);
@@ -1752,7 +1847,7 @@ std::vector<Collider*> BulletPhysics::overlapSphere(Vec3 center, float radius, L
 void BulletPhysics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
   Impl& m = *impl_;
   if (&a == &b) return;
-  pairs::Key k = ordered(keyOf(a.id()), keyOf(b.id()));
+  IdPair k = ordered(keyOf(a.id()), keyOf(b.id()));
   auto ra = m.colliders.find(keyOf(a.id())), rb = m.colliders.find(keyOf(b.id()));
   Actor* aa = ra != m.colliders.end() ? m.actorOfCollider(*ra->second) : nullptr;
   Actor* ab = rb != m.colliders.end() ? m.actorOfCollider(*rb->second) : nullptr;
