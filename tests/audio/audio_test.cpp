@@ -24,7 +24,7 @@ std::string wav(int format, int bits, int channels, int rate, const std::vector<
     } else if (bits == 8) {
       data.push_back(char(uint8_t(std::lround(s * 127 + 128))));
     } else {
-      int32_t v = int32_t(std::lround(s * ((1 << (bits - 1)) - 1)));
+      int32_t v = int32_t(std::lround(s * double((int64_t(1) << (bits - 1)) - 1)));
       for (int b = 0; b < bits / 8; ++b) data.push_back(char((v >> (8 * b)) & 0xFF));
     }
   }
@@ -76,6 +76,24 @@ TEST(ClipFiles, BrokenFilesSayWhatIsWrong) {
     EXPECT_NE(err.find("bad.wav: "), std::string::npos) << err;
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
   }
+}
+
+TEST(ClipFiles, OggVorbisDecodes) {
+  // tests/audio/data/tone440.ogg: a 440 Hz sine at half scale, a quarter second, mono 22.05 kHz.
+  std::string err;
+  AudioClip clip = audio::loadClipFile(std::string(SKYFANG_TEST_DATA) + "/tone440.ogg", &err);
+  ASSERT_TRUE(clip) << err;
+  EXPECT_EQ(clip->name, "tone440");
+  EXPECT_EQ(clip->channels, 1);
+  EXPECT_EQ(clip->sampleRate, 22050);
+  EXPECT_NEAR(clip->length(), 0.25f, 0.01f);
+  int crossings = 0, peak = 0;
+  for (size_t i = 1; i < clip->samples.size(); ++i) {
+    crossings += (clip->samples[i - 1] < 0) != (clip->samples[i] < 0);
+    peak = std::max(peak, std::abs(int(clip->samples[i])));
+  }
+  EXPECT_NEAR(crossings, 220, 6);  // 110 cycles
+  EXPECT_NEAR(peak, 16384, 1600);
 }
 
 // The synthesised set: audible, never clipping, smooth at the seams, not harsh.

@@ -152,9 +152,9 @@ TEST_F(Widgets, FillAmountShowsThatShareOfTheImageFromItsOrigin) {
     frames(1);
     const DrawList2D& l = gui_->lastFrame();
     ASSERT_EQ(l.vertices.size(), 4u);
-    EXPECT_EQ(Rect(l.vertices[0].x, l.vertices[0].y, l.vertices[2].x - l.vertices[0].x, l.vertices[2].y - l.vertices[0].y), c.rect)
+    EXPECT_EQ((Rect{l.vertices[0].x, l.vertices[0].y, l.vertices[2].x - l.vertices[0].x, l.vertices[2].y - l.vertices[0].y}), c.rect)
         << int(c.method) << "/" << c.origin;
-    EXPECT_EQ(Rect(l.vertices[0].u, l.vertices[0].v, l.vertices[2].u - l.vertices[0].u, l.vertices[2].v - l.vertices[0].v), c.uv)
+    EXPECT_EQ((Rect{l.vertices[0].u, l.vertices[0].v, l.vertices[2].u - l.vertices[0].u, l.vertices[2].v - l.vertices[0].v}), c.uv)
         << int(c.method) << "/" << c.origin;
   }
   img->fillAmount = 0;

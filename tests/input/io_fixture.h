@@ -18,7 +18,12 @@ class IoFixture : public EngineFixture {
  protected:
   /// Starts the engine with the io modules; `script` lines run as in a headless scenario.
   Engine& startIo(const std::string& script = "") {
-    Engine& e = start();
+    start();
+    return addIo(script);
+  }
+  /// Adds the io modules to the started engine (after any renderer, as the app does).
+  Engine& addIo(const std::string& script = "") {
+    Engine& e = *engine_;
     registerIoTypes(e.types());
     registerIoCommands();
     input_ = e.addModule(std::make_unique<InputModule>());
