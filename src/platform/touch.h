@@ -72,7 +72,7 @@ class TouchController : public Component {
   void poll();
   /// Advances the zones' states from what poll() read.
   void update();
-  /// Draws the zones in the immediate-mode GUI (call from a GUI pass).
+  /// Draws the zones in the immediate-mode GUI (call from a GUI pass), untinted and upright.
   void draw();
 
   /// Zone by index; null when out of range.
@@ -92,6 +92,7 @@ class TouchController : public Component {
 
  private:
   void clearStates();
+  void drawZones();
   bool initialised_ = false;
   uint64_t polledFrame_ = ~0ull;
 };

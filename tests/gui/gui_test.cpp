@@ -159,6 +159,21 @@ TEST_F(GuiPass, LabelsAreCrispAtAnySizeAndAlignInTheirRectangle) {
   EXPECT_LT(GuiStyle::shadow().textColor.r, 0.2f);
 }
 
+TEST_F(GuiPass, WrappedLabelsBreakAtBlanksToFitTheirWidth) {
+  boot();
+  GuiStyle st;
+  st.wordWrap = true;
+  const DrawList2D& l = frame([&] { gui::label({100, 50, 120, 200}, "Hold a zone with a finger or its key", st); });
+  Box b = bounds(l);
+  EXPECT_GE(b.x0, 100);
+  EXPECT_LE(b.x1, 220);
+  EXPECT_GT(b.height(), 3 * 14);  // four lines or so, not one
+  st.wordWrap = false;
+  const DrawList2D& one = frame([&] { gui::label({100, 50, 120, 200}, "Hold a zone with a finger or its key", st); });
+  EXPECT_GT(bounds(one).x1, 220);  // unwrapped, it runs past the rectangle
+  EXPECT_LT(bounds(one).height(), 20);
+}
+
 TEST_F(GuiPass, WorldToScreenGoesThroughTheWiredCamera) {
   boot();
   EXPECT_FALSE(gui::worldToScreen({0, 0, 10}).has_value());

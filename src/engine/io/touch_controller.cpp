@@ -169,6 +169,17 @@ void TouchController::update() {
 
 void TouchController::draw() {
   if (!isActiveAndEnabled()) return;
+  // The zones sit upright and untinted whatever the caller's GUI call set before.
+  const Color tint = gui::color();
+  const GuiMatrix m = gui::matrix();
+  gui::setColor(Color(1, 1, 1, 1));
+  gui::setMatrix(GuiMatrix{});
+  drawZones();
+  gui::setColor(tint);
+  gui::setMatrix(m);
+}
+
+void TouchController::drawZones() {
   const float s = std::min(float(gui::screenWidth()) / 800.0f, float(gui::screenHeight()) / 480.0f);
   const float k = std::clamp(opacity / 0.35f, 0.0f, 2.5f);
   GuiStyle labelStyle;
