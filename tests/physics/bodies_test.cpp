@@ -219,6 +219,9 @@ TEST_F(Bodies, ChildCollidersAndScaleShapeTheBody) {
   Object* r = make("right", Vec3(1, 0, 0), root);
   addBox(l);
   addBox(r);
+  auto* rl = l->addComponent<Recorder>();
+  auto* rr = r->addComponent<Recorder>();
+  auto* rroot = root->addComponent<Recorder>();
   // A box scaled by 2 rests with its centre 1 above the ground.
   Object* big = dynamicBox("big", Vec3(6, 3, 0));
   big->setLocalScale(Vec3(2));
@@ -230,6 +233,11 @@ TEST_F(Bodies, ChildCollidersAndScaleShapeTheBody) {
   EXPECT_NEAR(big->position().y, 1, 0.02f);
   EXPECT_EQ(l->getComponent<BoxCollider>()->attachedRigidbody(), root->getComponent<Rigidbody>());
   EXPECT_NEAR(root->getComponent<Rigidbody>()->worldCenterOfMass().x, 0, 0.02f);
+  // Each child collider has its own pair with the ground; the body's object hears both.
+  EXPECT_EQ(rl->count("begin"), 1);
+  EXPECT_EQ(rr->count("begin"), 1);
+  EXPECT_EQ(rroot->count("begin"), 2);
+  EXPECT_EQ(rl->contacts.front().collider.get(), l->getComponent<Collider>());
 }
 
 TEST_F(Bodies, BadInputLogsOneLineNamingTheObjectAndStaysSane) {

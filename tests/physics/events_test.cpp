@@ -194,6 +194,32 @@ TEST_F(Events, AnObjectDestroyedInItsHookTakesPartUntilTheFlushThenSendsNothing)
   EXPECT_EQ(rg->count("begin"), 1);
 }
 
+// Hides whatever it touches.
+class Hider : public Component {
+ public:
+  void onContactBegin(const Contact& c) override {
+    if (Object* o = c.otherObject.get()) o->setActive(false);
+  }
+};
+
+TEST_F(Events, AHandlerMayHideTheOtherSideWhileEventsAreDispatched) {
+  Engine& e = boot();
+  e.types().add<Hider>("Hider");
+  Object* g = ground();
+  auto* rg = g->addComponent<Recorder>();
+  Object* ball = make("ball", Vec3(0, 0.5f, 0));
+  addSphere(ball, 0.5f);
+  addBody(ball);
+  ball->addComponent<Hider>();
+  auto* rb = ball->addComponent<Recorder>();
+  steps(60);
+  EXPECT_FALSE(g->activeInHierarchy());
+  EXPECT_LT(ball->position().y, -1);  // the ground went with its object
+  EXPECT_EQ(rg->count("begin"), 1);  // heard before it was hidden
+  EXPECT_EQ(rb->count("begin"), 1);
+  EXPECT_EQ(rb->count("end"), 0);
+}
+
 TEST_F(Events, LayerMatrixAndPairIgnoringStopContacts) {
   boot();
   Object* g = ground();

@@ -21,7 +21,9 @@ void registerPhysicsTypes(TypeRegistry& r);
 
 class BulletPhysics : public EngineModule {
  public:
-  /// Reads <data dir>/physics.json when present (gravity, layer pairs that do not collide).
+  /// Reads <data dir>/physics.json when present, at the first step or query (once the layer names
+  /// are known):  {"gravity": [0, -9.81, 0], "ignoreLayerCollisions": [["Projectile", "Water"], ...]}
+  /// (layers by name or index). Bad data logs one line naming the file and the entry; the rest applies.
   explicit BulletPhysics(Engine& e);
   ~BulletPhysics() override;
   const char* moduleName() const override { return "physics"; }
