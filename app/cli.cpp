@@ -27,7 +27,7 @@ const char* const kUsage =
     "  --width N, --height N  window size in pixels (default 800 x 480)\n"
     "  --fullscreen, --windowed\n"
     "  --no-vsync             do not wait for the display between frames\n"
-    "  --bench NAME           run a benchmark scenario\n"
+    "  --bench frames         print frame timings, launch time and memory at the end\n"
     "  --bot                  let the built-in pilot fly\n"
     "  --data DIR             the game's data folder\n";
 
@@ -112,6 +112,7 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
       if (!parseU64(v, n) || n < 64 || n > 16384) return bad(std::string(a) + " must be a size in pixels (64..16384), got '" + v + "'");
       (a == "--width" ? o.width : o.height) = int(n);
     } else if (a == "--bench") {
+      if (v != "frames") return bad("--bench knows the scenario 'frames' (frame timings of the run), got '" + v + "'");
       o.bench = v;
     } else if (a == "--data") {
       o.dataDir = v;
