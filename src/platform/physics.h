@@ -21,7 +21,10 @@
 // - Contacts need a dynamic body on at least one side; trigger events need a body (kinematic or
 //   dynamic) on at least one side. Events are built after the step by comparing this step's touching
 //   collider pairs with the last step's, and dispatched after the step to the collider's object and,
-//   when different, to its body's object. Pairs where nothing is awake send no stay events. A collider
+//   when different, to its body's object. A contact's points carry normals pointing from the other
+//   collider toward the receiver; its relativeVelocity is the other side's velocity minus the
+//   receiver's at the first point, before the step resolved the impact (a box landing at 5 m/s
+//   hears +5 up). Pairs where nothing is awake send no stay events. A collider
 //   that is disabled or destroyed (after the end-of-frame flush) leaves its pairs without end events.
 // - Queries see colliders where the last physics step (or syncTransforms()) left them, plus the
 //   colliders added since. A ray that starts inside a convex collider does not report it; rays do not

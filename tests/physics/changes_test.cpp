@@ -93,6 +93,36 @@ TEST_F(Changes, BodiesAddedToAndRemovedFromObjectsWithColliders) {
   EXPECT_NEAR(hit.point.y, 6.7f, 1e-3f);
 }
 
+TEST_F(Changes, ReparentingMovesCollidersBetweenBodiesAndStatic) {
+  boot();
+  Object* ship = make("ship", Vec3(0, 5, 0));
+  addBox(ship);
+  auto* rb = addBody(ship);
+  rb->useGravity = false;
+  Object* plate = make("plate", Vec3(4, 5, 0));
+  addBox(plate);
+  steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(physics::raycast(Vec3(4, 10, 0), Vec3(0, -1, 0), &hit));
+  EXPECT_EQ(hit.bodyObject.get(), plate);
+  plate->setParent(ship);  // keeps its world pose
+  steps(1);
+  ASSERT_TRUE(physics::raycast(Vec3(4, 10, 0), Vec3(0, -1, 0), &hit));
+  EXPECT_EQ(hit.bodyObject.get(), ship);
+  EXPECT_NEAR(rb->worldCenterOfMass().x, 2, 1e-3f);  // two equal boxes
+  rb->setVelocity(Vec3(0, 0, 1));
+  steps(50);
+  EXPECT_NEAR(plate->position().z, 1, 0.01f);  // it moves with the body now
+  plate->setParent(nullptr);
+  steps(1);
+  rb->setVelocity(Vec3(0, 0, 1));
+  steps(50);
+  EXPECT_NEAR(plate->position().z, 1, 0.03f);  // left behind, static
+  EXPECT_NEAR(ship->position().z, 2, 0.03f);
+  ASSERT_TRUE(physics::raycast(Vec3(4, 10, plate->position().z), Vec3(0, -1, 0), &hit));
+  EXPECT_EQ(hit.bodyObject.get(), plate);
+}
+
 TEST_F(Changes, ConcaveMeshOnAKinematicBodyCarriesWhatRestsOnIt) {
   boot();
   // A 10 x 10 deck of two triangles, clockwise from above, on a kinematic barge.

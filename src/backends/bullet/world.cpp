@@ -67,6 +67,8 @@ Chain chainOf(const Object* o, const Object* stop = nullptr) {
     c.path = mix(c.path, id);
     c.pose = mix(mix(c.pose, id), o->placementVersion());
   }
+  // Whether the walk reached `stop` or the root: leaving the stop's subtree changes the path.
+  c.path = mix(c.path, o ? 1 : 2);
   return c;
 }
 
@@ -1134,6 +1136,7 @@ void BulletPhysics::Impl::push() {
       Object* co = object(r->object);
       if (!co) continue;
       Chain rc = chainOf(co, o);
+      if (rc.path != r->chain.path) fullResync = true;  // moved out from under its body
       if (rc.pose == r->chain.pose) continue;
       r->chain = rc;
       r->local = childLocal(*o, *co, *r);
