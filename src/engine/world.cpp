@@ -474,7 +474,10 @@ void World::callHook(uint32_t hook) {
       case kHookStep: engine_.guarded(*c, "onStep", [&] { c->onStep(); }); break;
       case kHookFrame: engine_.guarded(*c, "onFrame", [&] { c->onFrame(); }); break;
       case kHookLateFrame: engine_.guarded(*c, "onLateFrame", [&] { c->onLateFrame(); }); break;
-      default: engine_.guarded(*c, "onGuiPass", [&] { c->onGuiPass(); }); break;
+      default:
+        for (EngineModule* m : engine_.modules()) m->beforeGuiCall(engine_, *c);
+        engine_.guarded(*c, "onGuiPass", [&] { c->onGuiPass(); });
+        break;
     }
   }
 }

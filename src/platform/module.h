@@ -11,6 +11,7 @@
 namespace sf {
 
 class Engine;
+class Component;
 
 class EngineModule {
  public:
@@ -24,6 +25,8 @@ class EngineModule {
   /// Draw the 3D scene (after the late-frame hooks).
   virtual void render(Engine&) {}
   virtual void beginGui(Engine&) {}
+  /// Just before each component's GUI hook (the GUI layer resets tint and rotation here).
+  virtual void beforeGuiCall(Engine&, Component&) {}
   virtual void endGui(Engine&) {}
   /// After end-of-frame routines, before destruction and scene loads; present the frame here.
   virtual void endFrame(Engine&) {}

@@ -129,6 +129,24 @@ TEST_F(GuiPass, TintAndRotationStartFreshEachFrame) {
   EXPECT_EQ(bounds(l).x1, 10);
 }
 
+TEST_F(GuiPass, TintAndRotationStartFreshForEachComponent) {
+  Engine& e = startIo();
+  e.types().add<GuiProbe>("GuiProbe");
+  loadScene(R"({"name": "first", "components": [{"type": "GuiProbe"}]}, {"name": "second", "components": [{"type": "GuiProbe"}]})");
+  findObject("first")->getComponent<GuiProbe>()->draw = [] {
+    gui::setColor(Color(0, 1, 0, 0.5f));
+    gui::rotateAroundPivot(30, {5, 5});
+  };
+  bool checked = false;
+  findObject("second")->getComponent<GuiProbe>()->draw = [&] {
+    EXPECT_EQ(gui::color(), Color(1, 1, 1, 1));
+    EXPECT_EQ(gui::matrix(), GuiMatrix{});
+    checked = true;
+  };
+  frames(1);
+  EXPECT_TRUE(checked);
+}
+
 TEST_F(GuiPass, LabelsAreCrispAtAnySizeAndAlignInTheirRectangle) {
   boot();
   GuiStyle small, big;

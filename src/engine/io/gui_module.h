@@ -37,6 +37,7 @@ class GuiModule : public EngineModule {
 
   /// Starts tint and rotation afresh; runs before each component's GUI call.
   void resetState();
+  void beforeGuiCall(Engine&, Component&) override { resetState(); }
 
   // --- platform/gui.h ---
   int screenWidth() const;
