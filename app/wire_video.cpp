@@ -2,6 +2,7 @@
 // components always (scenes use them headless too), the window only when something will be seen.
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "app/options.h"
@@ -30,11 +31,18 @@ bool scriptTakesScreenshots(const std::string& path) {
 }  // namespace
 
 void wireVideo(Engine& e, const AppOptions& o) {
-  content::registerBuiltinContent();
-  registerBuiltinMaterials();
   registerRenderTypes(e.types());
   registerVideoCommands();
   video::setScreenSize(o.width, o.height);
+  // The textures are made while the window and its GL context come up (the registries lock).
+  auto content = std::async(std::launch::async, [] { content::registerBuiltinContent(); });
+  struct Join {
+    std::future<void>& f;
+    ~Join() {
+      f.get();
+      registerBuiltinMaterials();
+    }
+  } join{content};
 
   bool wantsPicture = !o.screenshot.empty() || scriptTakesScreenshots(o.script);
   if (o.headless && !wantsPicture) return;  // nothing will be seen: no renderer at all

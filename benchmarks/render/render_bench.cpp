@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "backends/sdl_gl/window.h"
@@ -45,7 +46,7 @@ std::string missionScene() {
     {"name": "Main Camera", "position": [0, 40, -260], "euler": [8, 0, 0], "components": [{"type": "Camera", "fields": {"farClip": 2500}}]},
     {"name": "Sun", "euler": [40, -30, 0], "components": [{"type": "Light", "fields": {"type": "directional"}}]},
     {"name": "Env", "components": [{"type": "Environment"}]},
-    {"name": "Terrain", "position": [-450, 0, -340], "components": [{"type": "Terrain", "fields": {"size": 900, "resolution": 161, "shape": "island", "height": 70, "baseHeight": -14, "frequency": 3.5, "seed": 4}}]},
+    {"name": "Terrain", "position": [-450, 0, -340], "components": [{"type": "Terrain", "fields": {"size": 900, "resolution": 97, "shape": "island", "height": 70, "baseHeight": -14, "frequency": 3.5, "seed": 4}}]},
     {"name": "Sea", "components": [{"type": "Water"}]})";
   const char* meshes[] = {"box", "sphere_low", "cylinder_low", "rock", "trunk", "cone_low"};
   const char* mats[] = {"camo_green", "metal", "rock", "sandstone", "leaf", "windows", "camo_desert", "hull_grey"};
@@ -81,9 +82,9 @@ struct World {
     }
     cfg.logToStderr = false;
     engine = std::make_unique<Engine>(cfg);
-    content::registerBuiltinContent();
-    registerBuiltinMaterials();
     registerRenderTypes(engine->types());
+    // As the app does: textures are made while the window comes up.
+    auto made = std::async(std::launch::async, [] { content::registerBuiltinContent(); });
     VideoConfig vc;
     vc.offscreen = true;
     vc.hidden = true;
@@ -91,6 +92,8 @@ struct World {
     std::string why;
     auto v = VideoModule::create(vc, &why);
     if (v) video = engine->addModule(std::move(v));
+    made.get();
+    registerBuiltinMaterials();
     engine->loadBuildList();
     engine->loadFirstScene(dataDir.empty() ? "mission" : "Demo");
   }
@@ -113,10 +116,11 @@ void BM_MissionFrame(benchmark::State& state) {
   state.counters["draw_calls"] = w.video->stats().drawCalls;
   state.counters["instances"] = w.video->stats().instances;
   state.counters["particles"] = w.video->stats().particles;
+  state.counters["triangles"] = double(w.video->stats().triangles);
   state.counters["cores"] = coresAllowed();
   state.counters["rss_MB"] = residentMB();
 }
-BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_DemoFrame(benchmark::State& state) {
   World w("", SKYFANG_DATA_DIR);

@@ -291,7 +291,10 @@ MeshData makeFrond(float length, float width, int segments) {
         tri(m, a, d, c, out);
       }
   }
-  facet(m);
+  // Smooth within each side: a frond is drawn many times per palm, so it keeps its vertices few.
+  computeNormals(m);
+  for (size_t i = 0; i < m.normals.size(); ++i)
+    if (m.normals[i].y * (i < m.normals.size() / 2 ? 1.0f : -1.0f) < 0) m.normals[i] = -m.normals[i];
   return m;
 }
 
@@ -390,7 +393,7 @@ void registerMeshes() {
   add("quad", makePlane(1, 1));
   add("wedge", makeWedge());
   add("hull", makeHull({1, 0.5f, 2}));
-  add("frond", makeFrond(1, 0.3f, 6));
+  add("frond", makeFrond(1, 0.3f, 4));
   add("rock", makeRock(0.5f, 11));
   add("rock2", makeRock(0.5f, 23));
   add("rock3", makeRock(0.5f, 37));

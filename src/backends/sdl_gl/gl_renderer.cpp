@@ -54,10 +54,10 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(1, &waterMesh_.vao);
   glDeleteBuffers(1, &waterMesh_.vbo);
   glDeleteBuffers(1, &waterMesh_.ibo);
-  GLuint bufs[] = {instanceVbo_, particleVbo_, lineVbo_, overlayVbo_, overlayIbo_};
-  glDeleteBuffers(5, bufs);
-  GLuint vaos[] = {emptyVao_, particleVao_, lineVao_, overlayVao_};
-  glDeleteVertexArrays(4, vaos);
+  GLuint bufs[] = {instanceVbo_, particleVbo_, lineVbo_, overlayVbo_, overlayIbo_, skyVbo_, skyIbo_};
+  glDeleteBuffers(7, bufs);
+  GLuint vaos[] = {emptyVao_, particleVao_, lineVao_, overlayVao_, skyVao_};
+  glDeleteVertexArrays(5, vaos);
   GLuint texs[] = {white_, spriteArray_};
   glDeleteTextures(2, texs);
   GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_};
@@ -73,6 +73,9 @@ bool Renderer::init() {
 
   glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &emptyVao_);
+  // Changing attribute offsets per draw makes software drivers rebuild their vertex fetch code;
+  // with base instances every run reads the one instance layout at a different start.
+  baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
 
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -146,8 +149,34 @@ bool Renderer::init() {
   glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+  // The sky's screen grid: fine enough for the gradient, which bends most near the horizon.
+  {
+    const int gx = 16, gy = 24;
+    std::vector<float> v;
+    std::vector<uint32_t> idx;
+    for (int j = 0; j <= gy; ++j)
+      for (int i = 0; i <= gx; ++i) v.insert(v.end(), {float(i) / gx * 2 - 1, float(j) / gy * 2 - 1});
+    for (int j = 0; j < gy; ++j)
+      for (int i = 0; i < gx; ++i) {
+        uint32_t a = uint32_t(j * (gx + 1) + i), b = a + 1, c = a + gx + 1, d = c + 1;
+        idx.insert(idx.end(), {a, b, d, a, d, c});
+      }
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glGenBuffers(1, &skyIbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * 4), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glBindVertexArray(0);
+    skyIndexCount_ = GLsizei(idx.size());
+  }
+
   // The sea: one fine grid, scaled to each water's size.
-  MeshData grid = content::makePlane(1, 96);
+  MeshData grid = content::makePlane(1, 64);
   uploadMesh(waterMesh_, grid);
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -185,8 +214,37 @@ void Renderer::uploadMesh(GpuMesh& g, const MeshData& m) {
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
     if (m.indices[t] < v.size() && m.indices[t + 1] < v.size() && m.indices[t + 2] < v.size())
       idx.insert(idx.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+  g.chunks.clear();
+  if (idx.size() > 10000) {
+    // Bin triangles by where they lie on x/z into 16 x 16 chunks, each contiguous in the index buffer.
+    const int n = 16;
+    std::vector<std::vector<uint32_t>> bins(n * n);
+    Vec3 span = glm::max(hi - lo, Vec3{1e-3f});
+    for (size_t t = 0; t < idx.size(); t += 3) {
+      Vec3 c = (m.positions[idx[t]] + m.positions[idx[t + 1]] + m.positions[idx[t + 2]]) / 3.0f;
+      int bx = std::clamp(int((c.x - lo.x) / span.x * n), 0, n - 1), bz = std::clamp(int((c.z - lo.z) / span.z * n), 0, n - 1);
+      bins[size_t(bz * n + bx)].insert(bins[size_t(bz * n + bx)].end(), {idx[t], idx[t + 1], idx[t + 2]});
+    }
+    idx.clear();
+    for (auto& b : bins) {
+      if (b.empty()) continue;
+      GpuMesh::Chunk ch;
+      ch.first = GLsizei(idx.size());
+      ch.count = GLsizei(b.size());
+      Vec3 clo{1e30f}, chi{-1e30f};
+      for (uint32_t i : b) {
+        clo = glm::min(clo, m.positions[i]);
+        chi = glm::max(chi, m.positions[i]);
+      }
+      ch.centre = (clo + chi) * 0.5f;
+      ch.radius = glm::length(chi - clo) * 0.5f;
+      idx.insert(idx.end(), b.begin(), b.end());
+      g.chunks.push_back(ch);
+    }
+  }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
   g.indexCount = GLsizei(idx.size());
+  g.vertexCount = GLsizei(v.size());
   const GLsizei s = sizeof(Vertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(Vertex, pos)));
@@ -196,6 +254,8 @@ void Renderer::uploadMesh(GpuMesh& g, const MeshData& m) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  setInstanceAttribs(0);
   glBindVertexArray(0);
   g.version = m.version;
 }
@@ -220,7 +280,28 @@ GLuint Renderer::textureFor(const Texture& t, bool mipmaps) {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Mipmaps box-filtered here: a software driver's glGenerateMipmap draws each level with a
+    // shader of its own, which costs more than the whole texture.
+    std::vector<uint8_t> level = t->rgba, next;
+    int w = t->width, h = t->height, lv = 0;
+    while (w > 1 || h > 1) {
+      int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+      next.assign(size_t(nw) * size_t(nh) * 4, 0);
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+          for (int c = 0; c < 4; ++c) {
+            int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+            int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+            auto at = [&](int xx, int yy) { return int(level[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
+            next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
+                uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+          }
+      level.swap(next);
+      w = nw;
+      h = nh;
+      glTexImage2D(GL_TEXTURE_2D, ++lv, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lv);
     g.owner = t;
     g.version = t->version;
   }
@@ -347,14 +428,45 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
       glUniform1f(lit_.loc("uAdditive"), additive ? 1.0f : 0.0f);
     }
     glBindVertexArray(it.mesh->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    setInstanceAttribs(r.first * sizeof(Instance));
+    if (!baseInstance_) {
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      setInstanceAttribs(r.first * sizeof(Instance));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it.texture);
-    glDrawElementsInstanced(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
+    if (!it.mesh->chunks.empty() && r.count == 1) {
+      // One placement of a chunked mesh: only the chunks in view, in one call.
+      Mat4 model = glm::make_mat4(instances_[r.first].model);
+      Vec3 s = glm::abs(Vec3{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+      float k = std::max(s.x, std::max(s.y, s.z));
+      std::vector<GLsizei> counts;
+      std::vector<const void*> offsets;
+      for (const GpuMesh::Chunk& ch : it.mesh->chunks) {
+        float d;
+        if (!inView(Vec3(model * Vec4(ch.centre, 1)), ch.radius * k, d)) continue;
+        counts.push_back(ch.count);
+        offsets.push_back(reinterpret_cast<const void*>(size_t(ch.first) * 4));
+        stats_.triangles += ch.count / 3;
+        stats_.vertices += ch.count;  // upper bound
+      }
+      if (baseInstance_) {  // multi-draw has no base instance: point the attributes at this one
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        setInstanceAttribs(r.first * sizeof(Instance));
+      }
+      if (!counts.empty())
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), GLsizei(counts.size()));
+      if (baseInstance_) setInstanceAttribs(0);
+    } else {
+      if (baseInstance_)
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count),
+                                            GLuint(r.first));
+      else
+        glDrawElementsInstanced(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
+      stats_.triangles += long(it.mesh->indexCount / 3) * long(r.count);
+      stats_.vertices += long(it.mesh->vertexCount) * long(r.count);
+    }
     stats_.drawCalls++;
     stats_.batches++;
-    stats_.triangles += long(it.mesh->indexCount / 3) * long(r.count);
   }
   if (!cull) glEnable(GL_CULL_FACE);
   if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -377,10 +489,24 @@ void Renderer::drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos) {
   glUniform1f(water_.loc("uSunSize"), env_.sunSize);
   glBindVertexArray(waterMesh_.vao);
   glDisable(GL_CULL_FACE);
-  glDrawElements(GL_TRIANGLES, waterMesh_.indexCount, GL_UNSIGNED_INT, nullptr);
+  // Only the parts of the sea in view (waves add under a metre to the bounds).
+  std::vector<GLsizei> counts;
+  std::vector<const void*> offsets;
+  for (const GpuMesh::Chunk& ch : waterMesh_.chunks) {
+    float d;
+    if (!inView(Vec3(model * Vec4(ch.centre, 1)), ch.radius * w.size + w.waveHeight + 1, d)) continue;
+    counts.push_back(ch.count);
+    offsets.push_back(reinterpret_cast<const void*>(size_t(ch.first) * 4));
+    stats_.triangles += ch.count / 3;
+  }
+  if (waterMesh_.chunks.empty()) {
+    glDrawElements(GL_TRIANGLES, waterMesh_.indexCount, GL_UNSIGNED_INT, nullptr);
+    stats_.triangles += waterMesh_.indexCount / 3;
+  } else if (!counts.empty()) {
+    glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), GLsizei(counts.size()));
+  }
   glEnable(GL_CULL_FACE);
   stats_.drawCalls++;
-  stats_.triangles += waterMesh_.indexCount / 3;
 }
 
 void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up) {
@@ -423,6 +549,15 @@ void Renderer::drawLines(const Mat4& viewProj) {
   glDrawArrays(GL_LINES, 0, GLsizei(lines.size() * 2));
   stats_.drawCalls++;
   glEnable(GL_DEPTH_TEST);
+}
+
+bool Renderer::inView(Vec3 centre, float r, float& depth) const {
+  Vec3 v = Vec3(w2c_ * Vec4(centre, 1));
+  depth = v.z;
+  if (v.z + r < near_ || v.z - r > far_) return false;
+  if (std::abs(v.x) * cx_ - v.z * sx_ > r) return false;
+  if (std::abs(v.y) * cy_ - v.z * sy_ > r) return false;
+  return true;
 }
 
 void Renderer::drawScene(int width, int height) {
@@ -499,18 +634,16 @@ void Renderer::drawScene(int width, int height) {
   Mat4 view = glm::scale(Mat4(1), Vec3{1, 1, -1}) * cam->worldToCamera();
   Mat4 proj = glm::perspective(fovY, aspect, nearZ, farZ);
   Mat4 viewProj = proj * view;
-  Mat4 w2c = cam->worldToCamera();
+  w2c_ = cam->worldToCamera();
   float tanY = std::tan(fovY * 0.5f), tanX = tanY * aspect;
-  float cx = 1 / std::sqrt(1 + tanX * tanX), sx = tanX * cx;
-  float cy = 1 / std::sqrt(1 + tanY * tanY), sy = tanY * cy;
-  auto visible = [&](Vec3 centre, float r, float& depth) {
-    Vec3 v = Vec3(w2c * Vec4(centre, 1));
-    depth = v.z;
-    if (v.z + r < nearZ || v.z - r > farZ) return false;
-    if (std::abs(v.x) * cx - v.z * sx > r) return false;
-    if (std::abs(v.y) * cy - v.z * sy > r) return false;
-    return true;
-  };
+  cx_ = 1 / std::sqrt(1 + tanX * tanX);
+  sx_ = tanX * cx_;
+  cy_ = 1 / std::sqrt(1 + tanY * tanY);
+  sy_ = tanY * cy_;
+  near_ = nearZ;
+  far_ = farZ;
+  auto visible = [this](Vec3 centre, float r, float& depth) { return inView(centre, r, depth); };
+  const float pixelsPerUnit = float(height) * 0.5f / tanY;  // at a depth of one metre
 
   // Lights: the sun and the point lights that matter most to this view.
   if (sun) {
@@ -568,7 +701,9 @@ void Renderer::drawScene(int width, int height) {
     Mat4 model = o.localToWorld();
     Vec3 s = glm::abs(o.lossyScale());
     float depth;
-    if (!visible(Vec3(model * Vec4(gm->centre, 1)), gm->radius * std::max(s.x, std::max(s.y, s.z)), depth)) {
+    float radius = gm->radius * std::max(s.x, std::max(s.y, s.z));
+    // Out of view, or smaller than about a pixel on screen: nothing to draw.
+    if (!visible(Vec3(model * Vec4(gm->centre, 1)), radius, depth) || radius * pixelsPerUnit < 0.6f * depth) {
       stats_.culled++;
       continue;
     }
@@ -626,9 +761,9 @@ void Renderer::drawScene(int width, int height) {
   glUniform3fv(sky_.loc("uSunDir"), 1, &sunDir_.x);
   glUniform3fv(sky_.loc("uSunColor"), 1, &sunColor_.x);
   glUniform1f(sky_.loc("uSunSize"), env_.sunSize);
-  glBindVertexArray(emptyVao_);
+  glBindVertexArray(skyVao_);
   glDisable(GL_CULL_FACE);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
   glEnable(GL_CULL_FACE);
   stats_.drawCalls++;
 
@@ -654,7 +789,7 @@ void Renderer::drawScene(int width, int height) {
       Vec3 wp = ps->worldSpace ? p.position : Vec3(m * Vec4(p.position, 1));
       float size = ps->sizeOf(p);
       float d;
-      if (size <= 0 || !visible(wp, size, d)) continue;
+      if (size <= 0 || !visible(wp, size, d) || size * pixelsPerUnit < 0.8f * d) continue;
       Color c = ps->colorOf(p);
       ParticleInstance pi;
       pi.posSize[0] = wp.x;

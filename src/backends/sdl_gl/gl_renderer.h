@@ -26,6 +26,7 @@ struct FrameStats {
   int particles = 0;
   int lights = 0;
   long triangles = 0;
+  long vertices = 0;  // vertex shader runs (at most; drivers may cache)
 };
 
 class Renderer {
@@ -53,8 +54,16 @@ class Renderer {
     uint32_t version = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    GLsizei vertexCount = 0;
     Vec3 centre{};
     float radius = 0;
+    // Large meshes (terrain) are split into spatial chunks drawn only when in view.
+    struct Chunk {
+      GLsizei first = 0, count = 0;
+      Vec3 centre{};
+      float radius = 0;
+    };
+    std::vector<Chunk> chunks;
   };
   struct GpuTexture {
     std::weak_ptr<Image> owner;
@@ -90,9 +99,15 @@ class Renderer {
   void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up);
   void drawLines(const Mat4& viewProj);
   void setFrameUniforms(Program& p, const Mat4& viewProj, Vec3 camPos);
+  bool inView(Vec3 centre, float radius, float& depth) const;
+
+  // The view volume of this frame (camera space is left-handed, +Z forward).
+  Mat4 w2c_{1};
+  float near_ = 0.3f, far_ = 1000, cx_ = 1, sx_ = 0, cy_ = 1, sy_ = 0;
 
   Program lit_, sky_, water_, particle_, line_, overlay_;
   GLuint instanceVbo_ = 0;
+  bool baseInstance_ = false;  // GL 4.2 / ARB_base_instance: runs need no attribute rebinding
   size_t instanceCap_ = 0;
   GLuint emptyVao_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
@@ -107,6 +122,8 @@ class Renderer {
   std::unordered_map<const MeshData*, GpuMesh> meshes_;
   std::unordered_map<const Image*, GpuTexture> textures_;
   GpuMesh waterMesh_;
+  GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+  GLsizei skyIndexCount_ = 0;
   std::vector<DrawItem> opaque_, transparent_;
   std::vector<Instance> instances_;
   std::vector<ParticleInstance> particles_;

@@ -27,10 +27,10 @@ uniform int uPointCount;
 uniform vec4 uPointPos[8];    // xyz, range
 uniform vec4 uPointColor[8];  // rgb times intensity
 out vec2 vUV;
-out vec4 vTint;
-out vec3 vLight;
-out vec3 vAdd;
-out float vFog;
+out vec4 vMul;  // what the texture is multiplied by (fog folded in), alpha
+out vec3 vAdd;  // what is added after (highlight, glow and the fog's own colour)
+uniform vec3 uFogColor;
+uniform float uAdditive;
 void main() {
   mat4 M = mat4(iM0, iM1, iM2, iM3);
   vec4 wp = M * vec4(aPos, 1.0);
@@ -44,7 +44,8 @@ void main() {
   float nl = dot(N, L);
   vec3 light = mix(uAmbGround, uAmbSky, N.y * 0.5 + 0.5) + uSunColor * max(nl, 0.0);
   vec3 H = normalize(L + V);
-  float spec = nl > 0.0 ? pow(max(dot(N, H), 0.0), 28.0) * iParams.z : 0.0;
+  float h1 = max(dot(N, H), 0.0), h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4;
+  float spec = nl > 0.0 ? h8 * h8 * h8 * h4 * iParams.z : 0.0;  // pow(h, 28) without pow
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - wp.xyz;
     float dl = length(d);
@@ -52,34 +53,32 @@ void main() {
     light += uPointColor[i].rgb * (a * a) * (max(dot(N, d / max(dl, 1e-4)), 0.0) * 0.75 + 0.25);
   }
   float unlit = iParams.w;
-  vLight = mix(light, vec3(1.0), unlit);
-  vAdd = uSunColor * spec * (1.0 - unlit) + iEmissive.rgb;
-  vTint = iColor * aColor;
+  vec4 tint = iColor * aColor;
+  float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+  // Fogging here leaves the fragment shader one texture read and one multiply-add. Additive
+  // surfaces fade to nothing instead of to the fog's colour.
+  vMul = vec4(tint.rgb * mix(light, vec3(1.0), unlit) * (1.0 - fog), tint.a);
+  vAdd = (uSunColor * spec * (1.0 - unlit) + iEmissive.rgb) * (1.0 - fog) + uFogColor * (fog * (1.0 - uAdditive));
   vUV = aUV * iParams.xy;
-  vFog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
   gl_Position = uViewProj * wp;
 }
 )";
 
 inline constexpr const char* kLitFS = R"(#version 330 core
 uniform sampler2D uTex;
-uniform vec3 uFogColor;
-uniform float uAdditive;
 in vec2 vUV;
-in vec4 vTint;
-in vec3 vLight;
+in vec4 vMul;
 in vec3 vAdd;
-in float vFog;
 out vec4 frag;
 void main() {
-  vec4 c = texture(uTex, vUV) * vTint;
-  vec3 rgb = c.rgb * vLight + vAdd;
-  rgb = mix(mix(rgb, uFogColor, vFog), rgb * (1.0 - vFog), uAdditive);
-  frag = vec4(rgb, c.a);
+  vec4 c = texture(uTex, vUV);
+  frag = vec4(c.rgb * vMul.rgb + vAdd, c.a * vMul.a);
 }
 )";
 
 // Shared by the sky and the water: the sky's colour in a direction.
+// Shared by the sky and the water: the sky's colour in a direction. Written without pow() and
+// smoothstep(): on a software rasteriser this runs for half the screen's pixels.
 #define SF_SKY_FN                                                                          \
   "uniform vec3 uSkyTop;\n"                                                                \
   "uniform vec3 uSkyHorizon;\n"                                                            \
@@ -90,32 +89,49 @@ void main() {
   "uniform float uSunSize;\n"                                                              \
   "vec3 skyColor(vec3 d, float sunDisc) {\n"                                               \
   "  float y = d.y;\n"                                                                     \
-  "  vec3 c = y > 0.0 ? mix(uSkyHorizon, uSkyTop, pow(min(y * 1.15, 1.0), 0.55))\n"        \
-  "                   : mix(uSkyHorizon, uSkyBottom, pow(min(-y * 4.0, 1.0), 0.6));\n"     \
-  "  c = mix(uFogColor, c, smoothstep(0.0, 0.16, abs(y) + 0.02));\n"                       \
+  "  float up = clamp(y * 1.15, 0.0, 1.0);\n"                                              \
+  "  float dn = clamp(-y * 4.0, 0.0, 1.0);\n"                                              \
+  "  vec3 c = y > 0.0 ? mix(uSkyHorizon, uSkyTop, up * (2.0 - up))\n"                      \
+  "                   : mix(uSkyHorizon, uSkyBottom, dn * (2.0 - dn));\n"                  \
+  "  c = mix(uFogColor, c, clamp(abs(y) * 6.0 + 0.1, 0.0, 1.0));\n"                        \
   "  float s = max(dot(d, -uSunDir), 0.0);\n"                                              \
-  "  c += uSunColor * uSunSize * (pow(s, 10.0) * 0.22 + pow(s, 90.0) * 0.45);\n"           \
-  "  c += uSunColor * sunDisc * smoothstep(0.9994 - 0.0004 * uSunSize, 0.99975, s) * 4.0;\n" \
+  "  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;\n" \
+  "  c += uSunColor * uSunSize * (s8 * s2 * 0.22 + s64 * s16 * 0.45 * sunDisc);\n"         \
+  "  c += uSunColor * sunDisc * clamp((s - 0.9994 + 0.0004 * uSunSize) * 4000.0, 0.0, 1.0) * 4.0;\n" \
   "  return c;\n"                                                                          \
   "}\n"
 
-inline constexpr const char* kSkyVS = R"(#version 330 core
+// The sky: a screen grid at the far plane whose corners carry the gradient and the sun's wide glow;
+// per pixel only the sun's disc and halo (the sky covers half the screen, so this stays small).
+inline constexpr const char* kSkyVS = "#version 330 core\n" SF_SKY_FN R"(
+layout(location = 0) in vec2 aPos;  // -1..1 screen grid
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 uniform vec3 uCamFwd;
 uniform vec2 uTan;
 out vec3 vDir;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vDir = uCamFwd + uCamRight * (p.x * uTan.x) + uCamUp * (p.y * uTan.y);
-  gl_Position = vec4(p, 1.0, 1.0);
+  vDir = uCamFwd + uCamRight * (aPos.x * uTan.x) + uCamUp * (aPos.y * uTan.y);
+  vColor = skyColor(normalize(vDir), 0.0);
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
-inline constexpr const char* kSkyFS = "#version 330 core\n" SF_SKY_FN R"(
+inline constexpr const char* kSkyFS = R"(#version 330 core
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
 in vec3 vDir;
+in vec3 vColor;
 out vec4 frag;
-void main() { frag = vec4(skyColor(normalize(vDir), 1.0), 1.0); }
+void main() {
+  float s = max(dot(normalize(vDir), -uSunDir), 0.0);
+  float s4 = s * s * s * s, s16 = s4 * s4 * s4 * s4, s64 = s16 * s16 * s16 * s16;
+  vec3 c = vColor + uSunColor * uSunSize * (s64 * s16 * 0.45);
+  c += uSunColor * clamp((s - 0.9994 + 0.0004 * uSunSize) * 4000.0, 0.0, 1.0) * 4.0;
+  frag = vec4(c, 1.0);
+}
 )";
 
 inline constexpr const char* kWaterVS = R"(#version 330 core
@@ -126,19 +142,25 @@ uniform vec3 uCamPos;
 uniform vec2 uFog;
 uniform vec4 uWave;  // height, length, speed, time
 out vec3 vWorld;
+out vec2 vSlope;
 out float vFog;
-const vec2 D0 = vec2(0.96, 0.29);
-const vec2 D1 = vec2(-0.37, 0.93);
-const vec2 D2 = vec2(0.71, -0.71);
-float wave(vec2 d, float len, float amp, vec2 p) {
+// One swell: its height, and its slope into s.
+float wave(vec2 d, float len, float amp, vec2 p, inout vec2 s) {
   float k = 6.2831853 / (uWave.y * len);
-  return uWave.x * amp * sin(k * (dot(d, p) + uWave.w * uWave.z));
+  float a = k * (dot(d, p) + uWave.w * uWave.z);
+  s += d * (uWave.x * amp * k * cos(a));
+  return uWave.x * amp * sin(a);
 }
 void main() {
   vec4 wp = uModel * vec4(aPos, 1.0);
-  wp.y += wave(D0, 1.0, 0.5, wp.xz) + wave(D1, 0.61, 0.3, wp.xz) + wave(D2, 0.37, 0.2, wp.xz);
+  vec2 s = vec2(0.0);
+  wp.y += wave(vec2(0.96, 0.29), 1.0, 0.5, wp.xz, s) + wave(vec2(-0.37, 0.93), 0.61, 0.3, wp.xz, s) +
+          wave(vec2(0.71, -0.71), 0.37, 0.2, wp.xz, s);
+  float dist = length(uCamPos - wp.xyz);
+  // Far away the swell is finer than a pixel: flatten it so the sea does not shimmer.
+  vSlope = s * clamp(1.0 - dist / 1400.0, 0.15, 1.0);
   vWorld = wp.xyz;
-  vFog = clamp((length(uCamPos - wp.xyz) - uFog.x) * uFog.y, 0.0, 1.0);
+  vFog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
   gl_Position = uViewProj * wp;
 }
 )";
@@ -151,36 +173,35 @@ uniform vec3 uShallow;
 uniform vec3 uAmbSky;
 uniform float uOpacity;
 in vec3 vWorld;
+in vec2 vSlope;
 in float vFog;
 out vec4 frag;
-// Slope of one swell: d/dx and d/dz of amp * sin(k * (d.p + t * speed)).
-vec2 slope(vec2 d, float len, float amp, vec2 p) {
-  float k = 6.2831853 / (uWave.y * len);
-  return d * (uWave.x * amp * k * cos(k * (dot(d, p) + uWave.w * uWave.z)));
-}
 void main() {
-  vec2 p = vWorld.xz;
   vec3 toCam = uCamPos - vWorld;
-  // Waves smaller than a pixel would shimmer: fade them out with distance.
   float dist = length(toCam);
-  float nearFade = clamp(1.0 - dist / 260.0, 0.0, 1.0);
-  float farFade = clamp(1.0 - dist / 1400.0, 0.15, 1.0);
-  vec2 g = (slope(vec2(0.96, 0.29), 1.0, 0.5, p) + slope(vec2(-0.37, 0.93), 0.61, 0.3, p)) * farFade +
-           slope(vec2(0.71, -0.71), 0.37, 0.2, p) * mix(0.2, 1.0, nearFade);
-  // Small ripples that only the shading sees, close by.
-  g += (slope(vec2(0.2, 0.98), 0.11, 0.06, p) + slope(vec2(-0.86, -0.5), 0.07, 0.04, p)) * nearFade * nearFade;
+  vec2 g = vSlope;
+  // Ripples close by, that only the shading sees.
+  float nearFade = clamp(1.0 - dist / 220.0, 0.0, 1.0);
+  if (nearFade > 0.0) {
+    float k1 = 6.2831853 / (uWave.y * 0.11), k2 = 6.2831853 / (uWave.y * 0.07);
+    float t = uWave.w * uWave.z;
+    g += vec2(0.2, 0.98) * (uWave.x * 0.06 * k1 * cos(k1 * (dot(vec2(0.2, 0.98), vWorld.xz) + t))) * nearFade;
+    g += vec2(-0.86, -0.5) * (uWave.x * 0.04 * k2 * cos(k2 * (dot(vec2(-0.86, -0.5), vWorld.xz) + t))) * nearFade;
+  }
   vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
-  vec3 V = normalize(toCam);
+  vec3 V = toCam / dist;
   float ndv = max(dot(N, V), 0.0);
-  float fresnel = 0.03 + 0.97 * pow(1.0 - ndv, 5.0);
+  float f = 1.0 - ndv, f2 = f * f;
+  float fresnel = 0.03 + 0.97 * f2 * f2 * f;
   vec3 R = reflect(-V, N);
   R.y = abs(R.y);
   vec3 sky = skyColor(R, 0.0);
   float sunLit = max(-uSunDir.y, 0.0);
-  vec3 body = mix(uDeep, uShallow, pow(ndv, 1.5) * 0.6) * (uAmbSky * 0.9 + uSunColor * sunLit * 0.55);
+  vec3 body = mix(uDeep, uShallow, ndv * ndv * 0.6) * (uAmbSky * 0.9 + uSunColor * sunLit * 0.55);
   vec3 c = mix(body, sky, fresnel * 0.85);
   float s = max(dot(R, -uSunDir), 0.0);
-  c += uSunColor * (pow(s, 220.0) * 2.5 + pow(s, 24.0) * 0.08);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s128 = s32 * s32 * s32 * s32;
+  c += uSunColor * (s128 * s32 * s32 * 2.5 + s16 * s8 * 0.08);
   c = mix(c, uFogColor, vFog);
   frag = vec4(c, mix(uOpacity, 1.0, max(fresnel, vFog)));
 }

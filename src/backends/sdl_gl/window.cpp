@@ -150,7 +150,7 @@ void VideoModule::endFrame(Engine&) {
   drewScene_ = false;
   impl_->renderer.drawOverlay(overlay_, width_, height_);
   const gl::FrameStats& s = impl_->renderer.stats();
-  stats_ = {s.drawCalls, s.instances, s.culled, s.particles, s.triangles};
+  stats_ = {s.drawCalls, s.instances, s.culled, s.particles, s.triangles, s.vertices};
   if (!shots_.empty()) {
     Image im = impl_->renderer.readPixels(width_, height_);
     for (const std::string& p : shots_) saveShot(p, im);
@@ -192,6 +192,8 @@ void VideoModule::dump(nlohmann::json& j) const {
   j["drawCalls"] = stats_.drawCalls;
   j["instances"] = stats_.instances;
   j["particles"] = stats_.particles;
+  j["triangles"] = stats_.triangles;
+  j["vertices"] = stats_.vertices;
   j["debugDraw"] = debug::enabled();
 }
 

@@ -33,6 +33,7 @@ struct VideoStats {
   int culled = 0;
   int particles = 0;
   long triangles = 0;
+  long vertices = 0;
 };
 
 class VideoModule : public EngineModule, public Overlay2D {
