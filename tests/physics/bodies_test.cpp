@@ -277,6 +277,18 @@ TEST_F(Bodies, BadInputLogsOneLineNamingTheObjectAndStaysSane) {
   EXPECT_NEAR(nanny->position().y, 0.5f, 0.02f);
   EXPECT_NEAR(nanny->position().x, 2, 0.01f);
   EXPECT_TRUE(std::isfinite(flat->position().y));
+  // A finite but absurd push overflows: the body goes back to its last sane pose, at rest, and
+  // still takes part afterwards.
+  rn->addForce(Vec3(3e38f, 0, 0), ForceMode::VelocityChange);
+  rn->addForce(Vec3(3e38f, 0, 0), ForceMode::VelocityChange);
+  steps(2);
+  EXPECT_EQ(logCount("'nanny': the body's state became non-finite"), 1);
+  EXPECT_NEAR(nanny->position().x, 2, 0.01f);
+  EXPECT_TRUE(std::isfinite(rn->velocity().x));
+  rn->addForce(Vec3(0, 5, 0), ForceMode::VelocityChange);
+  steps(10);
+  EXPECT_GT(nanny->position().y, 1);
+  EXPECT_NEAR(zero->position().y, 0.5f, 0.02f);  // the others never noticed
 }
 
 // Same inputs, same results: two fresh worlds run the same busy scene bit for bit alike.

@@ -1,6 +1,13 @@
 // The Bullet world behind platform/physics.h: records for colliders and bodies, the sync of the
 // scene into Bullet before each step and back after it, the broadphase filter, contact and trigger
 // events, and the queries.
+//
+// Sections:  [Tuning]  [Records]  [Impl]  [Configuration]  [Shapes]  [Structure]  [Push and pull]
+//            [Events]  [Queries]  [BulletPhysics]
+//
+// A step: fullSync (new and changed colliders and bodies) -> push (moved objects to Bullet) ->
+// forces -> one Bullet step -> pull (moving bodies to their objects) -> buildEvents (touching pairs,
+// sorted) -> dispatchEvents (diff with the last step's, then the hooks).
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -25,7 +32,7 @@ namespace sf {
 namespace {
 
 //------------------------------------------------------------------------------------------------
-// Tuning (see the notes at the top of platform/physics.h)
+// [Tuning] (see the notes at the top of platform/physics.h)
 //------------------------------------------------------------------------------------------------
 constexpr float kContactOffset = 0.01f;   // a solid pair counts as touching up to this gap
 constexpr float kRollingFriction = 0.2f;   // times the other side's friction
@@ -83,7 +90,7 @@ float dampingFor(float drag, float dt) {
 }
 
 //------------------------------------------------------------------------------------------------
-// Records
+// [Records]
 //------------------------------------------------------------------------------------------------
 struct BodyRec;
 struct ColliderRec;
@@ -234,7 +241,7 @@ struct PointRec {
 }  // namespace
 
 //------------------------------------------------------------------------------------------------
-// Impl
+// [Impl]
 //------------------------------------------------------------------------------------------------
 struct BulletPhysics::Impl : btOverlapFilterCallback {
   explicit Impl(Engine& e) : engine(e) {
@@ -431,7 +438,7 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
 };
 
 //------------------------------------------------------------------------------------------------
-// Configuration: data/physics.json
+// [Configuration] data/physics.json
 //------------------------------------------------------------------------------------------------
 void BulletPhysics::Impl::ensureConfig() {
   if (configLoaded) return;
@@ -485,7 +492,7 @@ void BulletPhysics::Impl::ensureConfig() {
 }
 
 //------------------------------------------------------------------------------------------------
-// Shapes
+// [Shapes]
 //------------------------------------------------------------------------------------------------
 ShapeParams BulletPhysics::Impl::paramsOf(const Collider& c, const BodyRec* owner) const {
   ShapeParams p;
@@ -659,6 +666,9 @@ void BulletPhysics::Impl::buildShape(ColliderRec& r, const Collider& c) {
   }
 }
 
+//------------------------------------------------------------------------------------------------
+// [Structure] colliders to actors and compound bodies
+//------------------------------------------------------------------------------------------------
 void BulletPhysics::Impl::createOwnActor(ColliderRec& r) {
   Object* o = object(r.object);
   if (!o || !r.shape) return;
@@ -1109,6 +1119,9 @@ void BulletPhysics::Impl::fullSync(float dt) {
   syncStructure();
 }
 
+//------------------------------------------------------------------------------------------------
+// [Push and pull]
+//------------------------------------------------------------------------------------------------
 void BulletPhysics::Impl::push() {
   for (BodyRec* b : bodyList) {
     Object* o = object(b->object);
@@ -1196,7 +1209,12 @@ void BulletPhysics::Impl::pull() {
       body->setLinearVelocity(btVector3(0, 0, 0));
       body->setAngularVelocity(btVector3(0, 0, 0));
       body->clearForces();
+      body->forceActivationState(ACTIVE_TAG);  // Bullet stops simulating a body with a wild AABB
       world.updateSingleAabb(body);
+      btTransform ot = b->lastGood * b->offset.inverse();
+      o->setPosition(toSf(ot.getOrigin()));
+      o->setRotation(toSf(ot.getRotation()));
+      b->chain = chainOf(o);
       continue;
     }
     b->lastGood = t;
@@ -1208,7 +1226,7 @@ void BulletPhysics::Impl::pull() {
 }
 
 //------------------------------------------------------------------------------------------------
-// Events
+// [Events]
 //------------------------------------------------------------------------------------------------
 void BulletPhysics::Impl::buildEvents() {
   entries.clear();
@@ -1386,7 +1404,7 @@ void BulletPhysics::Impl::dispatchEvents() {
 }
 
 //------------------------------------------------------------------------------------------------
-// Queries
+// [Queries]
 //------------------------------------------------------------------------------------------------
 namespace {
 
@@ -1520,7 +1538,7 @@ BodyRec* BulletPhysics::Impl::live(const Rigidbody& rb) {
 }
 
 //------------------------------------------------------------------------------------------------
-// BulletPhysics
+// [BulletPhysics]
 //------------------------------------------------------------------------------------------------
 BulletPhysics::BulletPhysics(Engine& e) : impl_(std::make_unique<Impl>(e)) {}
 BulletPhysics::~BulletPhysics() = default;
