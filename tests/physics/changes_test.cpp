@@ -154,6 +154,45 @@ TEST_F(Changes, ConcaveMeshOnAKinematicBodyCarriesWhatRestsOnIt) {
   EXPECT_LT(barge->position().y, -0.5f);
 }
 
+TEST_F(Changes, ScenesAndTemplatesCarryBodiesAndColliders) {
+  data_.write("templates/shell.json", R"({"root": {"name": "shell", "layer": "Player", "components": [
+      {"type": "SphereCollider", "fields": {"radius": 0.25, "friction": 0.3}},
+      {"type": "Rigidbody", "fields": {"mass": 2, "useGravity": false, "angularDrag": 0}}]}})");
+  data_.write("scenes/B.json", R"({"objects": [
+      {"name": "wall", "position": [0, 0, 20], "components": [
+        {"type": "BoxCollider", "fields": {"size": [10, 10, 1], "center": [0, 1, 0]}},
+        {"type": "Recorder"}]},
+      {"name": "zone", "position": [0, 0, 10], "components": [
+        {"type": "CapsuleCollider", "fields": {"isTrigger": true, "radius": 2, "height": 6, "direction": 0}}]},
+      {"name": "crate", "position": [3, 0, 0], "components": [
+        {"type": "Rigidbody", "fields": {"isKinematic": true, "freezeRotationY": true}},
+        {"type": "BoxCollider"}]}]})");
+  boot();
+  dynamicBox("old", Vec3(0, 3, 0));
+  steps(2);
+  loadScene("B");
+  steps(2);  // the load takes effect at the end of the first frame
+  BulletPhysics::Stats st = physics_->stats();
+  EXPECT_EQ(st.colliders, 3);  // the old scene's box went with its scene
+  EXPECT_EQ(st.bodies, 1);
+  Object* shell = instantiate("shell", Vec3(0), identityQuat());
+  ASSERT_NE(shell, nullptr);
+  auto* rb = shell->getComponent<Rigidbody>();
+  EXPECT_FALSE(rb->useGravity);
+  rb->setVelocity(Vec3(0, 0, 10));  // at once after the copy is made
+  steps(100);
+  Object* wall = findObject("wall");
+  auto* rec = wall->getComponent<Recorder>();
+  ASSERT_EQ(rec->count("begin"), 1);
+  EXPECT_EQ(rec->events.front(), "begin shell(Clone)");
+  EXPECT_NEAR(shell->position().z, 20 - 0.5f - 0.25f, 0.05f);
+  EXPECT_TRUE(findObject("crate")->getComponent<Rigidbody>()->isKinematic);
+  RaycastHit hit;
+  ASSERT_TRUE(physics::raycast(Vec3(-10, 0, 10), Vec3(1, 0, 0), &hit));
+  EXPECT_EQ(hit.object->name(), "zone");
+  EXPECT_NEAR(hit.distance, 7, 1e-3f);  // the x capsule reaches 3 units from its centre
+}
+
 TEST_F(Changes, DataFileSetsGravityAndTheLayerMatrix) {
   data_.write("physics.json", R"({"gravity": [0, -5, 0], "ignoreLayerCollisions": [["Player", "Water"], [4, 4], ["Nope", "Default"]]})");
   boot();
