@@ -1,5 +1,5 @@
 // Rigid-body physics for game code: bodies, colliders, layers and the ray, line and sphere queries.
-// The backend (backends/bullet) implements all of it; nothing here names the physics library.
+// The backend (backends/bullet) implements all of it; game code never sees the physics library.
 //
 // Sections:  [Layers]  [Colliders]  [Rigidbody]  [Queries]  [World]
 //
@@ -37,8 +37,9 @@
 //   round bodies come to rest on slopes; angular drag 0.05 per second; sleeping after 2 s below
 //   0.2 m/s and 0.25 rad/s; heightfields are built with Bullet's ray accelerator. Friction and
 //   bounciness of two touching colliders multiply; a compound body uses its first collider's.
-// - Bad input (mass <= 0 on a dynamic body, a degenerate mesh, NaN in a force, velocity or placement)
-//   logs one line naming the object and is ignored: the body keeps its last sane state.
+// - Bad input logs one line naming the object: mass <= 0 on a dynamic body (mass 1 is used), a
+//   degenerate mesh (the collider is left out), NaN in a force, velocity or placement (ignored). A
+//   body whose state overflows anyway goes back to its last sane pose, at rest.
 #pragma once
 
 #include <cstdint>
@@ -188,7 +189,7 @@ class Rigidbody : public Component {
 
  private:
   friend class BulletPhysics;
-  // Velocities set while the body is not in the physics world yet; applied when it joins.
+  // Velocities set while the body is not in the physics world (disabled, or no physics module).
   Vec3 stagedVelocity_{0, 0, 0};
   Vec3 stagedAngularVelocity_{0, 0, 0};
 };
@@ -233,7 +234,7 @@ std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask =
 /// Stops (or restores) contacts and trigger events between two colliders; queries are unaffected.
 void ignoreCollision(Collider* a, Collider* b, bool ignore = true);
 bool isIgnoringCollision(Collider* a, Collider* b);
-/// The layer collision matrix (data/physics.json gives the starting one).
+/// The layer collision matrix (data/physics.json gives the starting one). Queries go by their mask.
 void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
 bool isIgnoringLayerCollision(int layerA, int layerB);
 Vec3 gravity();
