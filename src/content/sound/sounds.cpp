@@ -1,11 +1,13 @@
 // Sound synthesis: filtered noise, swept tones and envelopes. Loops are rendered onto a ring (tails
 // wrap to the start) so their seam is as smooth as any other point; one-off sounds fade in and out
 // over a few milliseconds so they never click.
+#include <future>
 #include "content/sound/sounds.h"
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 
 namespace sf::sounds {
@@ -473,7 +475,10 @@ void registerProvider() {
   static bool done = false;
   if (done) return;
   done = true;
-  audio::addClipProvider([](std::string_view name) { return make(name); });
+  // The music takes the longest to make; start it now on another core so a mission that plays it
+  // from its first frame does not wait for it.
+  static std::shared_future<AudioClip> music = std::async(std::launch::async, [] { return make("music_loop"); }).share();
+  audio::addClipProvider([](std::string_view name) { return name == "music_loop" ? music.get() : make(name); });
 }
 
 }  // namespace sf::sounds
