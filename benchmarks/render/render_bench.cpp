@@ -46,7 +46,7 @@ std::string missionScene() {
     {"name": "Main Camera", "position": [0, 40, -260], "euler": [8, 0, 0], "components": [{"type": "Camera", "fields": {"farClip": 2500}}]},
     {"name": "Sun", "euler": [40, -30, 0], "components": [{"type": "Light", "fields": {"type": "directional"}}]},
     {"name": "Env", "components": [{"type": "Environment"}]},
-    {"name": "Terrain", "position": [-450, 0, -340], "components": [{"type": "Terrain", "fields": {"size": 900, "resolution": 97, "shape": "island", "height": 70, "baseHeight": -14, "frequency": 3.5, "seed": 4}}]},
+    {"name": "Terrain", "position": [-450, 0, -340], "components": [{"type": "Terrain", "fields": {"size": 900, "resolution": 129, "shape": "island", "height": 70, "baseHeight": -14, "frequency": 3.5, "seed": 4}}]},
     {"name": "Sea", "components": [{"type": "Water"}]})";
   const char* meshes[] = {"box", "sphere_low", "cylinder_low", "rock", "trunk", "cone_low"};
   const char* mats[] = {"camo_green", "metal", "rock", "sandstone", "leaf", "windows", "camo_desert", "hull_grey"};

@@ -175,9 +175,30 @@ bool Renderer::init() {
     skyIndexCount_ = GLsizei(idx.size());
   }
 
-  // The sea: one fine grid, scaled to each water's size.
-  MeshData grid = content::makePlane(1, 64);
-  uploadMesh(waterMesh_, grid);
+  // The sea: rings about the camera, each wider than the last (unit radius; scaled per water).
+  {
+    MeshData disc;
+    const int rings = 46, segments = 56;
+    const float k = 1.16f;
+    disc.positions.push_back({0, 0, 0});
+    for (int r = 1; r <= rings; ++r) {
+      float rad = (std::pow(k, float(r)) - 1) / (std::pow(k, float(rings)) - 1);
+      for (int i = 0; i < segments; ++i) {
+        float a = 6.2831853f * float(i) / float(segments);
+        disc.positions.push_back({rad * std::cos(a), 0, rad * std::sin(a)});
+      }
+    }
+    for (int i = 0; i < segments; ++i)
+      disc.indices.insert(disc.indices.end(), {0u, uint32_t(1 + i), uint32_t(1 + (i + 1) % segments)});
+    for (int r = 1; r < rings; ++r)
+      for (int i = 0; i < segments; ++i) {
+        uint32_t a = uint32_t(1 + (r - 1) * segments + i), b = uint32_t(1 + (r - 1) * segments + (i + 1) % segments);
+        uint32_t c = a + uint32_t(segments), d = b + uint32_t(segments);
+        disc.indices.insert(disc.indices.end(), {a, c, d, a, d, b});
+      }
+    uploadMesh(waterMesh_, disc);
+    waterMesh_.chunks.clear();
+  }
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -238,6 +259,7 @@ void Renderer::uploadMesh(GpuMesh& g, const MeshData& m) {
       }
       ch.centre = (clo + chi) * 0.5f;
       ch.radius = glm::length(chi - clo) * 0.5f;
+      ch.top = chi.y;
       idx.insert(idx.end(), b.begin(), b.end());
       g.chunks.push_back(ch);
     }
@@ -381,7 +403,10 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
   if (transparent) {
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   } else {
+    // Terrain last, so what stands on it hides its pixels before they are shaded.
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      bool ta = !a.mesh->chunks.empty(), tb = !b.mesh->chunks.empty();
+      if (ta != tb) return tb;
       if (a.doubleSided != b.doubleSided) return b.doubleSided;
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       return a.texture < b.texture;
@@ -413,7 +438,8 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
   lit_.use();
   glUniform1f(lit_.loc("uAdditive"), 0);
-  bool cull = true, additive = false;
+  bool cull = true, additive = false, textured = true;
+  glUniform1i(lit_.loc("uTextured"), 1);
   glEnable(GL_CULL_FACE);
   for (const Run& r : runs) {
     const DrawItem& it = *r.item;
@@ -434,6 +460,10 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it.texture);
+    if (bool tex = it.texture != white_; tex != textured) {
+      textured = tex;
+      glUniform1i(lit_.loc("uTextured"), textured ? 1 : 0);
+    }
     if (!it.mesh->chunks.empty() && r.count == 1) {
       // One placement of a chunked mesh: only the chunks in view, in one call.
       Mat4 model = glm::make_mat4(instances_[r.first].model);
@@ -443,7 +473,12 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
       std::vector<const void*> offsets;
       for (const GpuMesh::Chunk& ch : it.mesh->chunks) {
         float d;
-        if (!inView(Vec3(model * Vec4(ch.centre, 1)), ch.radius * k, d)) continue;
+        Vec3 c = Vec3(model * Vec4(ch.centre, 1));
+        if (!inView(c, ch.radius * k, d)) continue;
+        // Ground more than 2 m under the sea barely shows through it: leave it out.
+        if (hasSea_ && Vec3(model * Vec4(ch.centre.x, ch.top, ch.centre.z, 1)).y < seaLevel_ - 2 && c.x > seaBounds_.x &&
+            c.z > seaBounds_.y && c.x < seaBounds_.z && c.z < seaBounds_.w)
+          continue;
         counts.push_back(ch.count);
         offsets.push_back(reinterpret_cast<const void*>(size_t(ch.first) * 4));
         stats_.triangles += ch.count / 3;
@@ -476,9 +511,16 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
 void Renderer::drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos) {
   water_.use();
   setFrameUniforms(water_, viewProj, camPos);
+  // The disc follows the camera in steps (so its vertices do not swim over the waves) and is
+  // trimmed to the water's own square.
   Vec3 p = w.object().position();
-  Mat4 model = glm::scale(glm::translate(Mat4(1), p), Vec3{w.size, 1, w.size});
+  float half = w.size * 0.5f;
+  const float step = 16;
+  Vec3 centre{std::round(camPos.x / step) * step, p.y, std::round(camPos.z / step) * step};
+  float radius = std::min(far_, w.size * 1.5f);
+  Mat4 model = glm::scale(glm::translate(Mat4(1), centre), Vec3{radius, 1, radius});
   glUniformMatrix4fv(water_.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+  glUniform4f(water_.loc("uBounds"), p.x - half, p.z - half, p.x + half, p.z + half);
   glUniform4f(water_.loc("uWave"), w.waveHeight, std::max(0.1f, w.waveLength), w.waveSpeed, float(std::fmod(time_, 10000.0)));
   glUniform3f(water_.loc("uDeep"), w.deepColor.r, w.deepColor.g, w.deepColor.b);
   glUniform3f(water_.loc("uShallow"), w.shallowColor.r, w.shallowColor.g, w.shallowColor.b);
@@ -489,22 +531,9 @@ void Renderer::drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos) {
   glUniform1f(water_.loc("uSunSize"), env_.sunSize);
   glBindVertexArray(waterMesh_.vao);
   glDisable(GL_CULL_FACE);
-  // Only the parts of the sea in view (waves add under a metre to the bounds).
-  std::vector<GLsizei> counts;
-  std::vector<const void*> offsets;
-  for (const GpuMesh::Chunk& ch : waterMesh_.chunks) {
-    float d;
-    if (!inView(Vec3(model * Vec4(ch.centre, 1)), ch.radius * w.size + w.waveHeight + 1, d)) continue;
-    counts.push_back(ch.count);
-    offsets.push_back(reinterpret_cast<const void*>(size_t(ch.first) * 4));
-    stats_.triangles += ch.count / 3;
-  }
-  if (waterMesh_.chunks.empty()) {
-    glDrawElements(GL_TRIANGLES, waterMesh_.indexCount, GL_UNSIGNED_INT, nullptr);
-    stats_.triangles += waterMesh_.indexCount / 3;
-  } else if (!counts.empty()) {
-    glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), GLsizei(counts.size()));
-  }
+  glDrawElements(GL_TRIANGLES, waterMesh_.indexCount, GL_UNSIGNED_INT, nullptr);
+  stats_.triangles += waterMesh_.indexCount / 3;
+  stats_.vertices += waterMesh_.vertexCount;
   glEnable(GL_CULL_FACE);
   stats_.drawCalls++;
 }
@@ -665,6 +694,15 @@ void Renderer::drawScene(int width, int height) {
   if (points_.size() > 8) points_.resize(8);
   stats_.lights = int(points_.size());
 
+  hasSea_ = false;
+  for (const Water* w : waters) {
+    Vec3 p = w->object().position();
+    float h = w->size * 0.5f;
+    if (!hasSea_ || p.y > seaLevel_) seaBounds_ = {p.x - h, p.z - h, p.x + h, p.z + h};
+    seaLevel_ = hasSea_ ? std::max(seaLevel_, p.y) : p.y;
+    hasSea_ = true;
+  }
+
   // Build the draw items.
   opaque_.clear();
   transparent_.clear();
@@ -747,6 +785,14 @@ void Renderer::drawScene(int width, int height) {
   glBindSampler(0, samplerRepeat_);
   drawItems(opaque_, false);
 
+  // Water before the sky, so the sky is not shaded under the sea; it writes depth so what is
+  // under it stays hidden from the transparent passes.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_TRUE);
+  for (const Water* w : waters) drawWater(*w, viewProj, camPos);
+
+  glDisable(GL_BLEND);
   // Sky where nothing was drawn.
   glDepthMask(GL_FALSE);
   sky_.use();
@@ -767,13 +813,9 @@ void Renderer::drawScene(int width, int height) {
   glEnable(GL_CULL_FACE);
   stats_.drawCalls++;
 
-  // Water writes depth so what is under it stays hidden from the transparent passes.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_TRUE);
-  for (const Water* w : waters) drawWater(*w, viewProj, camPos);
   glDepthMask(GL_FALSE);
-
   setFrameUniforms(lit_, viewProj, camPos);
   drawItems(transparent_, true);
 

@@ -62,6 +62,7 @@ class Renderer {
       GLsizei first = 0, count = 0;
       Vec3 centre{};
       float radius = 0;
+      float top = 0;  // highest y in the chunk (mesh space)
     };
     std::vector<Chunk> chunks;
   };
@@ -103,6 +104,10 @@ class Renderer {
 
   // The view volume of this frame (camera space is left-handed, +Z forward).
   Mat4 w2c_{1};
+  // The sea of this frame: terrain chunks wholly deep under it are not drawn.
+  bool hasSea_ = false;
+  float seaLevel_ = 0;
+  Vec4 seaBounds_{};  // min x, min z, max x, max z
   float near_ = 0.3f, far_ = 1000, cx_ = 1, sx_ = 0, cy_ = 1, sy_ = 0;
 
   Program lit_, sky_, water_, particle_, line_, overlay_;

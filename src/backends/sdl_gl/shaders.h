@@ -66,12 +66,13 @@ void main() {
 
 inline constexpr const char* kLitFS = R"(#version 330 core
 uniform sampler2D uTex;
+uniform bool uTextured;  // false: plain colour, no texture read at all
 in vec2 vUV;
 in vec4 vMul;
 in vec3 vAdd;
 out vec4 frag;
 void main() {
-  vec4 c = texture(uTex, vUV);
+  vec4 c = uTextured ? texture(uTex, vUV) : vec4(1.0);
   frag = vec4(c.rgb * vMul.rgb + vAdd, c.a * vMul.a);
 }
 )";
@@ -134,16 +135,25 @@ void main() {
 }
 )";
 
-inline constexpr const char* kWaterVS = R"(#version 330 core
+// The sea: a disc of rings around the camera (dense near, sparse far), shaded per vertex; per
+// pixel only the sun's glitter on the ripples.
+inline constexpr const char* kWaterVS = "#version 330 core\n" SF_SKY_FN R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec2 uFog;
 uniform vec4 uWave;  // height, length, speed, time
-out vec3 vWorld;
-out vec2 vSlope;
-out float vFog;
+uniform vec4 uBounds;  // the water's square: min x, min z, max x, max z
+uniform vec3 uDeep;
+uniform vec3 uShallow;
+uniform vec3 uAmbSky;
+uniform float uOpacity;
+out vec4 vColor;
+out vec3 vNormal;
+out vec3 vToCam;
+out vec2 vRipple;  // world x/z, for the ripples
+out float vGlitter;
 // One swell: its height, and its slope into s.
 float wave(vec2 d, float len, float amp, vec2 p, inout vec2 s) {
   float k = 6.2831853 / (uWave.y * len);
@@ -153,57 +163,55 @@ float wave(vec2 d, float len, float amp, vec2 p, inout vec2 s) {
 }
 void main() {
   vec4 wp = uModel * vec4(aPos, 1.0);
+  wp.xz = clamp(wp.xz, uBounds.xy, uBounds.zw);
   vec2 s = vec2(0.0);
   wp.y += wave(vec2(0.96, 0.29), 1.0, 0.5, wp.xz, s) + wave(vec2(-0.37, 0.93), 0.61, 0.3, wp.xz, s) +
           wave(vec2(0.71, -0.71), 0.37, 0.2, wp.xz, s);
-  float dist = length(uCamPos - wp.xyz);
-  // Far away the swell is finer than a pixel: flatten it so the sea does not shimmer.
-  vSlope = s * clamp(1.0 - dist / 1400.0, 0.15, 1.0);
-  vWorld = wp.xyz;
-  vFog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
-  gl_Position = uViewProj * wp;
-}
-)";
-
-inline constexpr const char* kWaterFS = "#version 330 core\n" SF_SKY_FN R"(
-uniform vec3 uCamPos;
-uniform vec4 uWave;
-uniform vec3 uDeep;
-uniform vec3 uShallow;
-uniform vec3 uAmbSky;
-uniform float uOpacity;
-in vec3 vWorld;
-in vec2 vSlope;
-in float vFog;
-out vec4 frag;
-void main() {
-  vec3 toCam = uCamPos - vWorld;
+  vec3 toCam = uCamPos - wp.xyz;
   float dist = length(toCam);
-  vec2 g = vSlope;
-  // Ripples close by, that only the shading sees.
-  float nearFade = clamp(1.0 - dist / 220.0, 0.0, 1.0);
-  if (nearFade > 0.0) {
-    float k1 = 6.2831853 / (uWave.y * 0.11), k2 = 6.2831853 / (uWave.y * 0.07);
-    float t = uWave.w * uWave.z;
-    g += vec2(0.2, 0.98) * (uWave.x * 0.06 * k1 * cos(k1 * (dot(vec2(0.2, 0.98), vWorld.xz) + t))) * nearFade;
-    g += vec2(-0.86, -0.5) * (uWave.x * 0.04 * k2 * cos(k2 * (dot(vec2(-0.86, -0.5), vWorld.xz) + t))) * nearFade;
-  }
-  vec3 N = normalize(vec3(-g.x, 1.0, -g.y));
-  vec3 V = toCam / dist;
+  // Far away the swell is finer than a pixel: flatten it so the sea does not shimmer.
+  s *= clamp(1.0 - dist / 1400.0, 0.15, 1.0);
+  vec3 N = normalize(vec3(-s.x, 1.0, -s.y));
+  vec3 V = toCam / max(dist, 1e-3);
   float ndv = max(dot(N, V), 0.0);
   float f = 1.0 - ndv, f2 = f * f;
   float fresnel = 0.03 + 0.97 * f2 * f2 * f;
   vec3 R = reflect(-V, N);
   R.y = abs(R.y);
-  vec3 sky = skyColor(R, 0.0);
   float sunLit = max(-uSunDir.y, 0.0);
   vec3 body = mix(uDeep, uShallow, ndv * ndv * 0.6) * (uAmbSky * 0.9 + uSunColor * sunLit * 0.55);
-  vec3 c = mix(body, sky, fresnel * 0.85);
+  vec3 c = mix(body, skyColor(R, 0.0), fresnel * 0.85);
+  float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+  vColor = vec4(mix(c, uFogColor, fog), mix(uOpacity, 1.0, max(fresnel, fog)));
+  vNormal = N;
+  vToCam = toCam;
+  vRipple = wp.xz;
+  vGlitter = (1.0 - fog) * clamp(1.0 - dist / 220.0, 0.0, 1.0);
+  gl_Position = uViewProj * wp;
+}
+)";
+
+inline constexpr const char* kWaterFS = R"(#version 330 core
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec4 uWave;
+in vec4 vColor;
+in vec3 vNormal;
+in vec3 vToCam;
+in vec2 vRipple;
+in float vGlitter;
+out vec4 frag;
+void main() {
+  // Two small ripples tilt the normal close by; far off the swell's normal is enough.
+  float k1 = 6.2831853 / (uWave.y * 0.11), k2 = 6.2831853 / (uWave.y * 0.07), t = uWave.w * uWave.z;
+  vec2 g = vec2(0.2, 0.98) * (uWave.x * 0.06 * k1 * cos(k1 * (dot(vec2(0.2, 0.98), vRipple) + t))) +
+           vec2(-0.86, -0.5) * (uWave.x * 0.04 * k2 * cos(k2 * (dot(vec2(-0.86, -0.5), vRipple) + t)));
+  vec3 N = normalize(vNormal + vec3(-g.x, 0.0, -g.y) * vGlitter);
+  vec3 R = reflect(-normalize(vToCam), N);
   float s = max(dot(R, -uSunDir), 0.0);
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s128 = s32 * s32 * s32 * s32;
-  c += uSunColor * (s128 * s32 * s32 * 2.5 + s16 * s8 * 0.08);
-  c = mix(c, uFogColor, vFog);
-  frag = vec4(c, mix(uOpacity, 1.0, max(fresnel, vFog)));
+  vec3 c = vColor.rgb + uSunColor * (s128 * s32 * s32 * 2.5 + s16 * s8 * 0.08) * (0.3 + 0.7 * vGlitter);
+  frag = vec4(c, vColor.a);
 }
 )";
 

@@ -178,7 +178,10 @@ void registerBuiltinMaterials() {
   add("rock", "rock", {0.62f, 0.58f, 0.54f, 1}, [](Material& m) { m.specular = 0.05f; });
   add("rock_sand", "rock", {0.86f, 0.72f, 0.52f, 1}, [](Material& m) { m.specular = 0.03f; });
   add("rock_snow", "rock", {0.8f, 0.82f, 0.86f, 1}, [](Material& m) { m.specular = 0.1f; });
-  add("terrain", "terrain_detail", {1, 1, 1, 1}, [](Material& m) {
+  // Terrain is coloured per vertex; a detail texture over most of the screen costs a software
+  // rasteriser more than the rest of the frame's surfaces together ("terrain_detail" for scenes that want it).
+  add("terrain", nullptr, {1, 1, 1, 1}, [](Material& m) { m.specular = 0.02f; });
+  add("terrain_textured", "terrain_detail", {1, 1, 1, 1}, [](Material& m) {
     m.tiling = {96, 96};
     m.specular = 0.02f;
   });
