@@ -111,40 +111,39 @@ void Engine::runFrame(double realDelta) {
   scenes_->endOfFrame();
 }
 
-void Engine::dispatchContact(ObjectId target, ContactPhase phase, const Contact& c) {
-  Object* o = world_->get(target);
+namespace {
+// Calls `hook` on every component of `target` (disabled ones too), rechecking the object after each
+// call: a handler may destroy or hide things.
+template <class Event>
+void dispatchTo(Engine& e, World& w, ObjectId target, const char* name, const Event& ev,
+                void (Component::*hook)(const Event&)) {
+  Object* o = w.get(target);
   if (!o) return;
   std::vector<ComponentId> ids;
   for (Component* comp : o->components()) ids.push_back(comp->id());
   for (ComponentId id : ids) {
-    Component* comp = world_->get(id);
+    Component* comp = w.get(id);
     if (!comp) continue;
-    // Recheck after every callback: a handler may have destroyed or hidden things.
-    Object* obj = world_->get(target);
+    Object* obj = w.get(target);
     if (!obj || !obj->activeInHierarchy()) return;
-    switch (phase) {
-      case ContactPhase::Begin: guarded(*comp, "onContactBegin", [&] { comp->onContactBegin(c); }); break;
-      case ContactPhase::Stay: guarded(*comp, "onContactStay", [&] { comp->onContactStay(c); }); break;
-      case ContactPhase::End: guarded(*comp, "onContactEnd", [&] { comp->onContactEnd(c); }); break;
-    }
+    e.guarded(*comp, name, [&] { (comp->*hook)(ev); });
+  }
+}
+}  // namespace
+
+void Engine::dispatchContact(ObjectId target, ContactPhase phase, const Contact& c) {
+  switch (phase) {
+    case ContactPhase::Begin: dispatchTo(*this, *world_, target, "onContactBegin", c, &Component::onContactBegin); break;
+    case ContactPhase::Stay: dispatchTo(*this, *world_, target, "onContactStay", c, &Component::onContactStay); break;
+    case ContactPhase::End: dispatchTo(*this, *world_, target, "onContactEnd", c, &Component::onContactEnd); break;
   }
 }
 
 void Engine::dispatchTrigger(ObjectId target, ContactPhase phase, const TriggerEvent& t) {
-  Object* o = world_->get(target);
-  if (!o) return;
-  std::vector<ComponentId> ids;
-  for (Component* comp : o->components()) ids.push_back(comp->id());
-  for (ComponentId id : ids) {
-    Component* comp = world_->get(id);
-    if (!comp) continue;
-    Object* obj = world_->get(target);
-    if (!obj || !obj->activeInHierarchy()) return;
-    switch (phase) {
-      case ContactPhase::Begin: guarded(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(t); }); break;
-      case ContactPhase::Stay: guarded(*comp, "onTriggerStay", [&] { comp->onTriggerStay(t); }); break;
-      case ContactPhase::End: guarded(*comp, "onTriggerExit", [&] { comp->onTriggerExit(t); }); break;
-    }
+  switch (phase) {
+    case ContactPhase::Begin: dispatchTo(*this, *world_, target, "onTriggerEnter", t, &Component::onTriggerEnter); break;
+    case ContactPhase::Stay: dispatchTo(*this, *world_, target, "onTriggerStay", t, &Component::onTriggerStay); break;
+    case ContactPhase::End: dispatchTo(*this, *world_, target, "onTriggerExit", t, &Component::onTriggerExit); break;
   }
 }
 
