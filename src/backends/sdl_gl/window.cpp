@@ -14,6 +14,30 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SF_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SF_ASAN 1
+#endif
+
+#ifdef SF_ASAN
+#include <dlfcn.h>
+// Mesa's driver keeps a few allocations until the process ends and is unloaded before the leak
+// check runs, which then cannot name it. Keep the driver loaded and leave its leaks out.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libdrm\n";
+}
+namespace {
+void pinGlDriver() {
+  for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libglapi.so.0"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+}
+}  // namespace
+#endif
+
 namespace sf {
 
 struct VideoModule::Impl {
@@ -25,6 +49,9 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
     if (error) *error = why;
     return nullptr;
   };
+#ifdef SF_ASAN
+  pinGlDriver();
+#endif
   if (cfg.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
