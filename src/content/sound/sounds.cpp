@@ -353,6 +353,12 @@ struct SawTable {
   }
 };
 
+// Shared by the music, which may be made on another thread: see registerProvider.
+const SawTable& sawTable() {
+  static const SawTable table;
+  return table;
+}
+
 AudioClip makeMusicLoop() {
   const double beat = 0.5, bar = 4 * beat;
   const int L = samples(8 * bar);
@@ -360,7 +366,7 @@ AudioClip makeMusicLoop() {
   const int chords[8][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62},
                             {57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
   const int roots[8] = {45, 41, 48, 43, 45, 41, 43, 40};
-  static const SawTable saw;
+  const SawTable& saw = sawTable();
 
   for (int barIndex = 0; barIndex < 8; ++barIndex) {
     const int c = barIndex % 8;
@@ -476,7 +482,9 @@ void registerProvider() {
   if (done) return;
   done = true;
   // The music takes the longest to make; start it now on another core so a mission that plays it
-  // from its first frame does not wait for it.
+  // from its first frame does not wait for it. The table it reads is made first, so it is destroyed
+  // after the future, whose destruction at exit waits for the work to finish.
+  sawTable();
   static std::shared_future<AudioClip> music = std::async(std::launch::async, [] { return make("music_loop"); }).share();
   audio::addClipProvider([](std::string_view name) { return name == "music_loop" ? music.get() : make(name); });
 }
