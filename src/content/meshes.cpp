@@ -299,11 +299,12 @@ MeshData makeFrond(float length, float width, int segments) {
 }
 
 MeshData makeRock(float radius, uint32_t seed) {
-  // An octahedron subdivided twice, pushed in and out by noise, squashed a little.
+  // An octahedron subdivided once, pushed in and out by noise, squashed a little: few faces,
+  // each one catching the light (rocks are many, so they stay cheap).
   MeshData m;
   std::vector<Vec3> v = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   std::vector<uint32_t> f = {2, 4, 0, 2, 0, 5, 2, 5, 1, 2, 1, 4, 3, 0, 4, 3, 5, 0, 3, 1, 5, 3, 4, 1};
-  for (int level = 0; level < 2; ++level) {
+  for (int level = 0; level < 1; ++level) {
     std::vector<uint32_t> nf;
     for (size_t t = 0; t < f.size(); t += 3) {
       uint32_t a = f[t], b = f[t + 1], c = f[t + 2];
@@ -318,8 +319,8 @@ MeshData makeRock(float radius, uint32_t seed) {
   }
   // Midpoints were duplicated per triangle; perturb by position so shared points stay shared.
   for (Vec3& p : v) {
-    float n = valueNoise3(p.x * 1.7f, p.y * 1.7f, p.z * 1.7f, seed) * 0.45f +
-              valueNoise3(p.x * 4.1f, p.y * 4.1f, p.z * 4.1f, seed + 7) * 0.15f;
+    float n = valueNoise3(p.x * 1.7f + 3, p.y * 1.7f + 5, p.z * 1.7f + 7, seed) * 0.5f +
+              valueNoise3(p.x * 4.1f, p.y * 4.1f, p.z * 4.1f, seed + 7) * 0.2f;
     p = p * radius * (0.8f + n);
     p.y *= 0.72f;
   }
@@ -394,6 +395,15 @@ void registerMeshes() {
   add("wedge", makeWedge());
   add("hull", makeHull({1, 0.5f, 2}));
   add("frond", makeFrond(1, 0.3f, 4));
+  // Coarser stand-ins the renderer swaps in when a shape is small on screen ("<name>@lod").
+  add("sphere@lod", makeSphere(0.5f, 10, 6));
+  add("sphere_low@lod", makeSphere(0.5f, 6, 4, true));
+  add("hemisphere@lod", makeHemisphere(0.5f, 8, 3));
+  add("cylinder@lod", makeCylinder(0.5f, 1, 8));
+  add("cone@lod", makeCone(0.5f, 1, 8));
+  add("capsule@lod", makeCapsule(0.5f, 2, 8, 4));
+  add("cylinder_low@lod", makeFrustum(0.5f, 0.5f, 1, 5, true));
+  add("trunk@lod", makeFrustum(0.5f, 0.32f, 1, 4, true));
   add("rock", makeRock(0.5f, 11));
   add("rock2", makeRock(0.5f, 23));
   add("rock3", makeRock(0.5f, 37));

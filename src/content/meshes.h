@@ -42,7 +42,8 @@ void computeNormals(MeshData& m);
 float boundingRadius(const MeshData& m);
 
 /// Registers every built-in mesh under its name ("box", "sphere", "cylinder", "cone", "capsule",
-/// "plane", "quad", "wedge", "hull", "frond", "rock", "rock2", "rock3", "hemisphere", ...).
+/// "plane", "quad", "wedge", "hull", "frond", "rock", "rock2", "rock3", "hemisphere", ...), and
+/// for the rounder ones a coarser "<name>@lod" that the renderer uses when they are small on screen.
 void registerMeshes();
 
 }  // namespace sf::content

@@ -236,7 +236,8 @@ void Renderer::uploadMesh(GpuMesh& g, const MeshData& m) {
     if (m.indices[t] < v.size() && m.indices[t + 1] < v.size() && m.indices[t + 2] < v.size())
       idx.insert(idx.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
   g.chunks.clear();
-  if (idx.size() > 10000) {
+  g.cellSize = 0;
+  if (idx.size() > 10000 && !noBinning_) {
     // Bin triangles by where they lie on x/z into 16 x 16 chunks, each contiguous in the index buffer.
     const int n = 16;
     std::vector<std::vector<uint32_t>> bins(n * n);
@@ -289,9 +290,90 @@ Renderer::GpuMesh* Renderer::meshFor(const Mesh& m) {
   bool stale = g.owner.lock() != m;
   if (stale || g.version != m->version || !g.vao) {
     g.owner = m;
+    g.lod.reset();
+    g.lodLooked = false;
     uploadMesh(g, *m);
   }
   return g.indexCount > 0 ? &g : nullptr;
+}
+
+Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
+  const Mesh& m = t.mesh();
+  auto hf = t.heightfield();
+  if (!m || !hf || hf->columns < 2 || m->positions.size() != size_t(hf->columns) * size_t(hf->rows)) return meshFor(m);
+  GpuMesh& g = meshes_[m.get()];
+  if (g.owner.lock() == m && g.version == m->version && g.vao) return &g;
+  g.owner = m;
+  g.version = m->version;
+  // Vertices: the grid, then the same grid lowered, for the skirts that hide the cracks where a
+  // coarser chunk meets a finer one.
+  const int cols = hf->columns, rows = hf->rows;
+  const float drop = hf->cellSize * 3;
+  MeshData d;
+  d.positions = m->positions;
+  d.normals = m->normals;
+  d.uvs = m->uvs;
+  d.colors = m->colors;
+  for (size_t i = 0; i < m->positions.size(); ++i) {
+    d.positions.push_back(m->positions[i] - Vec3{0, drop, 0});
+    if (!m->normals.empty()) d.normals.push_back(m->normals[i]);
+    if (!m->uvs.empty()) d.uvs.push_back(m->uvs[i]);
+    if (!m->colors.empty()) d.colors.push_back(m->colors[i]);
+  }
+  const uint32_t low = uint32_t(m->positions.size());
+  auto at = [&](int i, int j) { return uint32_t(j * cols + i); };
+  const int C = 16;  // cells per chunk side
+  std::vector<GpuMesh::Chunk> chunks;
+  for (int j0 = 0; j0 < rows - 1; j0 += C)
+    for (int i0 = 0; i0 < cols - 1; i0 += C) {
+      int i1 = std::min(i0 + C, cols - 1), j1 = std::min(j0 + C, rows - 1);
+      GpuMesh::Chunk ch;
+      Vec3 lo{1e30f}, hi{-1e30f};
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+          lo = glm::min(lo, m->positions[at(i, j)]);
+          hi = glm::max(hi, m->positions[at(i, j)]);
+        }
+      ch.centre = (lo + hi) * 0.5f;
+      ch.radius = glm::length(hi - lo) * 0.5f;
+      ch.top = hi.y;
+      for (int l = 0; l < 3; ++l) {
+        int st = 1 << l;
+        if ((i1 - i0) % st || (j1 - j0) % st) st = 1;  // a ragged edge chunk stays fine
+        ch.lodFirst[l] = GLsizei(d.indices.size());
+        for (int j = j0; j < j1; j += st)
+          for (int i = i0; i < i1; i += st) {
+            uint32_t a = at(i, j), b = at(i + st, j), c = at(i, j + st), e = at(i + st, j + st);
+            d.indices.insert(d.indices.end(), {a, c, e, a, e, b});
+          }
+        // Coarse chunks hang skirts, both faces, from each border sample down to its lowered copy:
+        // where a coarse edge meets a finer one the gap between them is covered. (Fine chunks need
+        // none: the gaps left where a fine edge rises above a coarse one are well under a pixel.)
+        auto skirt = [&](uint32_t p, uint32_t q) {
+          d.indices.insert(d.indices.end(), {p, q, q + low, p, q + low, p + low, p, p + low, q + low, p, q + low, q});
+        };
+        if (l > 0) {
+          for (int i = i0; i < i1; i += st) {
+            skirt(at(i, j0), at(i + st, j0));
+            skirt(at(i, j1), at(i + st, j1));
+          }
+          for (int j = j0; j < j1; j += st) {
+            skirt(at(i0, j), at(i0, j + st));
+            skirt(at(i1, j), at(i1, j + st));
+          }
+        }
+        ch.lodCount[l] = GLsizei(d.indices.size()) - ch.lodFirst[l];
+      }
+      ch.first = ch.lodFirst[0];
+      ch.count = ch.lodCount[0];
+      chunks.push_back(ch);
+    }
+  noBinning_ = true;  // keep the chunk ranges built here
+  uploadMesh(g, d);
+  noBinning_ = false;
+  g.chunks = std::move(chunks);
+  g.cellSize = hf->cellSize;
+  return &g;
 }
 
 GLuint Renderer::textureFor(const Texture& t, bool mipmaps) {
@@ -479,10 +561,19 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
         if (hasSea_ && Vec3(model * Vec4(ch.centre.x, ch.top, ch.centre.z, 1)).y < seaLevel_ - 2 && c.x > seaBounds_.x &&
             c.z > seaBounds_.y && c.x < seaBounds_.z && c.z < seaBounds_.w)
           continue;
-        counts.push_back(ch.count);
-        offsets.push_back(reinterpret_cast<const void*>(size_t(ch.first) * 4));
-        stats_.triangles += ch.count / 3;
-        stats_.vertices += ch.count;  // upper bound
+        GLsizei first = ch.first, count = ch.count;
+        if (it.mesh->cellSize > 0) {
+          // Coarser samples where a cell would be under about ten pixels on screen.
+          float dist = std::max(1.0f, glm::length(c - camPos_) - ch.radius * k);
+          float cellPx = it.mesh->cellSize * k * pixelsPerUnit_ / dist;
+          int l = cellPx >= 10 ? 0 : cellPx >= 5 ? 1 : 2;
+          first = ch.lodFirst[l];
+          count = ch.lodCount[l];
+        }
+        counts.push_back(count);
+        offsets.push_back(reinterpret_cast<const void*>(size_t(first) * 4));
+        stats_.triangles += count / 3;
+        stats_.vertices += count;  // upper bound
       }
       if (baseInstance_) {  // multi-draw has no base instance: point the attributes at this one
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -673,6 +764,8 @@ void Renderer::drawScene(int width, int height) {
   far_ = farZ;
   auto visible = [this](Vec3 centre, float r, float& depth) { return inView(centre, r, depth); };
   const float pixelsPerUnit = float(height) * 0.5f / tanY;  // at a depth of one metre
+  pixelsPerUnit_ = pixelsPerUnit;
+  camPos_ = camPos;
 
   // Lights: the sun and the point lights that matter most to this view.
   if (sun) {
@@ -745,11 +838,20 @@ void Renderer::drawScene(int width, int height) {
       stats_.culled++;
       continue;
     }
+    // Small on screen: the coarser stand-in, when the mesh has one.
+    if (radius * pixelsPerUnit < 24 * depth) {
+      if (!gm->lodLooked) {
+        gm->lodLooked = true;
+        if (!r->mesh->name.empty()) gm->lod = assets::findMesh(r->mesh->name + "@lod");
+      }
+      if (gm->lod)
+        if (GpuMesh* lm = meshFor(gm->lod)) gm = lm;
+    }
     const MaterialPtr& m = r->sharedMaterial();
     add(gm, m ? *m : kDefault, model, depth);
   }
   for (const Terrain* t : terrains) {
-    GpuMesh* gm = meshFor(t->mesh());
+    GpuMesh* gm = terrainMeshFor(*t);
     if (!gm) continue;
     const MaterialPtr& m = t->material();
     add(gm, m ? *m : kDefault, t->object().localToWorld(), 0);

@@ -63,7 +63,12 @@ class Renderer {
       Vec3 centre{};
       float radius = 0;
       float top = 0;  // highest y in the chunk (mesh space)
+      // Terrain grids: index ranges with every 1st, 2nd and 4th sample, skirts included.
+      GLsizei lodFirst[3] = {0, 0, 0}, lodCount[3] = {0, 0, 0};
     };
+    float cellSize = 0;  // > 0: a terrain grid with level-of-detail chunks
+    Mesh lod;            // the coarser stand-in ("<name>@lod"), if there is one
+    bool lodLooked = false;
     std::vector<Chunk> chunks;
   };
   struct GpuTexture {
@@ -92,6 +97,7 @@ class Renderer {
   };
 
   GpuMesh* meshFor(const Mesh& m);
+  GpuMesh* terrainMeshFor(const Terrain& t);
   GLuint textureFor(const Texture& t, bool mipmaps = true);
   int spriteLayerFor(const Texture& t);
   void uploadMesh(GpuMesh& g, const MeshData& m);
@@ -101,6 +107,9 @@ class Renderer {
   void drawLines(const Mat4& viewProj);
   void setFrameUniforms(Program& p, const Mat4& viewProj, Vec3 camPos);
   bool inView(Vec3 centre, float radius, float& depth) const;
+  float pixelsPerUnit_ = 400;  // screen pixels per metre at a depth of one metre
+  Vec3 camPos_{};
+  bool noBinning_ = false;
 
   // The view volume of this frame (camera space is left-handed, +Z forward).
   Mat4 w2c_{1};
