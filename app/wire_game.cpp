@@ -9,6 +9,7 @@ namespace sf {
 
 void wireGame(Engine& e, const AppOptions& o) {
   registerHudTextures();
+  registerGameMaterials();
   registerGameTypes(e.types());
   // The mission flag sets the mission number before the first scene, as the menus would.
   if (o.mission) GlobalEngine::currentScene = *o.mission;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/assets.h"
+#include "platform/render.h"
 
 using namespace sf;
 
@@ -70,4 +71,14 @@ void registerHudTextures() {
     float shade = 0.85f + 0.15f * (1 - std::abs(y - 4) / 4);
     return Color((1 - t) * 0.95f * shade, (0.25f + 0.7f * t) * shade, 0.15f * shade, 1);
   });
+}
+
+void registerGameMaterials() {
+  // Bright, unlit and shared by every bullet, so a burst of tracers stays one batch.
+  auto tracer = std::make_shared<Material>();
+  tracer->name = "tracer";
+  tracer->color = {1, 0.85f, 0.35f, 1};
+  tracer->emissive = {1, 0.8f, 0.3f, 1};
+  tracer->unlit = true;
+  materials::add(tracer);
 }

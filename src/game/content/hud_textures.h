@@ -2,3 +2,5 @@
 #pragma once
 
 void registerHudTextures();
+/// Materials of the game's own effects (tracers).
+void registerGameMaterials();
