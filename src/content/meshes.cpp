@@ -275,7 +275,7 @@ MeshData makeFrond(float length, float width, int segments) {
     uint32_t base = uint32_t(m.positions.size());
     for (int i = 0; i <= segments; ++i) {
       float t = float(i) / float(segments);
-      float w = width * 0.5f * std::pow(std::sin(kPi * std::min(t * 1.15f, 1.0f)), 0.6f) + 0.02f;
+      float w = width * 0.5f * std::pow(std::max(0.0f, std::sin(kPi * std::min(t * 1.15f, 1.0f))), 0.6f) + 0.02f;
       Vec3 c = spine(t);
       Vec3 left = c + Vec3{-w, -w * 0.35f, 0}, right = c + Vec3{w, -w * 0.35f, 0};
       Vec3 n{0, side, 0};
@@ -292,9 +292,11 @@ MeshData makeFrond(float length, float width, int segments) {
       }
   }
   // Smooth within each side: a frond is drawn many times per palm, so it keeps its vertices few.
+  // The underside is lit as the top is: a leaf lets the light through, and a drooping frond shows
+  // its underside far more than it would seem.
   computeNormals(m);
-  for (size_t i = 0; i < m.normals.size(); ++i)
-    if (m.normals[i].y * (i < m.normals.size() / 2 ? 1.0f : -1.0f) < 0) m.normals[i] = -m.normals[i];
+  const size_t half = m.normals.size() / 2;
+  for (size_t i = half; i < m.normals.size(); ++i) m.normals[i] = m.normals[i - half];
   return m;
 }
 

@@ -410,6 +410,7 @@ class GroundSnap : public Component {
  public:
   float offset = 0;          // metres above the ground
   float minHeight = -1e9f;   // never below this (e.g. the sea level for props on a beach)
+  float hideBelow = -1e9f;   // ground lower than this (under the sea): the object is switched off
   void onStart() override;
 };
 

@@ -104,11 +104,17 @@ TEST(Textures, BurntVariantIsDarkAndPatternsTile) {
 TEST(Content, EveryBuiltInIsRegisteredByName) {
   registerBuiltinContent();
   for (const char* m : {"box", "sphere", "sphere_low", "cylinder", "cone", "capsule", "plane", "quad", "wedge", "hull",
-                        "frond", "rock", "hemisphere", "trunk"}) {
+                        "frond", "rock", "hemisphere", "trunk", "sphere_low@lod", "capsule@lod"}) {
     Mesh mesh = assets::findMesh(m);
     ASSERT_TRUE(mesh) << m;
     EXPECT_EQ(mesh->name, m);
     EXPECT_FALSE(mesh->indices.empty()) << m;
+    // Every point real and every normal of unit length (a NaN tip once left fronds black).
+    for (size_t i = 0; i < mesh->positions.size(); ++i) {
+      const Vec3& p = mesh->positions[i];
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << m << " vertex " << i;
+      ASSERT_NEAR(glm::length(mesh->normals[i]), 1, 1e-3) << m << " vertex " << i;
+    }
   }
   for (const char* t : {"white", "noise", "camo_green", "camo_green_burnt", "camo_desert_burnt", "metal_burnt",
                         "particle_soft", "particle_smoke", "particle_flare", "ui_white", "ui_crosshair", "ui_radar",

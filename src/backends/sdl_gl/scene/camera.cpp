@@ -95,7 +95,12 @@ void GroundSnap::onStart() {
   for (Terrain* t : findAllOfType<Terrain>()) {
     if (!t->enabled()) continue;
     Vec3 p = object().position();
-    p.y = std::max(t->heightAt(p), minHeight) + offset;
+    float ground = t->heightAt(p);
+    if (ground < hideBelow) {
+      object().setActive(false);
+      return;
+    }
+    p.y = std::max(ground, minHeight) + offset;
     object().setPosition(p);
     return;
   }

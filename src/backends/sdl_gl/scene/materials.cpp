@@ -160,6 +160,11 @@ void registerBuiltinMaterials() {
     m.transparent = m.additive = m.unlit = true;
     m.doubleSided = true;
   });
+  // A soft dark patch under vehicles and people standing on the ground.
+  add("blob_shadow", "particle_soft", {0, 0, 0, 0.5f}, [](Material& m) {
+    m.transparent = m.unlit = true;
+    m.specular = 0;
+  });
   // Buildings and nature.
   add("windows", "windows", {1, 1, 1, 1}, [](Material& m) { m.specular = 0.1f; });
   add("windows_sand", "windows_sand", {1, 1, 1, 1}, [](Material& m) { m.specular = 0.05f; });
@@ -170,10 +175,10 @@ void registerBuiltinMaterials() {
   add("dome_gold", "noise", {0.85f, 0.68f, 0.3f, 1}, [](Material& m) { m.specular = 0.7f; });
   add("roof_red", "noise", {0.62f, 0.25f, 0.18f, 1}, [](Material& m) { m.specular = 0.05f; });
   add("bark", "bark", {1, 1, 1, 1}, [](Material& m) { m.specular = 0; });
-  add("leaf", "leaf", {1, 1, 1, 1}, [](Material& m) {
-    m.doubleSided = true;
-    m.specular = 0.1f;
-  });
+  // The frond mesh has both faces of its own, so the leaf material culls like any other.
+  add("leaf", "leaf", {1, 1, 1, 1}, [](Material& m) { m.specular = 0.1f; });
+  add("bush", "noise", {0.3f, 0.42f, 0.2f, 1}, [](Material& m) { m.specular = 0.02f; });
+  add("bush_dry", "noise", {0.55f, 0.5f, 0.3f, 1}, [](Material& m) { m.specular = 0.02f; });
   add("pine", "noise", {0.2f, 0.36f, 0.22f, 1}, [](Material& m) { m.specular = 0.02f; });
   add("rock", "rock", {0.62f, 0.58f, 0.54f, 1}, [](Material& m) { m.specular = 0.05f; });
   add("rock_sand", "rock", {0.86f, 0.72f, 0.52f, 1}, [](Material& m) { m.specular = 0.03f; });

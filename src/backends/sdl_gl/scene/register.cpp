@@ -141,7 +141,10 @@ void registerRenderTypes(TypeRegistry& r) {
       .method("PlayClip", &Animation::playClip)
       .method("Stop", &Animation::stop);
 
-  r.add<GroundSnap>("GroundSnap").field("offset", &GroundSnap::offset).field("minHeight", &GroundSnap::minHeight);
+  r.add<GroundSnap>("GroundSnap")
+      .field("offset", &GroundSnap::offset)
+      .field("minHeight", &GroundSnap::minHeight)
+      .field("hideBelow", &GroundSnap::hideBelow);
   r.add<Spinner>("Spinner").field("axis", &Spinner::axis).field("degreesPerSecond", &Spinner::degreesPerSecond);
 }
 
