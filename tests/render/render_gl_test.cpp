@@ -214,7 +214,7 @@ TEST(HeadlessScreenshots, TwoRunsOfTheDemoGiveTheSamePicture) {
               0);
   std::string pa = slurp(a), pb = slurp(b);
   ASSERT_FALSE(pa.empty());
-  EXPECT_EQ(pa, pb);
+  EXPECT_TRUE(pa == pb) << "the two pictures differ";
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(a.c_str(), &w, &h, &n, 4);
   ASSERT_NE(px, nullptr);

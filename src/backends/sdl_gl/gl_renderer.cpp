@@ -221,6 +221,7 @@ void Renderer::uploadMesh(GpuMesh& g, const MeshData& m) {
   g.radius = 0;
   for (const Vec3& p : m.positions) g.radius = std::max(g.radius, glm::length(p - g.centre));
   if (!g.vao) {
+    g.seq = nextSeq_++;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -486,11 +487,11 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   } else {
     // Terrain last, so what stands on it hides its pixels before they are shaded.
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
       bool ta = !a.mesh->chunks.empty(), tb = !b.mesh->chunks.empty();
       if (ta != tb) return tb;
       if (a.doubleSided != b.doubleSided) return b.doubleSided;
-      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.mesh != b.mesh) return a.mesh->seq < b.mesh->seq;
       return a.texture < b.texture;
     });
   }

@@ -67,6 +67,7 @@ class Renderer {
       GLsizei lodFirst[3] = {0, 0, 0}, lodCount[3] = {0, 0, 0};
     };
     float cellSize = 0;  // > 0: a terrain grid with level-of-detail chunks
+    uint64_t seq = 0;    // creation order: sorting by it (not by address) keeps frames repeatable
     Mesh lod;            // the coarser stand-in ("<name>@lod"), if there is one
     bool lodLooked = false;
     std::vector<Chunk> chunks;
@@ -110,6 +111,7 @@ class Renderer {
   float pixelsPerUnit_ = 400;  // screen pixels per metre at a depth of one metre
   Vec3 camPos_{};
   bool noBinning_ = false;
+  uint64_t nextSeq_ = 1;
 
   // The view volume of this frame (camera space is left-handed, +Z forward).
   Mat4 w2c_{1};
