@@ -1,5 +1,8 @@
 // The render components without any GL: projections, particles, animation, terrain, materials,
 // lights and debug lines, as game code and headless runs see them.
+#include <cstdlib>
+
+#include "backends/sdl_gl/screenshot.h"
 #include "render_fixture.h"
 
 using namespace sf;
@@ -188,6 +191,25 @@ TEST_F(RenderCpu, DebugLinesLastTheirFrameOrTheirDuration) {
   debug::prune();
   EXPECT_TRUE(debug::lines().empty());
   debug::setEnabled(false);
+}
+
+TEST(Screenshots, PicturesFolderFollowsTheUserDirsFile) {
+  test::TempDir dir;
+  dir.write("config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  std::string home = (dir.path() / "home").string(), cfg = (dir.path() / "config").string();
+  const char* oldHome = std::getenv("HOME");
+  std::string keepHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+  unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(shots::picturesDir(), std::filesystem::path(home) / "Bilder");
+  setenv("XDG_CONFIG_HOME", (dir.path() / "none").c_str(), 1);
+  EXPECT_EQ(shots::picturesDir(), std::filesystem::path(home) / "Pictures");
+  std::string name = shots::timestampedName();
+  EXPECT_EQ(name.rfind("skyfang-", 0), 0u);
+  EXPECT_EQ(name.size(), std::string("skyfang-2026-12-23_10-15-00.png").size());
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", keepHome.c_str(), 1);
 }
 
 }  // namespace

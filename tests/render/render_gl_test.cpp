@@ -182,11 +182,11 @@ TEST_F(RenderGl, OverlayDrawsPlainAndTexturedQuadsWithTheOriginTopLeft) {
   EXPECT_TRUE(near(pixel(again, 450, 480 - 1 - 320), {1, 1, 0}));
 }
 
-// Runs the game binary and waits for it.
-int runGame(const std::vector<std::string>& args) {
+// Runs the game binary and waits for it; its stderr goes to `errFile` (or nowhere).
+int runGame(const std::vector<std::string>& args, const std::string& errFile = "/dev/null") {
   pid_t pid = fork();
   if (pid == 0) {
-    if (!freopen("/dev/null", "w", stderr)) _exit(126);
+    if (!freopen(errFile.c_str(), "w", stderr)) _exit(126);
     std::vector<char*> argv{const_cast<char*>(SKYFANG_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -225,6 +225,34 @@ TEST(HeadlessScreenshots, TwoRunsOfTheDemoGiveTheSamePicture) {
   for (int i = 0; i < w * h; i += 7) colours.insert(uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]);
   stbi_image_free(px);
   EXPECT_GT(colours.size(), 500u);
+}
+
+TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMistake) {
+  struct Case {
+    const char* line;
+    bool written;
+    int exitCode;
+    const char* expect;  // in stderr
+  } cases[] = {
+      {"@3 screenshot {dir}/shot.png", true, 0, "screenshot: "},
+      {"@3 screenshot", false, 3, "usage: screenshot <file.png>"},
+      {"@1 debugdraw maybe", false, 3, "usage: debugdraw on|off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    test::TempDir dir;
+    std::string line = c.line;
+    if (auto at = line.find("{dir}"); at != std::string::npos) line.replace(at, 5, dir.path().string());
+    dir.write("run.script", line + "\n@5 quit\n");
+    std::string err = (dir.path() / "err.txt").string();
+    // No --screenshot: the script's command alone must bring the renderer up.
+    EXPECT_EQ(runGame({"--headless", "--scene", "Demo", "--frames", "8", "--script", (dir.path() / "run.script").string(),
+                       "--data", SKYFANG_DATA_DIR, "--prefs", (dir.path() / "prefs.json").string()},
+                      err),
+              c.exitCode);
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "shot.png"), c.written);
+    EXPECT_NE(slurp(err).find(c.expect), std::string::npos) << slurp(err);
+  }
 }
 
 }  // namespace
