@@ -153,11 +153,12 @@ void BM_ProcessLaunchToFirstFrame(benchmark::State& state) {
     state.SkipWithError("no skyfang binary");
     return;
   }
-  std::string shot = "/tmp/skyfang-bench-first-frame.png";
+  std::string shot = "/tmp/skyfang-bench-first-frame.png", err = "/tmp/skyfang-bench-first-frame.log";
+  double firstFrame = 0;
   for (auto _ : state) {
     pid_t pid = fork();
     if (pid == 0) {
-      if (!freopen("/dev/null", "w", stderr)) _exit(126);
+      if (!freopen(err.c_str(), "w", stderr)) _exit(126);
       execl(exe.c_str(), exe.c_str(), "--headless", "--scene", "Demo", "--frames", "1", "--screenshot", shot.c_str(),
             "--data", SKYFANG_DATA_DIR, "--prefs", "/tmp/skyfang-bench-prefs.json", static_cast<char*>(nullptr));
       _exit(127);
@@ -165,8 +166,16 @@ void BM_ProcessLaunchToFirstFrame(benchmark::State& state) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("skyfang failed");
+    // The window logs when its first frame is done, counted from the process's start.
+    std::ifstream log(err);
+    std::string line;
+    while (std::getline(log, line))
+      if (auto at = line.find("video: first frame "); at != std::string::npos)
+        firstFrame += std::stod(line.substr(at + 19));
   }
+  state.counters["first_frame_ms"] = firstFrame / double(state.iterations());
   std::filesystem::remove(shot);
+  std::filesystem::remove(err);
 }
 BENCHMARK(BM_ProcessLaunchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -893,7 +893,12 @@ void Renderer::drawScene(int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_TRUE);
-  for (const Water* w : waters) drawWater(*w, viewProj, camPos);
+  for (const Water* w : waters) {
+    // An opaque sea needs no blending (one read of the frame less per pixel).
+    if (w->opacity >= 0.999f) glDisable(GL_BLEND);
+    drawWater(*w, viewProj, camPos);
+    glEnable(GL_BLEND);
+  }
 
   glDisable(GL_BLEND);
   // Sky where nothing was drawn.

@@ -5,7 +5,12 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "backends/sdl_gl/gl_renderer.h"
 #include "backends/sdl_gl/screenshot.h"
@@ -39,6 +44,28 @@ void pinGlDriver() {
 #endif
 
 namespace sf {
+namespace {
+
+// Milliseconds since this process was started (its start time from /proc, against the boot clock).
+double msSinceLaunch() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i) {
+    if (i == 22) {
+      timespec now{};
+      clock_gettime(CLOCK_BOOTTIME, &now);
+      double started = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+      return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - started) * 1000.0;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
 
 struct VideoModule::Impl {
   gl::Renderer renderer;
@@ -189,6 +216,12 @@ void VideoModule::endFrame(Engine&) {
   // An offscreen surface is never shown, so swapping neither flushes nor paces: without this,
   // llvmpipe keeps queueing frames (memory grows) and a benchmark counts frames never drawn.
   // Waiting for the previous frame keeps one frame in flight, as a display's swap chain would.
+  if (!presentedOnce_) {
+    presentedOnce_ = true;
+    glFinish();
+    double ms = msSinceLaunch();
+    if (ms >= 0) log::info("video: first frame " + std::to_string(int(ms + 0.5)) + " ms after launch");
+  }
   if (offscreen_) {
     if (lastFence_) {
       GLsync f = static_cast<GLsync>(lastFence_);

@@ -86,6 +86,7 @@ class VideoModule : public EngineModule, public Overlay2D {
   std::string atExitShot_;
   VideoStats stats_;
   bool drewScene_ = false;
+  bool presentedOnce_ = false;
 };
 
 /// Registers the `screenshot <file>` and `debugdraw on|off` scenario commands.
