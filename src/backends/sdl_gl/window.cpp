@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -79,6 +80,15 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
 #ifdef SF_ASAN
   pinGlDriver();
 #endif
+  // Mesa's software rasteriser starts one thread per CPU in the machine, not per CPU this process
+  // may run on: pinned to two cores it would keep fifteen threads (and their memory) fighting
+  // for them. An explicit LP_NUM_THREADS is left alone.
+  {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+      setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&set))).c_str(), 0);
+  }
   if (cfg.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
