@@ -56,8 +56,8 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &waterMesh_.ibo);
   GLuint bufs[] = {instanceVbo_, particleVbo_, lineVbo_, overlayVbo_, overlayIbo_, skyVbo_, skyIbo_};
   glDeleteBuffers(7, bufs);
-  GLuint vaos[] = {emptyVao_, particleVao_, lineVao_, overlayVao_, skyVao_};
-  glDeleteVertexArrays(5, vaos);
+  GLuint vaos[] = {particleVao_, lineVao_, overlayVao_, skyVao_};
+  glDeleteVertexArrays(4, vaos);
   GLuint texs[] = {white_, spriteArray_};
   glDeleteTextures(2, texs);
   GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_};
@@ -72,7 +72,6 @@ bool Renderer::init() {
   if (!ok) return false;
 
   glGenBuffers(1, &instanceVbo_);
-  glGenVertexArrays(1, &emptyVao_);
   // Changing attribute offsets per draw makes software drivers rebuild their vertex fetch code;
   // with base instances every run reads the one instance layout at a different start.
   baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
@@ -377,7 +376,7 @@ Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
   return &g;
 }
 
-GLuint Renderer::textureFor(const Texture& t, bool mipmaps) {
+GLuint Renderer::textureFor(const Texture& t) {
   if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * size_t(t->height) * 4) return white_;
   GpuTexture& g = textures_[t.get()];
   bool stale = g.owner.lock() != t;
@@ -410,7 +409,6 @@ GLuint Renderer::textureFor(const Texture& t, bool mipmaps) {
     g.owner = t;
     g.version = t->version;
   }
-  (void)mipmaps;
   return g.id;
 }
 
@@ -997,7 +995,7 @@ void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int 
       int mode = cmd.texture ? (cmd.alphaTexture ? 2 : 1) : 0;
       glUniform1i(overlay_.loc("uMode"), mode);
       if (cmd.texture) {
-        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture, false));
+        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture));
         glBindSampler(0, cmd.texture->filterNearest ? samplerNearest_ : samplerClamp_);
       }
       glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,

@@ -99,7 +99,7 @@ class Renderer {
 
   GpuMesh* meshFor(const Mesh& m);
   GpuMesh* terrainMeshFor(const Terrain& t);
-  GLuint textureFor(const Texture& t, bool mipmaps = true);
+  GLuint textureFor(const Texture& t);
   int spriteLayerFor(const Texture& t);
   void uploadMesh(GpuMesh& g, const MeshData& m);
   void drawItems(std::vector<DrawItem>& items, bool transparent);
@@ -125,7 +125,6 @@ class Renderer {
   GLuint instanceVbo_ = 0;
   bool baseInstance_ = false;  // GL 4.2 / ARB_base_instance: runs need no attribute rebinding
   size_t instanceCap_ = 0;
-  GLuint emptyVao_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   size_t particleCap_ = 0;
   GLuint lineVao_ = 0, lineVbo_ = 0;
