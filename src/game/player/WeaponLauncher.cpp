@@ -130,15 +130,14 @@ void WeaponLauncher::Shoot() {
 
   if (!Shell.empty()) {
     Vec3 aim = aimVector();
+    // Along the aim vector for the player; along the launch point otherwise, and also when there is
+    // no crosshair to aim through (a zero aim would leave the shot hanging in the air).
     auto launch = [&](Object* point, bool alongAim) -> Object* {
-      // A zero aim (no crosshair to aim through) keeps the launch point's own heading.
       bool useAim = alongAim && length(aim) > 1e-4f;
-      Quat rot = useAim ? lookRotation(aim) : point->rotation();
-      Object* s = instantiate(Shell, point->position(), rot);
+      Object* s = instantiate(Shell, point->position(), useAim ? lookRotation(aim) : point->rotation());
       if (!s) return nullptr;
       destroy(s, ShellLifeTime);
-      if (auto* body = s->getComponent<Rigidbody>())
-        body->addForce((useAim ? aim : (alongAim ? Vec3(0) : point->forward())) * float(ShellOutForce));
+      if (auto* body = s->getComponent<Rigidbody>()) body->addForce((useAim ? aim : point->forward()) * float(ShellOutForce));
       return s;
     };
     if (n != "GuideMissile") {
