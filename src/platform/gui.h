@@ -17,6 +17,7 @@
 
 #include "platform/assets.h"
 #include "platform/codec.h"
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/value.h"
@@ -196,6 +197,8 @@ class UiButton : public UiElement {
   bool interactable = true;
   Texture hoverSprite;
   Texture pressedSprite;
+  /// Keys that press the button as a finger would (held: pressed; let go: released and clicked).
+  std::vector<Key> keys;
   UiButton() { rect = {0, 0, 0, 0}; }
 
   bool isPressed() const { return pressedBy_ != kNone; }

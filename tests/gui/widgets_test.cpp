@@ -80,6 +80,16 @@ TEST_F(Widgets, AButtonCallsItsMethodsByNameOnPressReleaseAndClick) {
                                               "SelectLevel Sea", "level1"}));
 }
 
+TEST_F(Widgets, ABoundKeyPressesReleasesAndClicksItsButton) {
+  std::string scene = kButtonScene;
+  scene.replace(scene.find(R"("onPress")"), 0, R"("keys": ["E"], )");
+  boot("@1 key E down\n@3 key E up\n", scene);
+  frames(2);
+  EXPECT_EQ(take(), (std::vector<std::string>{"FireBullets true"}));
+  frames(2);
+  EXPECT_EQ(take(), (std::vector<std::string>{"FireBullets false", "Briefing 17", "SelectLevel Sea", "level1"}));
+}
+
 TEST_F(Widgets, AHeldButtonThatDisappearsLetsGo) {
   boot("@0 touch 0 400 240 down\n", kButtonScene);
   frames(1);

@@ -478,6 +478,18 @@ void GuiModule::processPointers() {
     }
   }
 
+  // Bound keys press and release their buttons like a finger of their own (ids below any finger's).
+  for (ComponentId id : widgetIds_) {
+    auto* b = dynamic_cast<UiButton*>(Ref<Component>::fromId(id).get());
+    if (!b) continue;
+    for (size_t k = 0; k < b->keys.size(); ++k) {
+      const int finger = -1000 - int(k);
+      if (input::keyDown(b->keys[k]) && b->interactable && b->isActiveAndEnabled()) b->pointerPressed(finger);
+      if (input::keyUp(b->keys[k]) && b->isPressed()) b->pointerReleased(finger, true);
+      if (!Ref<Component>::fromId(id)) break;  // a call removed the button
+    }
+  }
+
   for (ObjectId id : before)
     if (std::find(now.begin(), now.end(), id) == now.end()) deliver(id, false);
 }

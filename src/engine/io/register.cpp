@@ -59,6 +59,7 @@ void registerIoTypes(TypeRegistry& r) {
       .field("interactable", &UiButton::interactable)
       .field("hoverSprite", &UiButton::hoverSprite)
       .field("pressedSprite", &UiButton::pressedSprite)
+      .field("keys", &UiButton::keys)
       .method("click", &UiButton::click);
 
   auto panel = r.add<UiPanel>("UiPanel");
