@@ -1,0 +1,47 @@
+// Every scene in the build list and every template of the game's data loads without a data error.
+#include <filesystem>
+
+#include "engine/scene.h"
+#include "game/state/GlobalEngine.h"
+#include "support/game_fixture.h"
+
+using namespace sf;
+
+namespace {
+
+class GameData : public test::GameFixture {};
+
+TEST_F(GameData, EverySceneOfTheBuildListLoads) {
+  startRealGame();
+  GlobalEngine::currentScene = 1;  // "Loading" then has a mission to load
+  const auto scenes = engine_->scenes().buildList();
+  ASSERT_GE(scenes.size(), 15u);
+  EXPECT_EQ(scenes[0], "startup");
+  EXPECT_EQ(scenes[2], "main menu");
+  for (const std::string& name : scenes) {
+    EXPECT_NO_THROW(engine_->scenes().loadNow(name)) << name;
+    frames(1);
+  }
+  for (const auto& line : engine_->logger().lines())
+    EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST_F(GameData, EveryTemplateMakesACopy) {
+  startRealGame();
+  engine_->scenes().loadNow("Sea");
+  int count = 0;
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(SKYFANG_DATA_DIR) / "templates")) {
+    if (f.path().extension() != ".json") continue;
+    std::string name = f.path().stem().string();
+    Object* copy = nullptr;
+    EXPECT_NO_THROW(copy = engine_->scenes().instantiateOrThrow(name, {0, 60, 0}, identityQuat(), true)) << name;
+    EXPECT_NE(copy, nullptr) << name;
+    ++count;
+  }
+  frames(2);
+  EXPECT_GE(count, 30) << "the templates folder was not found or is nearly empty";
+  for (const auto& line : engine_->logger().lines())
+    EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+}  // namespace
