@@ -28,7 +28,6 @@ const char* const kUsage =
     "  --fullscreen, --windowed\n"
     "  --no-vsync             do not wait for the display between frames\n"
     "  --bench frames         print frame timings, launch time and memory at the end\n"
-    "  --bot                  let the built-in pilot fly\n"
     "  --data DIR             the game's data folder\n";
 
 namespace {
@@ -69,7 +68,6 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     if (a == "--fullscreen") { o.fullscreen = true; continue; }
     if (a == "--windowed") { o.fullscreen = false; continue; }
     if (a == "--no-vsync") { o.vsync = false; continue; }
-    if (a == "--bot") { o.bot = true; continue; }
     // Every remaining flag takes a value.
     static const char* const withValue[] = {"--scene", "--mission", "--frames", "--seconds", "--dt", "--seed",
                                             "--script", "--dump", "--prefs", "--log-level", "--screenshot",

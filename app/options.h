@@ -30,8 +30,7 @@ struct AppOptions {
   bool fullscreen = false;
   bool vsync = true;
   // run modes
-  std::string bench;  // name of a --bench scenario
-  bool bot = false;
+  std::string bench;  // --bench scenario: "frames"
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };
 
