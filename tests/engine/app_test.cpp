@@ -1,51 +1,32 @@
 // The skyfang executable: flags, exit codes, the start-up path and repeatable headless runs.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
 #include "app/cli.h"
 #include "support/fixture.h"
+#include "support/run_game.h"
 
 using namespace sf;
 
 namespace {
-
-struct RunResult {
-  int code = -1;
-  std::string err;
-};
-
-// Runs the game binary with these arguments; stderr is captured.
-RunResult runGame(const std::vector<std::string>& args, const test::TempDir& dir) {
-  std::string errFile = (dir.path() / "stderr.txt").string();
-  pid_t pid = fork();
-  if (pid == 0) {
-    FILE* f = freopen(errFile.c_str(), "w", stderr);
-    (void)f;
-    std::vector<char*> argv{const_cast<char*>(SKYFANG_EXE)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SKYFANG_EXE, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(errFile);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.err = ss.str();
-  return r;
-}
 
 std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+struct RunResult {
+  int code = -1;
+  std::string err;
+};
+
+// Runs the game binary with these arguments, keeping what it wrote to stderr.
+RunResult runGame(const std::vector<std::string>& args, const test::TempDir& dir) {
+  auto errFile = dir.path() / "stderr.txt";
+  int code = test::runGame(args, errFile.string());
+  return {code, slurp(errFile)};
 }
 
 TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {

@@ -1,32 +1,15 @@
 // The UIDemo scene in the real executable, headless: a keyboard-only player holds every zone, a
 // button click opens the help panel, and nothing logs an error.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "support/fixture.h"
+#include "support/run_game.h"
 
 namespace {
 
-int runGame(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen("/dev/null", "w", stderr)) _exit(126);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    std::vector<char*> argv{const_cast<char*>(SKYFANG_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SKYFANG_BINARY, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 TEST(UiDemo, EveryZoneAnswersItsKeyAndTheHelpButtonOpensItsPanel) {
   sf::test::TempDir dir;
@@ -40,7 +23,7 @@ TEST(UiDemo, EveryZoneAnswersItsKeyAndTheHelpButtonOpensItsPanel) {
 @2 pointer 473 44 up
 )");
   const std::string dump = (dir.path() / "dump.json").string();
-  ASSERT_EQ(runGame({"--headless", "--scene", "UIDemo", "--frames", "4", "--script", (dir.path() / "s.txt").string(), "--dump", dump}), 0);
+  ASSERT_EQ(sf::test::runGame({"--headless", "--scene", "UIDemo", "--frames", "4", "--script", (dir.path() / "s.txt").string(), "--dump", dump}), 0);
   std::ifstream in(dump);
   nlohmann::json d = nlohmann::json::parse(in);
   const nlohmann::json* zones = nullptr;

@@ -1,8 +1,5 @@
 // The renderer on SDL's offscreen driver: what lands on which pixel, materials, visibility,
 // lights, batching, the 2D overlay and repeatable headless screenshots.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,6 +8,7 @@
 
 #include "content/textures.h"
 #include "render_fixture.h"
+#include "support/run_game.h"
 
 using namespace sf;
 
@@ -182,21 +180,6 @@ TEST_F(RenderGl, OverlayDrawsPlainAndTexturedQuadsWithTheOriginTopLeft) {
   EXPECT_TRUE(near(pixel(again, 450, 480 - 1 - 320), {1, 1, 0}));
 }
 
-// Runs the game binary and waits for it; its stderr goes to `errFile` (or nowhere).
-int runGame(const std::vector<std::string>& args, const std::string& errFile = "/dev/null") {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(errFile.c_str(), "w", stderr)) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(SKYFANG_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SKYFANG_BINARY, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -209,7 +192,7 @@ TEST(HeadlessScreenshots, TwoRunsOfTheDemoGiveTheSamePicture) {
   test::TempDir dir;
   std::string a = (dir.path() / "a.png").string(), b = (dir.path() / "b.png").string();
   for (const std::string& f : {a, b})
-    ASSERT_EQ(runGame({"--headless", "--scene", "Demo", "--frames", "40", "--screenshot", f, "--data", SKYFANG_DATA_DIR,
+    ASSERT_EQ(test::runGame({"--headless", "--scene", "Demo", "--frames", "40", "--screenshot", f, "--data", SKYFANG_DATA_DIR,
                        "--prefs", (dir.path() / "prefs.json").string()}),
               0);
   std::string pa = slurp(a), pb = slurp(b);
@@ -246,7 +229,7 @@ TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMista
     dir.write("run.script", line + "\n@5 quit\n");
     std::string err = (dir.path() / "err.txt").string();
     // No --screenshot: the script's command alone must bring the renderer up.
-    EXPECT_EQ(runGame({"--headless", "--scene", "Demo", "--frames", "8", "--script", (dir.path() / "run.script").string(),
+    EXPECT_EQ(test::runGame({"--headless", "--scene", "Demo", "--frames", "8", "--script", (dir.path() / "run.script").string(),
                        "--data", SKYFANG_DATA_DIR, "--prefs", (dir.path() / "prefs.json").string()},
                       err),
               c.exitCode);
