@@ -120,6 +120,13 @@ const json& SceneManager::templateJson(std::string_view name) {
 }
 
 namespace {
+// The name an object of the data will have, for error messages before it exists.
+std::string nameInData(const json& o) {
+  for (const char* key : {"name", "template"})
+    if (o.is_object() && o.contains(key) && o[key].is_string()) return o[key].get<std::string>();
+  return "Object";
+}
+
 std::string placeOf(const std::string& file, const std::string& where) {
   return file + ": object '" + where + "'";
 }
@@ -194,12 +201,7 @@ Object* SceneManager::build(const json& obj, Object* parent, ObjectId contextRoo
     const json& ch = obj["children"];
     if (!ch.is_array()) throw LoadError(placeOf(file, path) + ", field 'children': expected an array");
     for (const json& cj : ch) {
-      std::string childName = cj.is_object() && cj.contains("name") && cj["name"].is_string()
-                                  ? cj["name"].get<std::string>()
-                                  : (cj.is_object() && cj.contains("template") && cj["template"].is_string()
-                                         ? cj["template"].get<std::string>()
-                                         : "Object");
-      build(cj, o, ctx, file, path + "/" + childName, jobs, created, depth + 1);
+      build(cj, o, ctx, file, path + "/" + nameInData(cj), jobs, created, depth + 1);
     }
   }
   if (obj.contains("interpolate")) {
@@ -341,11 +343,7 @@ void SceneManager::loadNow(const std::string& name) {
   w.setHideNew(true);
   try {
     for (const json& oj : j["objects"]) {
-      std::string n = oj.is_object() && oj.contains("name") && oj["name"].is_string() ? oj["name"].get<std::string>()
-                      : oj.is_object() && oj.contains("template") && oj["template"].is_string()
-                          ? oj["template"].get<std::string>()
-                          : "Object";
-      newRoots.push_back(build(oj, nullptr, {}, p.string(), n, jobs, created, 0)->id());
+      newRoots.push_back(build(oj, nullptr, {}, p.string(), nameInData(oj), jobs, created, 0)->id());
     }
     applyFields(jobs, newRoots);
   } catch (...) {
