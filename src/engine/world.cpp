@@ -515,12 +515,27 @@ Object* World::findByPath(std::string_view path) const {
 }
 
 std::vector<Component*> World::componentsMatching(bool (*match)(Component*)) const {
-  std::vector<Component*> out;
-  for (Object* o : allObjects()) {
-    if (!o->activeInHierarchy_ || o->hidden_) continue;
-    for (Component* c : o->components_)
-      if (!c->removed_ && match(c)) out.push_back(c);
+  // Scan the component table, then put the few matches in creation order (object, then its own
+  // component order), rather than sorting every object of the world on each call.
+  struct Hit {
+    uint64_t order;
+    size_t index;
+    Component* c;
+  };
+  std::vector<Hit> hits;
+  for (const auto& slot : components_) {
+    Component* c = slot.comp.get();
+    if (!c || c->removed_ || !match(c)) continue;
+    Object* o = get(c->object_);
+    if (!o || !o->activeInHierarchy_ || o->hidden_) continue;
+    size_t index = size_t(std::find(o->components_.begin(), o->components_.end(), c) - o->components_.begin());
+    hits.push_back({o->creationOrder_, index, c});
   }
+  std::sort(hits.begin(), hits.end(),
+            [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; });
+  std::vector<Component*> out;
+  out.reserve(hits.size());
+  for (const Hit& h : hits) out.push_back(h.c);
   return out;
 }
 

@@ -297,3 +297,28 @@ TEST_F(Interpolation, ObjectsAreDrawnBetweenTheirLastTwoStepPoses) {
 }
 
 }  // namespace
+
+namespace {
+
+class FindByType : public test::EngineFixture {};
+
+TEST_F(FindByType, ComponentsOfATypeComeInCreationOrderWhateverSlotsTheyReuse) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "FrameOnly"}, {"type": "FrameOnly"}]},
+    {"name": "b", "components": [{"type": "FrameOnly"}]}, {"name": "off", "active": false, "components": [{"type": "FrameOnly"}]}]})");
+  Engine& e = start();
+  e.types().add<FrameOnly>("FrameOnly");
+  e.loadFirstScene("A");
+  destroy(findObject("a"));
+  frames(1);
+  Object* c = createObject("c");  // reuses the freed slots
+  c->addComponent<FrameOnly>();
+  Object* d = createObject("d");
+  d->addComponent<FrameOnly>();
+  auto all = findAllOfType<FrameOnly>();
+  ASSERT_EQ(all.size(), 3u) << "inactive objects are left out";
+  EXPECT_EQ(all[0]->name(), "b");
+  EXPECT_EQ(all[1]->name(), "c");
+  EXPECT_EQ(all[2]->name(), "d");
+}
+
+}  // namespace
