@@ -156,6 +156,10 @@ void World::refreshActive(Object& o, bool parentActive, std::vector<Component*>&
 void World::setActive(Object& o, bool on) {
   if (o.activeSelf_ == on) return;
   o.activeSelf_ = on;
+  updateActivity(o);
+}
+
+void World::updateActivity(Object& o) {
   Object* p = get(o.parent_);
   bool parentActive = p ? p->activeInHierarchy_ : true;
   std::vector<Component*> toCreate, toEnable, toDisable;
@@ -216,10 +220,7 @@ void World::setParent(Object& o, Object* parent, bool keepWorld) {
     o.localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
   o.markPlacementDirty();
-  // Activity may change with the new parent.
-  bool wasSelf = o.activeSelf_;
-  o.activeSelf_ = !wasSelf;  // force setActive to re-evaluate
-  setActive(o, wasSelf);
+  updateActivity(o);  // the new parent may be shown or hidden
 }
 
 void World::untag(Object& o) {

@@ -98,6 +98,8 @@ class World {
   void refreshActive(Object& o, bool parentActive, std::vector<Component*>& toCreate,
                      std::vector<Component*>& toEnable, std::vector<Component*>& toDisable,
                      std::vector<Object*>& deactivated);
+  /// Brings the subtree's activity in line with its own flags and its parent's, running the hooks.
+  void updateActivity(Object& o);
   void runCreate(Component& c);
   void runEnable(Component& c);
   void runDisable(Component& c);
