@@ -54,19 +54,19 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(1, &waterMesh_.vao);
   glDeleteBuffers(1, &waterMesh_.vbo);
   glDeleteBuffers(1, &waterMesh_.ibo);
-  GLuint bufs[] = {instanceVbo_, particleVbo_, lineVbo_, overlayVbo_, overlayIbo_, skyVbo_, skyIbo_};
-  glDeleteBuffers(7, bufs);
-  GLuint vaos[] = {particleVao_, lineVao_, overlayVao_, skyVao_};
-  glDeleteVertexArrays(4, vaos);
+  GLuint bufs[] = {instanceVbo_, particleVbo_, lineVbo_, overlayVbo_, overlayIbo_, skyVbo_, skyIbo_, quadVbo_};
+  glDeleteBuffers(8, bufs);
+  GLuint vaos[] = {particleVao_, lineVao_, overlayVao_, skyVao_, quadVao_};
+  glDeleteVertexArrays(5, vaos);
   GLuint texs[] = {white_, spriteArray_};
   glDeleteTextures(2, texs);
   GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_};
   glDeleteSamplers(3, samplers);
-  for (Program* p : {&lit_, &sky_, &water_, &particle_, &line_, &overlay_}) p->destroy();
+  for (Program* p : {&lit_, &sky_, &sun_, &water_, &particle_, &line_, &overlay_}) p->destroy();
 }
 
 bool Renderer::init() {
-  bool ok = lit_.build("lit", kLitVS, kLitFS) && sky_.build("sky", kSkyVS, kSkyFS) &&
+  bool ok = lit_.build("lit", kLitVS, kLitFS) && sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
             water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
             line_.build("lines", kLineVS, kLineFS) && overlay_.build("overlay", k2dVS, k2dFS);
   if (!ok) return false;
@@ -148,9 +148,10 @@ bool Renderer::init() {
   glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  // The sky's screen grid: fine enough for the gradient, which bends most near the horizon.
+  // The sky's screen grid: fine enough for the gradient and the glow about the sun, coarse
+  // enough that a software rasteriser meets few triangle edges.
   {
-    const int gx = 16, gy = 24;
+    const int gx = 10, gy = 14;
     std::vector<float> v;
     std::vector<uint32_t> idx;
     for (int j = 0; j <= gy; ++j)
@@ -172,6 +173,15 @@ bool Renderer::init() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
     glBindVertexArray(0);
     skyIndexCount_ = GLsizei(idx.size());
+    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &quadVao_);
+    glGenBuffers(1, &quadVbo_);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glBindVertexArray(0);
   }
 
   // The sea: rings about the camera, each wider than the last (unit radius; scaled per water).
@@ -598,6 +608,37 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
   glBindVertexArray(0);
 }
 
+void Renderer::drawSun(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY) {
+  // The halo fades out within about 14 degrees of the sun; past that square nothing is added.
+  const float kHalo = 14 * kDegToRad;
+  Vec3 toSun = -sunDir_;
+  float ahead = glm::dot(toSun, fwd);
+  if (ahead <= 0.05f || env_.sunSize <= 0) return;
+  Vec2 at{glm::dot(toSun, right) / ahead / tanX, glm::dot(toSun, up) / ahead / tanY};
+  // The square's half size on screen, with room for the stretch away from the view's centre.
+  float half = std::tan(kHalo) / ahead / ahead;
+  Vec2 size{half / tanX, half / tanY};
+  if (std::abs(at.x) - size.x > 1 || std::abs(at.y) - size.y > 1) return;
+  float e = std::cos(kHalo), e4 = e * e * e * e, e16 = e4 * e4 * e4 * e4;
+  sun_.use();
+  glUniform4f(sun_.loc("uQuad"), at.x, at.y, size.x, size.y);
+  glUniform3fv(sun_.loc("uCamRight"), 1, &right.x);
+  glUniform3fv(sun_.loc("uCamUp"), 1, &up.x);
+  glUniform3fv(sun_.loc("uCamFwd"), 1, &fwd.x);
+  glUniform2f(sun_.loc("uTan"), tanX, tanY);
+  glUniform3fv(sun_.loc("uSunDir"), 1, &sunDir_.x);
+  glUniform3fv(sun_.loc("uSunColor"), 1, &sunColor_.x);
+  glUniform1f(sun_.loc("uSunSize"), env_.sunSize);
+  glUniform1f(sun_.loc("uEdge"), e16 * e16 * e16 * e16 * e16);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glBindVertexArray(quadVao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  stats_.drawCalls++;
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+}
+
 void Renderer::drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos) {
   water_.use();
   setFrameUniforms(water_, viewProj, camPos);
@@ -916,8 +957,9 @@ void Renderer::drawScene(int width, int height) {
   glBindVertexArray(skyVao_);
   glDisable(GL_CULL_FACE);
   glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
-  glEnable(GL_CULL_FACE);
   stats_.drawCalls++;
+  drawSun(fwd, right, up, tanX, tanY);
+  glEnable(GL_CULL_FACE);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -103,6 +103,7 @@ class Renderer {
   int spriteLayerFor(const Texture& t);
   void uploadMesh(GpuMesh& g, const MeshData& m);
   void drawItems(std::vector<DrawItem>& items, bool transparent);
+  void drawSun(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY);
   void drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos);
   void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up);
   void drawLines(const Mat4& viewProj);
@@ -121,7 +122,7 @@ class Renderer {
   Vec4 seaBounds_{};  // min x, min z, max x, max z
   float near_ = 0.3f, far_ = 1000, cx_ = 1, sx_ = 0, cy_ = 1, sy_ = 0;
 
-  Program lit_, sky_, water_, particle_, line_, overlay_;
+  Program lit_, sky_, sun_, water_, particle_, line_, overlay_;
   GLuint instanceVbo_ = 0;
   bool baseInstance_ = false;  // GL 4.2 / ARB_base_instance: runs need no attribute rebinding
   size_t instanceCap_ = 0;
@@ -137,7 +138,7 @@ class Renderer {
   std::unordered_map<const MeshData*, GpuMesh> meshes_;
   std::unordered_map<const Image*, GpuTexture> textures_;
   GpuMesh waterMesh_;
-  GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+  GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
   GLsizei skyIndexCount_ = 0;
   std::vector<DrawItem> opaque_, transparent_;
   std::vector<Instance> instances_;

@@ -77,9 +77,8 @@ void main() {
 }
 )";
 
-// Shared by the sky and the water: the sky's colour in a direction.
-// Shared by the sky and the water: the sky's colour in a direction. Written without pow() and
-// smoothstep(): on a software rasteriser this runs for half the screen's pixels.
+// Shared by the sky and the water, per vertex: the sky's colour in a direction, with the sun's
+// wide glow.
 #define SF_SKY_FN                                                                          \
   "uniform vec3 uSkyTop;\n"                                                                \
   "uniform vec3 uSkyHorizon;\n"                                                            \
@@ -88,7 +87,7 @@ void main() {
   "uniform vec3 uSunDir;\n"                                                                \
   "uniform vec3 uSunColor;\n"                                                              \
   "uniform float uSunSize;\n"                                                              \
-  "vec3 skyColor(vec3 d, float sunDisc) {\n"                                               \
+  "vec3 skyColor(vec3 d) {\n"                                                              \
   "  float y = d.y;\n"                                                                     \
   "  float up = clamp(y * 1.15, 0.0, 1.0);\n"                                              \
   "  float dn = clamp(-y * 4.0, 0.0, 1.0);\n"                                              \
@@ -96,40 +95,62 @@ void main() {
   "                   : mix(uSkyHorizon, uSkyBottom, dn * (2.0 - dn));\n"                  \
   "  c = mix(uFogColor, c, clamp(abs(y) * 6.0 + 0.1, 0.0, 1.0));\n"                        \
   "  float s = max(dot(d, -uSunDir), 0.0);\n"                                              \
-  "  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;\n" \
-  "  c += uSunColor * uSunSize * (s8 * s2 * 0.22 + s64 * s16 * 0.45 * sunDisc);\n"         \
-  "  c += uSunColor * sunDisc * clamp((s - 0.9994 + 0.0004 * uSunSize) * 4000.0, 0.0, 1.0) * 4.0;\n" \
+  "  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;\n"                                      \
+  "  c += uSunColor * uSunSize * (s8 * s2 * 0.22);\n"                                       \
   "  return c;\n"                                                                          \
   "}\n"
 
-// The sky: a screen grid at the far plane whose corners carry the gradient and the sun's wide glow;
-// per pixel only the sun's disc and halo (the sky covers half the screen, so this stays small).
+// The sky: a coarse screen grid at the far plane whose corners carry the gradient and the sun's
+// wide glow. Its pixels only copy a colour: on a software rasteriser the sky covers half the screen.
 inline constexpr const char* kSkyVS = "#version 330 core\n" SF_SKY_FN R"(
 layout(location = 0) in vec2 aPos;  // -1..1 screen grid
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 uniform vec3 uCamFwd;
 uniform vec2 uTan;
-out vec3 vDir;
 out vec3 vColor;
 void main() {
-  vDir = uCamFwd + uCamRight * (aPos.x * uTan.x) + uCamUp * (aPos.y * uTan.y);
-  vColor = skyColor(normalize(vDir), 0.0);
+  vec3 dir = uCamFwd + uCamRight * (aPos.x * uTan.x) + uCamUp * (aPos.y * uTan.y);
+  vColor = skyColor(normalize(dir));
   gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFS = R"(#version 330 core
+in vec3 vColor;
+out vec4 frag;
+void main() { frag = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc and narrow halo, added over the sky in a screen square about the sun, drawn only
+// when the sun is in view. The halo is lowered by its value at the square's edge so no seam shows.
+inline constexpr const char* kSunVS = R"(#version 330 core
+layout(location = 0) in vec2 aPos;  // -1..1
+uniform vec4 uQuad;  // centre and half size, in clip space
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform vec3 uCamFwd;
+uniform vec2 uTan;
+out vec3 vDir;
+void main() {
+  vec2 p = uQuad.xy + aPos * uQuad.zw;
+  vDir = uCamFwd + uCamRight * (p.x * uTan.x) + uCamUp * (p.y * uTan.y);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSunFS = R"(#version 330 core
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSunSize;
+uniform float uEdge;  // the halo's value at the square's edge
 in vec3 vDir;
-in vec3 vColor;
 out vec4 frag;
 void main() {
   float s = max(dot(normalize(vDir), -uSunDir), 0.0);
   float s4 = s * s * s * s, s16 = s4 * s4 * s4 * s4, s64 = s16 * s16 * s16 * s16;
-  vec3 c = vColor + uSunColor * uSunSize * (s64 * s16 * 0.45);
+  float halo = max(s64 * s16 - uEdge, 0.0) / (1.0 - uEdge);
+  vec3 c = uSunColor * uSunSize * (halo * 0.45);
   c += uSunColor * clamp((s - 0.9994 + 0.0004 * uSunSize) * 4000.0, 0.0, 1.0) * 4.0;
   frag = vec4(c, 1.0);
 }
@@ -180,7 +201,7 @@ void main() {
   R.y = abs(R.y);
   float sunLit = max(-uSunDir.y, 0.0);
   vec3 body = mix(uDeep, uShallow, ndv * ndv * 0.6) * (uAmbSky * 0.9 + uSunColor * sunLit * 0.55);
-  vec3 c = mix(body, skyColor(R, 0.0), fresnel * 0.85);
+  vec3 c = mix(body, skyColor(R), fresnel * 0.85);
   float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
   vColor = vec4(mix(c, uFogColor, fog), mix(uOpacity, 1.0, max(fresnel, fog)));
   vNormal = N;
