@@ -157,7 +157,7 @@ void main() {
 )";
 
 // The sea: a disc of rings around the camera (dense near, sparse far), shaded per vertex; per
-// pixel only the sun's glitter on the ripples.
+// pixel only the sun's glint.
 inline constexpr const char* kWaterVS = "#version 330 core\n" SF_SKY_FN R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
@@ -171,10 +171,9 @@ uniform vec3 uShallow;
 uniform vec3 uAmbSky;
 uniform float uOpacity;
 out vec4 vColor;
-out vec3 vNormal;
-out vec3 vToCam;
-out vec2 vRipple;  // world x/z, for the ripples
-out float vGlitter;
+out vec4 vNormal;
+out vec4 vHalf;
+out vec2 vRipple;
 // One swell: its height, and its slope into s.
 float wave(vec2 d, float len, float amp, vec2 p, inout vec2 s) {
   float k = 6.2831853 / (uWave.y * len);
@@ -197,42 +196,44 @@ void main() {
   float ndv = max(dot(N, V), 0.0);
   float f = 1.0 - ndv, f2 = f * f;
   float fresnel = 0.03 + 0.97 * f2 * f2 * f;
-  vec3 R = reflect(-V, N);
-  R.y = abs(R.y);
+  vec3 Rs = reflect(-V, N);
+  vec3 R = vec3(Rs.x, abs(Rs.y), Rs.z);
   float sunLit = max(-uSunDir.y, 0.0);
   vec3 body = mix(uDeep, uShallow, ndv * ndv * 0.6) * (uAmbSky * 0.9 + uSunColor * sunLit * 0.55);
   vec3 c = mix(body, skyColor(R), fresnel * 0.85);
   float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
   vColor = vec4(mix(c, uFogColor, fog), mix(uOpacity, 1.0, max(fresnel, fog)));
-  vNormal = N;
-  vToCam = toCam;
-  vRipple = wp.xz;
-  vGlitter = (1.0 - fog) * clamp(1.0 - dist / 220.0, 0.0, 1.0);
+  // The sun's wide sheen per vertex. Per pixel only its glint, on ripples that sparkle close by:
+  // the ripples are parabolic waves (cheaper than cosines) and the glint is a half-vector one.
+  float near = clamp(1.0 - dist / 220.0, 0.0, 1.0);
+  float glint = (1.0 - fog) * (0.3 + 0.7 * near);
+  float h = max(dot(Rs, -uSunDir), 0.0), h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
+  vColor.rgb += uSunColor * (h16 * h8 * 0.08 * glint);
+  vNormal = vec4(N, (1.0 - fog) * near);
+  vHalf = vec4(normalize(V - uSunDir), glint * 2.5);
+  float t = uWave.w * uWave.z;
+  vRipple = vec2(dot(vec2(0.2, 0.98), wp.xz) + t, dot(vec2(-0.86, -0.5), wp.xz) + t) / (uWave.y * vec2(0.11, 0.07));
   gl_Position = uViewProj * wp;
 }
 )";
 
 inline constexpr const char* kWaterFS = R"(#version 330 core
-uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec4 uWave;
 in vec4 vColor;
-in vec3 vNormal;
-in vec3 vToCam;
-in vec2 vRipple;
-in float vGlitter;
+in vec4 vNormal;  // the swell's normal, how much the ripples show
+in vec4 vHalf;    // half vector between the eye and the sun, glint strength
+in vec2 vRipple;  // the two ripples' phases, in wavelengths
 out vec4 frag;
 void main() {
-  // Two small ripples tilt the normal close by; far off the swell's normal is enough.
-  float k1 = 6.2831853 / (uWave.y * 0.11), k2 = 6.2831853 / (uWave.y * 0.07), t = uWave.w * uWave.z;
-  vec2 g = vec2(0.2, 0.98) * (uWave.x * 0.06 * k1 * cos(k1 * (dot(vec2(0.2, 0.98), vRipple) + t))) +
-           vec2(-0.86, -0.5) * (uWave.x * 0.04 * k2 * cos(k2 * (dot(vec2(-0.86, -0.5), vRipple) + t)));
-  vec3 N = normalize(vNormal + vec3(-g.x, 0.0, -g.y) * vGlitter);
-  vec3 R = reflect(-normalize(vToCam), N);
-  float s = max(dot(R, -uSunDir), 0.0);
+  // A parabola per half wave, in -1..1: close enough to a cosine for a ripple's slope.
+  vec2 p = fract(vRipple) * 2.0 - 1.0;
+  vec2 w = p * (2.0 - abs(p) * 2.0);
+  vec2 g = (vec2(0.2, 0.98) * (w.x * 3.43) + vec2(-0.86, -0.5) * (w.y * 3.59)) * (uWave.x / uWave.y);
+  vec3 n = vNormal.xyz + vec3(-g.x, 0.0, -g.y) * vNormal.w;
+  float s = max(dot(n, vHalf.xyz) * inversesqrt(dot(n, n)), 0.0);
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s128 = s32 * s32 * s32 * s32;
-  vec3 c = vColor.rgb + uSunColor * (s128 * s32 * s32 * 2.5 + s16 * s8 * 0.08) * (0.3 + 0.7 * vGlitter);
-  frag = vec4(c, vColor.a);
+  frag = vec4(vColor.rgb + uSunColor * (s128 * s32 * s32 * s32 * s32 * vHalf.w), vColor.a);
 }
 )";
 
