@@ -62,11 +62,11 @@ Renderer::~Renderer() {
   glDeleteTextures(2, texs);
   GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_};
   glDeleteSamplers(3, samplers);
-  for (Program* p : {&lit_, &sky_, &sun_, &water_, &particle_, &line_, &overlay_}) p->destroy();
+  for (Program* p : {&lit_, &litPlain_, &sky_, &sun_, &water_, &particle_, &line_, &overlay_}) p->destroy();
 }
 
 bool Renderer::init() {
-  bool ok = lit_.build("lit", kLitVS, kLitFS) && sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
+  bool ok = lit_.build("lit", kLitVS, kLitFS) && litPlain_.build("lit, plain", kLitVS, kLitPlainFS) && sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
             water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
             line_.build("lines", kLineVS, kLineFS) && overlay_.build("overlay", k2dVS, k2dFS);
   if (!ok) return false;
@@ -495,10 +495,11 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   } else {
     // Terrain last, so what stands on it hides its pixels before they are shaded.
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::stable_sort(items.begin(), items.end(), [this](const DrawItem& a, const DrawItem& b) {
       bool ta = !a.mesh->chunks.empty(), tb = !b.mesh->chunks.empty();
       if (ta != tb) return tb;
       if (a.doubleSided != b.doubleSided) return b.doubleSided;
+      if ((a.texture == white_) != (b.texture == white_)) return b.texture == white_;  // fewer program changes
       if (a.mesh != b.mesh) return a.mesh->seq < b.mesh->seq;
       return a.texture < b.texture;
     });
@@ -527,10 +528,8 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCap_), nullptr, GL_STREAM_DRAW);  // orphan
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
-  lit_.use();
-  glUniform1f(lit_.loc("uAdditive"), 0);
-  bool cull = true, additive = false, textured = true;
-  glUniform1i(lit_.loc("uTextured"), 1);
+  Program* prog = nullptr;
+  bool cull = true, additive = false;
   glEnable(GL_CULL_FACE);
   for (const Run& r : runs) {
     const DrawItem& it = *r.item;
@@ -539,21 +538,25 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
       if (cull) glEnable(GL_CULL_FACE);
       else glDisable(GL_CULL_FACE);
     }
-    if (transparent && it.additive != additive) {
+    Program* want = it.texture != white_ ? &lit_ : &litPlain_;
+    bool blendChanged = transparent && it.additive != additive;
+    if (blendChanged) {
       additive = it.additive;
       glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-      glUniform1f(lit_.loc("uAdditive"), additive ? 1.0f : 0.0f);
+    }
+    if (want != prog || blendChanged) {
+      prog = want;
+      prog->use();
+      glUniform1f(prog->loc("uAdditive"), additive ? 1.0f : 0.0f);
     }
     glBindVertexArray(it.mesh->vao);
     if (!baseInstance_) {
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
       setInstanceAttribs(r.first * sizeof(Instance));
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, it.texture);
-    if (bool tex = it.texture != white_; tex != textured) {
-      textured = tex;
-      glUniform1i(lit_.loc("uTextured"), textured ? 1 : 0);
+    if (prog == &lit_) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, it.texture);
     }
     if (!it.mesh->chunks.empty() && r.count == 1) {
       // One placement of a chunked mesh: only the chunks in view, in one call.
@@ -903,7 +906,6 @@ void Renderer::drawScene(int width, int height) {
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
 
-  setFrameUniforms(lit_, viewProj, camPos);
   {
     float pos[32], col[32];
     for (size_t i = 0; i < points_.size(); ++i) {
@@ -916,11 +918,15 @@ void Renderer::drawScene(int width, int height) {
       col[i * 4 + 2] = points_[i].color.z;
       col[i * 4 + 3] = 1;
     }
-    glUniform1i(lit_.loc("uPointCount"), GLint(points_.size()));
-    if (!points_.empty()) {
-      glUniform4fv(lit_.loc("uPointPos"), GLsizei(points_.size()), pos);
-      glUniform4fv(lit_.loc("uPointColor"), GLsizei(points_.size()), col);
+    for (Program* p : {&lit_, &litPlain_}) {
+      setFrameUniforms(*p, viewProj, camPos);
+      glUniform1i(p->loc("uPointCount"), GLint(points_.size()));
+      if (!points_.empty()) {
+        glUniform4fv(p->loc("uPointPos"), GLsizei(points_.size()), pos);
+        glUniform4fv(p->loc("uPointColor"), GLsizei(points_.size()), col);
+      }
     }
+    lit_.use();
     glUniform1i(lit_.loc("uTex"), 0);
   }
   for (GLuint unit : {0u, 1u}) glBindSampler(unit, 0);
@@ -964,7 +970,6 @@ void Renderer::drawScene(int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  setFrameUniforms(lit_, viewProj, camPos);
   drawItems(transparent_, true);
 
   // Particles: every system's, sorted back to front, one draw.

@@ -122,7 +122,7 @@ class Renderer {
   Vec4 seaBounds_{};  // min x, min z, max x, max z
   float near_ = 0.3f, far_ = 1000, cx_ = 1, sx_ = 0, cy_ = 1, sy_ = 0;
 
-  Program lit_, sky_, sun_, water_, particle_, line_, overlay_;
+  Program lit_, litPlain_, sky_, sun_, water_, particle_, line_, overlay_;
   GLuint instanceVbo_ = 0;
   bool baseInstance_ = false;  // GL 4.2 / ARB_base_instance: runs need no attribute rebinding
   size_t instanceCap_ = 0;

@@ -66,15 +66,23 @@ void main() {
 
 inline constexpr const char* kLitFS = R"(#version 330 core
 uniform sampler2D uTex;
-uniform bool uTextured;  // false: plain colour, no texture read at all
 in vec2 vUV;
 in vec4 vMul;
 in vec3 vAdd;
 out vec4 frag;
 void main() {
-  vec4 c = uTextured ? texture(uTex, vUV) : vec4(1.0);
+  vec4 c = texture(uTex, vUV);
   frag = vec4(c.rgb * vMul.rgb + vAdd, c.a * vMul.a);
 }
+)";
+
+// For surfaces without a texture. A software rasteriser runs both sides of a branch, so a
+// texture read skipped by a uniform would still be paid for: this is its own program.
+inline constexpr const char* kLitPlainFS = R"(#version 330 core
+in vec4 vMul;
+in vec3 vAdd;
+out vec4 frag;
+void main() { frag = vec4(vMul.rgb + vAdd, vMul.a); }
 )";
 
 // Shared by the sky and the water, per vertex: the sky's colour in a direction, with the sun's
