@@ -238,7 +238,7 @@ class Water : public detail::RenderItem {
   float waveHeight = 0.35f;  // metres
   float waveLength = 18;     // metres
   float waveSpeed = 1.2f;    // metres per second
-  float opacity = 0.92f;
+  float opacity = 0.92f;     // below 1, the haze shows through where one looks down into it
 
   /// Surface height at a world x/z at game time `t` (the same waves the renderer draws).
   float heightAt(Vec3 world, double t) const;

@@ -96,6 +96,26 @@ TEST_F(RenderGl, HiddenRendererLeavesTheBackground) {
   EXPECT_EQ(hidden.rgba, gone.rgba);
 }
 
+TEST_F(RenderGl, RuggedTerrainShowsNoSkyThroughItsLevelOfDetailSeams) {
+  // Looking down over mountains: near chunks are drawn finer than far ones, and wherever two
+  // levels meet the coarser edge must not leave gaps to the sky behind.
+  loadScene(std::string(test::kCameraAndSky) + R"(,
+    {"name": "Ground", "position": [-1000, -150, -300], "components": [{"type": "Terrain", "fields": {
+       "size": 2000, "resolution": 129, "shape": "mountains", "height": 160, "frequency": 6, "seed": 3}}]})");
+  Object* cam = findObject("Main Camera");
+  camera()->farClip = 3000;
+  for (float yaw : {0.0f, 37.0f, 71.0f}) {
+    cam->setPosition({0, 120, 0});
+    cam->setEulerAngles({22, yaw, 0});
+    frames(1);
+    Image im = shot();
+    int sky = 0;
+    for (int y = 0; y < im.height * 2 / 5; ++y)
+      for (int x = 0; x < im.width; ++x) sky += near(pixel(im, x, y), kSky, 0.02f);
+    EXPECT_EQ(sky, 0) << "yaw " << yaw;
+  }
+}
+
 TEST_F(RenderGl, PointLightBrightensAndNeverGoesBelowDark) {
   loadScene(std::string(test::kCameraAndSky) + "," +
             cube("Wall", {0, 0, 12}, R"({"color": [0.8, 0.8, 0.8], "specular": 0})", 6) + R"(,

@@ -334,10 +334,14 @@ Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
   auto at = [&](int i, int j) { return uint32_t(j * cols + i); };
   const int C = 16;  // cells per chunk side
   std::vector<GpuMesh::Chunk> chunks;
-  for (int j0 = 0; j0 < rows - 1; j0 += C)
-    for (int i0 = 0; i0 < cols - 1; i0 += C) {
+  int chunkRows = 0, chunkCols = 0;
+  for (int j0 = 0; j0 < rows - 1; j0 += C, ++chunkRows)
+    for (int i0 = 0, col = 0; i0 < cols - 1; i0 += C, ++col) {
+      chunkCols = std::max(chunkCols, col + 1);
       int i1 = std::min(i0 + C, cols - 1), j1 = std::min(j0 + C, rows - 1);
       GpuMesh::Chunk ch;
+      ch.col = col;
+      ch.row = chunkRows;
       Vec3 lo{1e30f}, hi{-1e30f};
       for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
@@ -347,32 +351,33 @@ Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
       ch.centre = (lo + hi) * 0.5f;
       ch.radius = glm::length(hi - lo) * 0.5f;
       ch.top = hi.y;
-      for (int l = 0; l < 3; ++l) {
+      for (int l = 0; l < GpuMesh::Chunk::kLevels; ++l) {
         int st = 1 << l;
         if ((i1 - i0) % st || (j1 - j0) % st) st = 1;  // a ragged edge chunk stays fine
+        else ch.maxLevel = l;
         ch.lodFirst[l] = GLsizei(d.indices.size());
         for (int j = j0; j < j1; j += st)
           for (int i = i0; i < i1; i += st) {
             uint32_t a = at(i, j), b = at(i + st, j), c = at(i, j + st), e = at(i + st, j + st);
             d.indices.insert(d.indices.end(), {a, c, e, a, e, b});
           }
-        // Coarse chunks hang skirts, both faces, from each border sample down to its lowered copy:
-        // where a coarse edge meets a finer one the gap between them is covered. (Fine chunks need
-        // none: the gaps left where a fine edge rises above a coarse one are well under a pixel.)
+        ch.lodCount[l] = GLsizei(d.indices.size()) - ch.lodFirst[l];
+        // A skirt hangs, both faces, from each border sample down to its lowered copy: where this
+        // edge meets a finer one, the gaps between them are covered. (Where a finer edge rises
+        // above a coarser one the overlap shows nothing.)
         auto skirt = [&](uint32_t p, uint32_t q) {
           d.indices.insert(d.indices.end(), {p, q, q + low, p, q + low, p + low, p, p + low, q + low, p, q + low, q});
         };
-        if (l > 0) {
-          for (int i = i0; i < i1; i += st) {
-            skirt(at(i, j0), at(i + st, j0));
-            skirt(at(i, j1), at(i + st, j1));
+        for (int side = 0; side < 4; ++side) {
+          ch.skirtFirst[l][side] = GLsizei(d.indices.size());
+          if (l > 0 && l <= ch.maxLevel) {
+            if (side < 2)
+              for (int i = i0; i < i1; i += st) skirt(at(i, side ? j1 : j0), at(i + st, side ? j1 : j0));
+            else
+              for (int j = j0; j < j1; j += st) skirt(at(side == 3 ? i1 : i0, j), at(side == 3 ? i1 : i0, j + st));
           }
-          for (int j = j0; j < j1; j += st) {
-            skirt(at(i0, j), at(i0, j + st));
-            skirt(at(i1, j), at(i1, j + st));
-          }
+          ch.skirtCount[l][side] = GLsizei(d.indices.size()) - ch.skirtFirst[l][side];
         }
-        ch.lodCount[l] = GLsizei(d.indices.size()) - ch.lodFirst[l];
       }
       ch.first = ch.lodFirst[0];
       ch.count = ch.lodCount[0];
@@ -383,6 +388,8 @@ Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
   noBinning_ = false;
   g.chunks = std::move(chunks);
   g.cellSize = hf->cellSize;
+  g.chunkCols = chunkCols;
+  g.chunkRows = chunkRows;
   return &g;
 }
 
@@ -565,27 +572,52 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
       float k = std::max(s.x, std::max(s.y, s.z));
       std::vector<GLsizei> counts;
       std::vector<const void*> offsets;
-      for (const GpuMesh::Chunk& ch : it.mesh->chunks) {
-        float d;
-        Vec3 c = Vec3(model * Vec4(ch.centre, 1));
-        if (!inView(c, ch.radius * k, d)) continue;
-        // Ground more than 2 m under the sea barely shows through it: leave it out.
-        if (hasSea_ && Vec3(model * Vec4(ch.centre.x, ch.top, ch.centre.z, 1)).y < seaLevel_ - 2 && c.x > seaBounds_.x &&
-            c.z > seaBounds_.y && c.x < seaBounds_.z && c.z < seaBounds_.w)
-          continue;
-        GLsizei first = ch.first, count = ch.count;
-        if (it.mesh->cellSize > 0) {
-          // Coarser samples where a cell would be under about ten pixels on screen.
-          float dist = std::max(1.0f, glm::length(c - camPos_) - ch.radius * k);
-          float cellPx = it.mesh->cellSize * k * pixelsPerUnit_ / dist;
-          int l = cellPx >= 10 ? 0 : cellPx >= 5 ? 1 : 2;
-          first = ch.lodFirst[l];
-          count = ch.lodCount[l];
-        }
+      auto range = [&](GLsizei first, GLsizei count) {
+        if (count <= 0) return;
         counts.push_back(count);
         offsets.push_back(reinterpret_cast<const void*>(size_t(first) * 4));
         stats_.triangles += count / 3;
         stats_.vertices += count;  // upper bound
+      };
+      const GpuMesh& gm = *it.mesh;
+      // Each chunk's level of detail, or -1 when it is not drawn.
+      std::vector<int> level(gm.chunks.size(), -1);
+      for (size_t ci = 0; ci < gm.chunks.size(); ++ci) {
+        const GpuMesh::Chunk& ch = gm.chunks[ci];
+        float d;
+        Vec3 c = Vec3(model * Vec4(ch.centre, 1));
+        if (!inView(c, ch.radius * k, d)) continue;
+        // Ground more than a metre under the sea, which is opaque, stays hidden even in the waves'
+        // troughs: leave it out.
+        if (hasSea_ && Vec3(model * Vec4(ch.centre.x, ch.top, ch.centre.z, 1)).y < seaLevel_ - 1 && c.x > seaBounds_.x &&
+            c.z > seaBounds_.y && c.x < seaBounds_.z && c.z < seaBounds_.w)
+          continue;
+        level[ci] = 0;
+        if (gm.cellSize > 0) {
+          // Coarser samples where a cell would be small on screen: a software rasteriser pays
+          // for every triangle, and small ones cost the most per pixel.
+          float dist = std::max(1.0f, glm::length(c - camPos_) - ch.radius * k);
+          float cellPx = gm.cellSize * k * pixelsPerUnit_ / dist;
+          level[ci] = std::min(ch.maxLevel, cellPx >= 16 ? 0 : cellPx >= 8 ? 1 : cellPx >= 4 ? 2 : 3);
+        }
+      }
+      for (size_t ci = 0; ci < gm.chunks.size(); ++ci) {
+        const GpuMesh::Chunk& ch = gm.chunks[ci];
+        const int l = level[ci];
+        if (l < 0) continue;
+        if (gm.cellSize <= 0) {
+          range(ch.first, ch.count);
+          continue;
+        }
+        range(ch.lodFirst[l], ch.lodCount[l]);
+        // Skirts only on the sides that meet a finer neighbour.
+        const int dc[4] = {0, 0, -1, 1}, dr[4] = {-1, 1, 0, 0};
+        for (int side = 0; l > 0 && side < 4; ++side) {
+          int nc = ch.col + dc[side], nr = ch.row + dr[side];
+          if (nc < 0 || nr < 0 || nc >= gm.chunkCols || nr >= gm.chunkRows) continue;
+          int nl = level[size_t(nr) * size_t(gm.chunkCols) + size_t(nc)];
+          if (nl >= 0 && nl < l) range(ch.skirtFirst[l][side], ch.skirtCount[l][side]);
+        }
       }
       if (baseInstance_) {  // multi-draw has no base instance: point the attributes at this one
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -933,17 +965,10 @@ void Renderer::drawScene(int width, int height) {
   glBindSampler(0, samplerRepeat_);
   drawItems(opaque_, false);
 
-  // Water before the sky, so the sky is not shaded under the sea; it writes depth so what is
-  // under it stays hidden from the transparent passes.
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // Water before the sky, so the sky is not shaded under the sea; opaque, and it writes depth so
+  // what is under it stays hidden from the transparent passes.
   glDepthMask(GL_TRUE);
-  for (const Water* w : waters) {
-    // An opaque sea needs no blending (one read of the frame less per pixel).
-    if (w->opacity >= 0.999f) glDisable(GL_BLEND);
-    drawWater(*w, viewProj, camPos);
-    glEnable(GL_BLEND);
-  }
+  for (const Water* w : waters) drawWater(*w, viewProj, camPos);
 
   glDisable(GL_BLEND);
   // Sky where nothing was drawn.

@@ -63,10 +63,16 @@ class Renderer {
       Vec3 centre{};
       float radius = 0;
       float top = 0;  // highest y in the chunk (mesh space)
-      // Terrain grids: index ranges with every 1st, 2nd and 4th sample, skirts included.
-      GLsizei lodFirst[3] = {0, 0, 0}, lodCount[3] = {0, 0, 0};
+      // Terrain grids: index ranges with every 1st, 2nd, 4th and 8th sample, and per level the
+      // skirts of each side (-z, +z, -x, +x), drawn where that side meets a finer neighbour.
+      static constexpr int kLevels = 4;
+      GLsizei lodFirst[kLevels] = {}, lodCount[kLevels] = {};
+      GLsizei skirtFirst[kLevels][4] = {}, skirtCount[kLevels][4] = {};
+      int maxLevel = 0;      // the coarsest level its size divides into (edge chunks may be ragged)
+      int col = 0, row = 0;  // place in the chunk grid
     };
     float cellSize = 0;  // > 0: a terrain grid with level-of-detail chunks
+    int chunkCols = 0, chunkRows = 0;
     uint64_t seq = 0;    // creation order: sorting by it (not by address) keeps frames repeatable
     Mesh lod;            // the coarser stand-in ("<name>@lod"), if there is one
     bool lodLooked = false;

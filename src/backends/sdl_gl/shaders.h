@@ -210,13 +210,15 @@ void main() {
   vec3 body = mix(uDeep, uShallow, ndv * ndv * 0.6) * (uAmbSky * 0.9 + uSunColor * sunLit * 0.55);
   vec3 c = mix(body, skyColor(R), fresnel * 0.85);
   float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
-  vColor = vec4(mix(c, uFogColor, fog), mix(uOpacity, 1.0, max(fresnel, fog)));
+  // The sea is drawn opaque (blending costs a software rasteriser dearly): where it is less than
+  // opaque, looking down into it, the haze shows through instead of what lies under it.
+  float opacity = mix(uOpacity, 1.0, max(fresnel, fog));
   // The sun's wide sheen per vertex. Per pixel only its glint, on ripples that sparkle close by:
   // the ripples are parabolic waves (cheaper than cosines) and the glint is a half-vector one.
   float near = clamp(1.0 - dist / 220.0, 0.0, 1.0);
-  float glint = (1.0 - fog) * (0.3 + 0.7 * near);
+  float glint = (1.0 - fog) * (0.3 + 0.7 * near) * opacity;
   float h = max(dot(Rs, -uSunDir), 0.0), h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
-  vColor.rgb += uSunColor * (h16 * h8 * 0.08 * glint);
+  vColor = vec4(mix(uFogColor, mix(c, uFogColor, fog), opacity) + uSunColor * (h16 * h8 * 0.08 * glint), 1.0);
   vNormal = vec4(N, (1.0 - fog) * near);
   vHalf = vec4(normalize(V - uSunDir), glint * 2.5);
   float t = uWave.w * uWave.z;
@@ -241,7 +243,7 @@ void main() {
   vec3 n = vNormal.xyz + vec3(-g.x, 0.0, -g.y) * vNormal.w;
   float s = max(dot(n, vHalf.xyz) * inversesqrt(dot(n, n)), 0.0);
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s128 = s32 * s32 * s32 * s32;
-  frag = vec4(vColor.rgb + uSunColor * (s128 * s32 * s32 * s32 * s32 * vHalf.w), vColor.a);
+  frag = vec4(vColor.rgb + uSunColor * (s128 * s32 * s32 * s32 * s32 * vHalf.w), 1.0);
 }
 )";
 
