@@ -66,7 +66,9 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init() {
-  bool ok = lit_.build("lit", kLitVS, kLitFS) && litPlain_.build("lit, plain", kLitVS, kLitPlainFS) && sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
+  const std::string litVS = std::string("#version 330 core\n") + kLitVSBody;
+  const std::string plainVS = std::string("#version 330 core\n#define PLAIN\n") + kLitVSBody;
+  bool ok = lit_.build("lit", litVS.c_str(), kLitFS) && litPlain_.build("lit, plain", plainVS.c_str(), kLitPlainFS) && sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
             water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
             line_.build("lines", kLineVS, kLineFS) && overlay_.build("overlay", k2dVS, k2dFS);
   if (!ok) return false;

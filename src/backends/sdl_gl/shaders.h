@@ -4,7 +4,8 @@
 
 namespace sf::gl {
 
-inline constexpr const char* kLitVS = R"(#version 330 core
+// The lit program's vertex stage, after a "#version" line (and "#define PLAIN" for the plain one).
+inline constexpr const char* kLitVSBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -26,9 +27,13 @@ uniform vec2 uFog;  // start, 1 / (end - start)
 uniform int uPointCount;
 uniform vec4 uPointPos[8];    // xyz, range
 uniform vec4 uPointColor[8];  // rgb times intensity
+#ifdef PLAIN
+noperspective out vec4 vColor;  // the whole colour: with no texture, mul + add is linear
+#else
 out vec2 vUV;
 out vec4 vMul;  // what the texture is multiplied by (fog folded in), alpha
 out vec3 vAdd;  // what is added after (highlight, glow and the fog's own colour)
+#endif
 uniform vec3 uFogColor;
 uniform float uAdditive;
 void main() {
@@ -57,9 +62,15 @@ void main() {
   float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
   // Fogging here leaves the fragment shader one texture read and one multiply-add. Additive
   // surfaces fade to nothing instead of to the fog's colour.
-  vMul = vec4(tint.rgb * mix(light, vec3(1.0), unlit) * (1.0 - fog), tint.a);
-  vAdd = (uSunColor * spec * (1.0 - unlit) + iEmissive.rgb) * (1.0 - fog) + uFogColor * (fog * (1.0 - uAdditive));
+  vec4 mul = vec4(tint.rgb * mix(light, vec3(1.0), unlit) * (1.0 - fog), tint.a);
+  vec3 add = (uSunColor * spec * (1.0 - unlit) + iEmissive.rgb) * (1.0 - fog) + uFogColor * (fog * (1.0 - uAdditive));
+#ifdef PLAIN
+  vColor = vec4(mul.rgb + add, mul.a);
+#else
+  vMul = mul;
+  vAdd = add;
   vUV = aUV * iParams.xy;
+#endif
   gl_Position = uViewProj * wp;
 }
 )";
@@ -77,12 +88,13 @@ void main() {
 )";
 
 // For surfaces without a texture. A software rasteriser runs both sides of a branch, so a
-// texture read skipped by a uniform would still be paid for: this is its own program.
+// texture read skipped by a uniform would still be paid for: this is its own program, with one
+// colour to interpolate, without perspective (Gouraud shading over small triangles looks the
+// same, and the rasteriser skips a divide per pixel).
 inline constexpr const char* kLitPlainFS = R"(#version 330 core
-in vec4 vMul;
-in vec3 vAdd;
+noperspective in vec4 vColor;
 out vec4 frag;
-void main() { frag = vec4(vMul.rgb + vAdd, vMul.a); }
+void main() { frag = vColor; }
 )";
 
 // Shared by the sky and the water, per vertex: the sky's colour in a direction, with the sun's
