@@ -1,6 +1,6 @@
 // Renderer figures on the offscreen driver (Mesa's llvmpipe): frames per second of a mission-sized
 // scene (300 objects, terrain, water, 20 particle systems) at 800 x 480 with its draw calls, the
-// time from nothing to the first frame of the Demo scene, and resident memory.
+// time from nothing to the first frame of the Demo scene, and resident memory (of the mission scene, in a fresh process).
 // Pin it to two cores for the reference figure: taskset -c 0,1 build-release/benchmarks/bench_render
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -104,6 +104,32 @@ struct World {
   }
 };
 
+// Resident memory of the mission scene in a fresh process, as the game would have it: the
+// benchmark process itself builds and drops several worlds, and its heap keeps what they left.
+double g_missionResidentMB = 0;
+double missionResidentInFreshProcess() {
+  int fd[2];
+  if (pipe(fd) != 0) return 0;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    double mb = 0;
+    {
+      World w(missionScene());
+      for (int i = 0; i < 120; ++i) w.engine->runFrame(1.0 / 60);
+      mb = w.video ? residentMB() : 0;
+    }
+    ssize_t n = write(fd[1], &mb, sizeof mb);
+    _exit(n == sizeof mb ? 0 : 1);
+  }
+  close(fd[1]);
+  double mb = 0;
+  if (pid < 0 || read(fd[0], &mb, sizeof mb) != sizeof mb) mb = 0;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return mb;
+}
+
 void BM_MissionFrame(benchmark::State& state) {
   World w(missionScene());
   if (!w.video) {
@@ -118,7 +144,7 @@ void BM_MissionFrame(benchmark::State& state) {
   state.counters["particles"] = w.video->stats().particles;
   state.counters["triangles"] = double(w.video->stats().triangles);
   state.counters["cores"] = coresAllowed();
-  state.counters["rss_MB"] = residentMB();
+  state.counters["rss_MB"] = g_missionResidentMB;
 }
 BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
 
@@ -184,6 +210,7 @@ BENCHMARK(BM_ProcessLaunchToFirstFrame)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv) {
   // llvmpipe starts one render thread per CPU it sees; give it the cores we are pinned to.
   setenv("LP_NUM_THREADS", std::to_string(coresAllowed()).c_str(), 0);
+  g_missionResidentMB = missionResidentInFreshProcess();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
