@@ -395,13 +395,23 @@ Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
   return &g;
 }
 
-GLuint Renderer::textureFor(const Texture& t) {
+GLuint Renderer::textureFor(const Texture& t, bool coverage) {
   if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * size_t(t->height) * 4) return white_;
   GpuTexture& g = textures_[t.get()];
   bool stale = g.owner.lock() != t;
-  if (stale || g.version != t->version || !g.id) {
+  if (stale || g.version != t->version || !g.id || g.coverage != coverage) {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
+    g.owner = t;
+    g.version = t->version;
+    g.coverage = coverage;
+    if (coverage) {
+      std::vector<uint8_t> red(size_t(t->width) * size_t(t->height));
+      for (size_t i = 0; i < red.size(); ++i) red[i] = t->rgba[i * 4];
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      return g.id;
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
     // Mipmaps box-filtered here: a software driver's glGenerateMipmap draws each level with a
     // shader of its own, which costs more than the whole texture.
@@ -425,8 +435,6 @@ GLuint Renderer::textureFor(const Texture& t) {
       glTexImage2D(GL_TEXTURE_2D, ++lv, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lv);
-    g.owner = t;
-    g.version = t->version;
   }
   return g.id;
 }
@@ -1069,7 +1077,7 @@ void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int 
       int mode = cmd.texture ? (cmd.alphaTexture ? 2 : 1) : 0;
       glUniform1i(overlay_.loc("uMode"), mode);
       if (cmd.texture) {
-        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture));
+        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture, cmd.alphaTexture));
         glBindSampler(0, cmd.texture->filterNearest ? samplerNearest_ : samplerClamp_);
       }
       glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,

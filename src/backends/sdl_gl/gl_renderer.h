@@ -82,6 +82,7 @@ class Renderer {
     std::weak_ptr<Image> owner;
     uint32_t version = 0;
     GLuint id = 0;
+    bool coverage = false;
   };
   struct Instance {
     float model[16];
@@ -105,7 +106,9 @@ class Renderer {
 
   GpuMesh* meshFor(const Mesh& m);
   GpuMesh* terrainMeshFor(const Terrain& t);
-  GLuint textureFor(const Texture& t);
+  /// The texture's GL name, uploaded on first use or change. A coverage texture (a font atlas)
+  /// keeps only its red channel, without mipmaps: a quarter of the memory and less to sample.
+  GLuint textureFor(const Texture& t, bool coverage = false);
   int spriteLayerFor(const Texture& t);
   void uploadMesh(GpuMesh& g, const MeshData& m);
   void drawItems(std::vector<DrawItem>& items, bool transparent);

@@ -152,17 +152,24 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   ranges[2].num_chars = kExtraCount;
   ranges[2].chardata_for_range = packed.data() + kAscii + kLatin;
 
-  int side = 64;
-  while (side * side < total * (size + 3) * (size + 3)) side *= 2;
+  // Atlas sizes are tried in order of area, w x w/2 then w x w, from about what the glyphs need
+  // (most are half an em wide or less); a pack that does not fit tries the next size.
+  const double need = double(total) * (0.6 * size + 2) * (1.2 * size + 2);
+  int w = 64, h = 32;
+  auto grow = [&] {
+    if (h < w) h = w;
+    else h = (w *= 2) / 2;
+  };
+  while (double(w) * double(h) < need) grow();
   std::vector<unsigned char> pixels;
-  for (;; side *= 2) {
-    pixels.assign(size_t(side) * size_t(side), 0);
+  for (;; grow()) {
+    pixels.assign(size_t(w) * size_t(h), 0);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 1, nullptr)) return nullptr;
+    if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 1, nullptr)) return nullptr;
     stbtt_PackSetOversampling(&pc, 1, 1);
     int ok = stbtt_PackFontRanges(&pc, f->bytes.data(), 0, ranges, 3);
     stbtt_PackEnd(&pc);
-    if (ok || side >= 4096) break;
+    if (ok || w >= 4096) break;
   }
 
   atlas->chars_.resize(size_t(total));
@@ -172,10 +179,10 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   }
   auto img = std::make_shared<Image>();
   img->name = "font:" + key + "@" + std::to_string(size);
-  img->width = side;
-  img->height = side;
+  img->width = w;
+  img->height = h;
   img->repeat = false;
-  img->rgba.resize(size_t(side) * size_t(side) * 4);
+  img->rgba.resize(size_t(w) * size_t(h) * 4);
   for (size_t i = 0; i < pixels.size(); ++i) {
     unsigned char c = pixels[i];
     img->rgba[i * 4 + 0] = c;
