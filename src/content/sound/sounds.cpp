@@ -10,6 +10,11 @@
 #include <future>
 #include <string>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace sf::sounds {
 
 namespace {
@@ -477,6 +482,14 @@ AudioClip make(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+void lowerThisThreadsPriority() {
+#ifdef __linux__
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);  // a thread's own nice value on Linux
+#endif
+}
+}  // namespace
+
 void registerProvider() {
   static bool done = false;
   if (done) return;
@@ -485,7 +498,12 @@ void registerProvider() {
   // from its first frame does not wait for it. The table it reads is made first, so it is destroyed
   // after the future, whose destruction at exit waits for the work to finish.
   sawTable();
-  static std::shared_future<AudioClip> music = std::async(std::launch::async, [] { return make("music_loop"); }).share();
+  // At the lowest priority: on a machine with few cores it would otherwise slow the first frame,
+  // and whoever waits for it leaves it the processor anyway.
+  static std::shared_future<AudioClip> music = std::async(std::launch::async, [] {
+                                                 lowerThisThreadsPriority();
+                                                 return make("music_loop");
+                                               }).share();
   audio::addClipProvider([](std::string_view name) { return name == "music_loop" ? music.get() : make(name); });
 }
 
