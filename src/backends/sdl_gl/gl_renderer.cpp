@@ -30,6 +30,24 @@ constexpr int kSpriteLayers = 16;
 
 uint8_t toByte(float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+// The next mipmap level of an RGBA image, box-filtered here: a software driver's glGenerateMipmap
+// draws each level with a shader of its own, which costs more than the whole texture (and, the
+// first time, the compiling of that shader).
+std::vector<uint8_t> halve(const std::vector<uint8_t>& level, int w, int h) {
+  int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+  std::vector<uint8_t> next(size_t(nw) * size_t(nh) * 4, 0);
+  for (int y = 0; y < nh; ++y)
+    for (int x = 0; x < nw; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+        int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+        auto at = [&](int xx, int yy) { return int(level[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
+        next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
+            uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+      }
+  return next;
+}
+
 void setInstanceAttribs(size_t offset) {
   const size_t stride = sizeof(float) * 28;
   for (int i = 0; i < 7; ++i) {
@@ -126,13 +144,13 @@ bool Renderer::init() {
 
   glGenTextures(1, &spriteArray_);
   glBindTexture(GL_TEXTURE_2D_ARRAY, spriteArray_);
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSpriteSize, kSpriteSize, kSpriteLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               nullptr);
+  for (int lv = 0; (kSpriteSize >> lv) > 0; ++lv)
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, lv, GL_RGBA8, kSpriteSize >> lv, kSpriteSize >> lv, kSpriteLayers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
 
   glGenSamplers(1, &samplerRepeat_);
   glSamplerParameteri(samplerRepeat_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -413,25 +431,12 @@ GLuint Renderer::textureFor(const Texture& t, bool coverage) {
       return g.id;
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
-    // Mipmaps box-filtered here: a software driver's glGenerateMipmap draws each level with a
-    // shader of its own, which costs more than the whole texture.
-    std::vector<uint8_t> level = t->rgba, next;
+    std::vector<uint8_t> level = t->rgba;
     int w = t->width, h = t->height, lv = 0;
     while (w > 1 || h > 1) {
-      int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-      next.assign(size_t(nw) * size_t(nh) * 4, 0);
-      for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x)
-          for (int c = 0; c < 4; ++c) {
-            int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
-            int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
-            auto at = [&](int xx, int yy) { return int(level[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
-            next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
-                uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-          }
-      level.swap(next);
-      w = nw;
-      h = nh;
+      level = halve(level, w, h);
+      w = std::max(1, w / 2);
+      h = std::max(1, h / 2);
       glTexImage2D(GL_TEXTURE_2D, ++lv, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lv);
@@ -459,9 +464,10 @@ int Renderer::spriteLayerFor(const Texture& t) {
         std::memcpy(&px[(size_t(y) * kSpriteSize + size_t(x)) * 4], &t->rgba[(size_t(sy) * size_t(t->width) + size_t(sx)) * 4], 4);
       }
   glBindTexture(GL_TEXTURE_2D_ARRAY, spriteArray_);
-  glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, GLint(layer), kSpriteSize, kSpriteSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                  px.data());
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  for (int lv = 0, size = kSpriteSize; size > 0; ++lv, size /= 2) {
+    if (lv > 0) px = halve(px, size * 2, size * 2);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, lv, 0, 0, GLint(layer), size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  }
   if (layer == spriteLayers_.size()) {
     spriteLayers_.push_back(t.get());
     spriteOwners_.push_back(t);
