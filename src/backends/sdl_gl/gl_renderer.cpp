@@ -207,8 +207,8 @@ bool Renderer::init() {
   // The sea: rings about the camera, each wider than the last (unit radius; scaled per water).
   {
     MeshData disc;
-    const int rings = 46, segments = 56;
-    const float k = 1.16f;
+    const int rings = 32, segments = 44;
+    const float k = 1.22f;
     disc.positions.push_back({0, 0, 0});
     for (int r = 1; r <= rings; ++r) {
       float rad = (std::pow(k, float(r)) - 1) / (std::pow(k, float(rings)) - 1);
