@@ -1,6 +1,7 @@
 // Renderer figures on the offscreen driver (Mesa's llvmpipe): frames per second of a mission-sized
 // scene (300 objects, terrain, water, 20 particle systems) at 800 x 480 with its draw calls, the
-// time from nothing to the first frame of the Demo scene, and resident memory (of the mission scene, in a fresh process).
+// time from nothing to the first frame of the Demo scene, and resident memory (the mission scene's,
+// in a fresh process).
 // Pin it to two cores for the reference figure: taskset -c 0,1 build-release/benchmarks/bench_render
 #include <benchmark/benchmark.h>
 #include <sched.h>

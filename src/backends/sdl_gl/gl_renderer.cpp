@@ -86,7 +86,8 @@ Renderer::~Renderer() {
 bool Renderer::init() {
   const std::string litVS = std::string("#version 330 core\n") + kLitVSBody;
   const std::string plainVS = std::string("#version 330 core\n#define PLAIN\n") + kLitVSBody;
-  bool ok = lit_.build("lit", litVS.c_str(), kLitFS) && litPlain_.build("lit, plain", plainVS.c_str(), kLitPlainFS) && sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
+  bool ok = lit_.build("lit", litVS.c_str(), kLitFS) && litPlain_.build("lit, plain", plainVS.c_str(), kLitPlainFS) &&
+            sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
             water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
             line_.build("lines", kLineVS, kLineFS) && overlay_.build("overlay", k2dVS, k2dFS);
   if (!ok) return false;
@@ -664,7 +665,7 @@ void Renderer::drawSun(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY) {
   const float kHalo = 14 * kDegToRad;
   Vec3 toSun = -sunDir_;
   float ahead = glm::dot(toSun, fwd);
-  if (ahead <= 0.05f || env_.sunSize <= 0) return;
+  if (ahead <= 0.05f || sunColor_ == Vec3{0}) return;
   Vec2 at{glm::dot(toSun, right) / ahead / tanX, glm::dot(toSun, up) / ahead / tanY};
   // The square's half size on screen, with room for the stretch away from the view's centre.
   float half = std::tan(kHalo) / ahead / ahead;

@@ -232,7 +232,7 @@ void main() {
   float h = max(dot(Rs, -uSunDir), 0.0), h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
   vColor = vec4(mix(uFogColor, mix(c, uFogColor, fog), opacity) + uSunColor * (h16 * h8 * 0.08 * glint), 1.0);
   vNormal = vec4(N, (1.0 - fog) * near);
-  vHalf = vec4(normalize(V - uSunDir), glint * 2.5);
+  vHalf = vec4(normalize(V - uSunDir + vec3(0.0, 1e-4, 0.0)), glint * 2.5);
   float t = uWave.w * uWave.z;
   vRipple = vec2(dot(vec2(0.2, 0.98), wp.xz) + t, dot(vec2(-0.86, -0.5), wp.xz) + t) / (uWave.y * vec2(0.11, 0.07));
   gl_Position = uViewProj * wp;
