@@ -615,7 +615,7 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
           // for every triangle, and small ones cost the most per pixel.
           float dist = std::max(1.0f, glm::length(c - camPos_) - ch.radius * k);
           float cellPx = gm.cellSize * k * pixelsPerUnit_ / dist;
-          level[ci] = std::min(ch.maxLevel, cellPx >= 16 ? 0 : cellPx >= 8 ? 1 : cellPx >= 4 ? 2 : 3);
+          level[ci] = std::min(ch.maxLevel, cellPx >= 24 ? 0 : cellPx >= 12 ? 1 : cellPx >= 6 ? 2 : 3);
         }
       }
       for (size_t ci = 0; ci < gm.chunks.size(); ++ci) {
