@@ -116,6 +116,27 @@ TEST_F(RenderGl, RuggedTerrainShowsNoSkyThroughItsLevelOfDetailSeams) {
   }
 }
 
+TEST_F(RenderGl, SunIsDrawnWhereItStandsAndCostsNothingOutOfView) {
+  loadScene(R"(
+    {"name": "Main Camera", "euler": [-30, 180, 0], "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
+    {"name": "Env", "components": [{"type": "Environment", "fields": {
+       "skyTop": [0, 0, 0.3], "skyHorizon": [0, 0, 0.3], "skyBottom": [0, 0, 0.3], "fogColor": [0, 0, 0.3], "sunSize": 1}}]},
+    {"name": "Sun", "euler": [30, 0, 0], "components": [{"type": "Light", "fields": {"type": "directional"}}]})");
+  frames(1);
+  Image facing = shot();
+  int callsFacing = video_->stats().drawCalls;
+  // The camera looks straight at the sun: its disc is at the centre, a halo around it, the plain
+  // sky well away from it.
+  EXPECT_TRUE(near(pixel(facing, 400, 240), {1, 1, 1}));
+  EXPECT_GT(pixel(facing, 400, 240 + 40).b, pixel(facing, 400, 240 + 200).b + 0.05f);
+  // 75 degrees to the side: ahead of the camera, but its halo is out of view.
+  findObject("Main Camera")->setEulerAngles({-30, 105, 0});
+  frames(1);
+  EXPECT_EQ(video_->stats().drawCalls, callsFacing - 1);
+  Image away = shot();
+  EXPECT_TRUE(near(pixel(away, 400, 240), pixel(away, 400, 440), 0.02f));
+}
+
 TEST_F(RenderGl, PointLightBrightensAndNeverGoesBelowDark) {
   loadScene(std::string(test::kCameraAndSky) + "," +
             cube("Wall", {0, 0, 12}, R"({"color": [0.8, 0.8, 0.8], "specular": 0})", 6) + R"(,

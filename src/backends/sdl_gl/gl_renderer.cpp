@@ -666,6 +666,9 @@ void Renderer::drawSun(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY) {
   Vec3 toSun = -sunDir_;
   float ahead = glm::dot(toSun, fwd);
   if (ahead <= 0.05f || sunColor_ == Vec3{0}) return;
+  // Farther from the view's axis than its corners plus the halo: nothing of it shows. (Without
+  // this a sun well off to the side would get a square as large as the screen.)
+  if (std::acos(std::min(ahead, 1.0f)) > std::atan(std::sqrt(tanX * tanX + tanY * tanY)) + kHalo) return;
   Vec2 at{glm::dot(toSun, right) / ahead / tanX, glm::dot(toSun, up) / ahead / tanY};
   // The square's half size on screen, with room for the stretch away from the view's centre.
   float half = std::tan(kHalo) / ahead / ahead;
