@@ -208,40 +208,36 @@ void AudioModule::stop(AudioSource& s) {
 
 void AudioModule::release(AudioSource& s) { stop(s); }
 
-void AudioModule::oneShot(AudioSource& s, const AudioClip& clip, float volumeScale) {
+AudioModule::Voice* AudioModule::startOneShot(const AudioClip& clip, float volume) {
   ++oneShots_;
-  if (!context_ || !clip) return;
+  if (!context_ || !clip) return nullptr;
   alcMakeContextCurrent(ctx(context_));
   unsigned buf = bufferFor(clip);
-  if (!buf) return;
+  if (!buf) return nullptr;
   Voice* v = acquire(true);
-  if (!v) return;
-  v->owner = s.id();
+  if (!v) return nullptr;
   v->clip = clip;
-  v->volumeScale = std::max(0.0f, volumeScale);
-  v->startedAt = time::realNow();
-  v->endsAt = v->startedAt + clip->length() / std::clamp(s.pitch, 0.01f, 8.0f);
-  alSourcei(v->source, AL_BUFFER, ALint(buf));
-  alSourcei(v->source, AL_LOOPING, AL_FALSE);
-  applySettings(*v, &s);
-  alSourcePlay(v->source);
-}
-
-void AudioModule::playAt(const AudioClip& clip, Vec3 position, float volume) {
-  ++oneShots_;
-  if (!context_ || !clip) return;
-  alcMakeContextCurrent(ctx(context_));
-  unsigned buf = bufferFor(clip);
-  if (!buf) return;
-  Voice* v = acquire(true);
-  if (!v) return;
-  v->clip = clip;
-  v->position = position;
   v->volumeScale = std::max(0.0f, volume);
   v->startedAt = time::realNow();
   v->endsAt = v->startedAt + clip->length();
   alSourcei(v->source, AL_BUFFER, ALint(buf));
   alSourcei(v->source, AL_LOOPING, AL_FALSE);
+  return v;
+}
+
+void AudioModule::oneShot(AudioSource& s, const AudioClip& clip, float volumeScale) {
+  Voice* v = startOneShot(clip, volumeScale);
+  if (!v) return;
+  v->owner = s.id();
+  v->endsAt = v->startedAt + clip->length() / std::clamp(s.pitch, 0.01f, 8.0f);
+  applySettings(*v, &s);
+  alSourcePlay(v->source);
+}
+
+void AudioModule::playAt(const AudioClip& clip, Vec3 position, float volume) {
+  Voice* v = startOneShot(clip, volume);
+  if (!v) return;
+  v->position = position;
   applySettings(*v, nullptr);
   alSourcePlay(v->source);
 }

@@ -65,6 +65,8 @@ class AudioModule : public EngineModule {
     bool paused = false;
   };
   Voice* acquire(bool oneShot);
+  /// A voice for a clip played once, its buffer attached and its clock started; null when silent.
+  Voice* startOneShot(const AudioClip& clip, float volume);
   Voice* mainVoice(const AudioSource& s);
   unsigned bufferFor(const AudioClip& clip);
   void applySettings(Voice& v, const AudioSource* s);
