@@ -86,10 +86,7 @@ struct World {
     registerRenderTypes(engine->types());
     // As the app does: textures are made while the window comes up.
     auto made = std::async(std::launch::async, [] { content::registerBuiltinContent(); });
-    VideoConfig vc;
-    vc.offscreen = true;
-    vc.hidden = true;
-    vc.vsync = false;
+    VideoConfig vc = VideoConfig::hiddenOffscreen();
     std::string why;
     auto v = VideoModule::create(vc, &why);
     if (v) video = engine->addModule(std::move(v));

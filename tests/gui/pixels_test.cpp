@@ -40,10 +40,7 @@ class GuiPixels : public test::IoFixture {
     registerBuiltinMaterials();
     registerRenderTypes(e.types());
     video::setScreenSize(800, 480);
-    VideoConfig cfg;
-    cfg.offscreen = true;
-    cfg.hidden = true;
-    cfg.vsync = false;
+    VideoConfig cfg = VideoConfig::hiddenOffscreen();
     std::string why;
     auto v = VideoModule::create(cfg, &why);
     ASSERT_TRUE(v) << "no renderer: " << why;

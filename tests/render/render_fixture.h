@@ -21,10 +21,7 @@ class RenderFixture : public EngineFixture {
     registerRenderTypes(e.types());
     video::setScreenSize(800, 480);
     if (withVideo) {
-      VideoConfig cfg;
-      cfg.offscreen = true;
-      cfg.hidden = true;
-      cfg.vsync = false;
+      VideoConfig cfg = VideoConfig::hiddenOffscreen();
       std::string why;
       auto v = VideoModule::create(cfg, &why);
       if (!v) ADD_FAILURE() << "no renderer: " << why;

@@ -25,6 +25,14 @@ struct VideoConfig {
   bool hidden = false;        // create the window hidden (tests)
   std::string title = "Skyfang";
   std::string screenshotAtExit;  // PNG written when the run ends; empty: none
+
+  /// A hidden window on the offscreen driver, not paced by vsync: tests and benchmarks.
+  static VideoConfig hiddenOffscreen() {
+    VideoConfig c;
+    c.offscreen = c.hidden = true;
+    c.vsync = false;
+    return c;
+  }
 };
 
 struct VideoStats {
