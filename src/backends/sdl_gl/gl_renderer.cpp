@@ -153,21 +153,16 @@ bool Renderer::init() {
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  glGenSamplers(1, &samplerRepeat_);
-  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glSamplerParameteri(samplerRepeat_, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glGenSamplers(1, &samplerClamp_);
-  glSamplerParameteri(samplerClamp_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glSamplerParameteri(samplerClamp_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(samplerClamp_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(samplerClamp_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glGenSamplers(1, &samplerNearest_);
-  glSamplerParameteri(samplerNearest_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glSamplerParameteri(samplerNearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(samplerNearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  auto sampler = [](GLuint& id, GLint minFilter, GLint magFilter, GLint wrap) {
+    glGenSamplers(1, &id);
+    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, magFilter);
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, wrap);
+  };
+  sampler(samplerRepeat_, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
+  sampler(samplerClamp_, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE);
+  sampler(samplerNearest_, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
 
   // The sky's screen grid: fine enough for the gradient and the glow about the sun, coarse
   // enough that a software rasteriser meets few triangle edges.
