@@ -104,7 +104,7 @@ struct World {
 
 // Resident memory of the mission scene in a fresh process, as the game would have it: the
 // benchmark process itself builds and drops several worlds, and its heap keeps what they left.
-double g_missionResidentMB = 0;
+// Forked before this process has built any (the mission benchmark is the first registered).
 double missionResidentInFreshProcess() {
   int fd[2];
   if (pipe(fd) != 0) return 0;
@@ -129,6 +129,7 @@ double missionResidentInFreshProcess() {
 }
 
 void BM_MissionFrame(benchmark::State& state) {
+  static const double freshMB = missionResidentInFreshProcess();
   World w(missionScene());
   if (!w.video) {
     state.SkipWithError("no renderer");
@@ -142,7 +143,7 @@ void BM_MissionFrame(benchmark::State& state) {
   state.counters["particles"] = w.video->stats().particles;
   state.counters["triangles"] = double(w.video->stats().triangles);
   state.counters["cores"] = coresAllowed();
-  state.counters["rss_MB"] = g_missionResidentMB;
+  state.counters["rss_MB"] = freshMB;
 }
 BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
 
@@ -208,7 +209,6 @@ BENCHMARK(BM_ProcessLaunchToFirstFrame)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv) {
   // llvmpipe starts one render thread per CPU it sees; give it the cores we are pinned to.
   setenv("LP_NUM_THREADS", std::to_string(coresAllowed()).c_str(), 0);
-  g_missionResidentMB = missionResidentInFreshProcess();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
