@@ -2,6 +2,7 @@
 #include "app/options.h"
 #include "engine/engine.h"
 #include "game/content/hud_textures.h"
+#include "game/content/menu_textures.h"
 #include "game/register.h"
 #include "game/state/GlobalEngine.h"
 
@@ -9,6 +10,7 @@ namespace sf {
 
 void wireGame(Engine& e, const AppOptions& o) {
   registerHudTextures();
+  registerMenuTextures();
   registerGameMaterials();
   registerGameTypes(e.types());
   // The mission flag sets the mission number before the first scene, as the menus would.

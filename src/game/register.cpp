@@ -6,12 +6,15 @@
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
+#include "game/player/register_damage.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/LevelButtonClicker.h"
 #include "game/state/LoadMainMenu.h"
 #include "game/state/LoadScene.h"
 #include "game/state/level_lock_unlock.h"
+#include "game/state/register_gameplay.h"
+#include "game/ui/register.h"
 #include "platform/types.h"
 
 using namespace sf;
@@ -78,6 +81,14 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("b_WeaponLauncher", &PlayerControl::b_WeaponLauncher)
       .field("gm_WeaponLauncher", &PlayerControl::gm_WeaponLauncher)
       .field("isButtonPressed", &PlayerControl::isButtonPressed)
+      .field("guibuttons", &PlayerControl::guibuttons)
+      .field("healthbar", &PlayerControl::healthbar)
+      .field("subcontrolss", &PlayerControl::subcontrolss)
+      .field("pausebutton", &PlayerControl::pausebutton)
+      .field("touchcontrrrl", &PlayerControl::touchcontrrrl)
+      .field("levlfailed", &PlayerControl::levlfailed)
+      .field("HealthText", &PlayerControl::HealthText)
+      .field("HealthImage", &PlayerControl::HealthImage)
       .method("GoUpBool", &PlayerControl::GoUpBool)
       .method("FireBullets", &PlayerControl::FireBullets)
       .method("FireMissle", &PlayerControl::FireMissle)
@@ -131,4 +142,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
 void registerGameTypes(TypeRegistry& r) {
   registerStateTypes(r);
   registerPlayerTypes(r);
+  registerPlayerDamageTypes(r);
+  registerGameplayTypes(r);
+  registerUiTypes(r);
 }

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "platform/engine.h"
+#include "platform/gui.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/touch.h"
 
 class GlobalGameState;
+class HittedGUI;
 class WeaponLauncher;
 
 class PlayerControl : public sf::Component {
@@ -21,6 +24,10 @@ class PlayerControl : public sf::Component {
   sf::Ref<WeaponLauncher> b_WeaponLauncher;   // gun
   sf::Ref<WeaponLauncher> gm_WeaponLauncher;  // guided missiles
   bool isButtonPressed = false;
+  // The in-mission display that a hit updates and a death takes down.
+  sf::Ref<sf::Object> guibuttons, healthbar, subcontrolss, pausebutton, touchcontrrrl, levlfailed;
+  sf::Ref<sf::UiText> HealthText;
+  sf::Ref<sf::UiImage> HealthImage;
 
   static constexpr float kMinAltitude = 40;
   static constexpr float kMaxAltitude = 110;
@@ -39,17 +46,25 @@ class PlayerControl : public sf::Component {
   void onCreate() override;
   void onFrame() override;
   void onStep() override;
+  void onContactBegin(const sf::Contact& c) override;
 
   // For the dump and tests.
   sf::Vec3 targetEuler() const { return euler; }
   sf::Vec3 calibration() const { return initAccel; }
   bool firingBullets() const { return isFiringBullets; }
+  bool destroyed() const { return dead_; }
 
  private:
   /// T = normalizedSpeed x forwardForce x frame time.
   float thrustQuantum() const { return normalizedSpeed * forwardForce * sf::time::delta(); }
   void addThrust(sf::Vec3 localForce);
   void shoot(const sf::Ref<WeaponLauncher>& launcher);
+  void FindHitted();
+  /// Health lost and overlay call of one contact, by the toucher's name.
+  void takeHit(const std::string& name);
+  void showHealth();
+  void die();
+  void checkAmmunition();
 
   float normalizedSpeed = 10;
   sf::Vec3 euler{0, 0, 0};
@@ -60,4 +75,8 @@ class PlayerControl : public sf::Component {
   bool isFiringMissele = false;
   bool isFiringGuideMisseles = false;
   bool GoUp = false;
+  sf::Ref<HittedGUI> hittedGUI;
+  sf::Ref<sf::ParticleSystem> pEmitter;
+  bool dead_ = false;         // the death sequence has run
+  bool outOfAmmo_ = false;    // the out-of-ammunition failure has been raised
 };
