@@ -239,6 +239,12 @@ void AllGUI::PressedPause() {
 }
 
 void AllGUI::PressedResumePause() {
+  if (missionOver()) {
+    // The mission ended behind the pause panel: let its sequence run, give no controls back.
+    show(pausepanel, false);
+    time::setScale(1);
+    return;
+  }
   show(pausebutton, true);
   show(touchablecontrol, true);
   show(subcontrolss, true);
