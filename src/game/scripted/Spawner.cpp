@@ -17,7 +17,7 @@ void Spawner::onCreate() {
 int Spawner::liveCopies() const {
   int n = 0;
   for (const Ref<Object>& c : copies_)
-    if (Object* o = c.get(); o && !o->isDestroying()) ++n;
+    if (Object* o = c.get(); o && o->activeInHierarchy()) ++n;
   return n;
 }
 

@@ -20,7 +20,7 @@ class Spawner : public sf::Component {
   void onCreate() override;
   void onFrame() override;
 
-  /// Copies made by this spawner that are still in the scene and not being destroyed.
+  /// Copies made by this spawner that are still in the scene and active (counted as the tagged ones are).
   int liveCopies() const;
 
  private:
