@@ -12,6 +12,7 @@
 #include "game/scripted/MoverMissile.h"
 #include "game/scripted/PlayerControls.h"
 #include "game/scripted/Spawner.h"
+#include "game/scripted/ViewSwitch.h"
 #include "game/scripted/WeaponLauncher.h"
 #include "game/scripted/flameDestroy.h"
 #include "platform/types.h"
@@ -85,6 +86,10 @@ void registerScriptedTypes(TypeRegistry& r) {
       .field("smooth", &flameDestroy::smooth)
       .method("setLife", &flameDestroy::setLife);
   r.add<Carmover>("scripted::Carmover").field("speed", &Carmover::speed).field("turnspeed", &Carmover::turnspeed);
+  r.add<ViewSwitch>("scripted::ViewSwitch")
+      .field("Views", &ViewSwitch::Views)
+      .field("current", &ViewSwitch::current)
+      .method("Show", &ViewSwitch::Show);
   r.add<PlayerControls>("scripted::PlayerControls")
       .field("turnSpeed", &PlayerControls::turnSpeed)
       .field("maxTurnLean", &PlayerControls::maxTurnLean)

@@ -1,5 +1,6 @@
 // The car mover and the tilt-steered flight controls of the scripted combat set.
 #include "game/scripted/PlayerControls.h"
+#include "game/scripted/ViewSwitch.h"
 #include "platform/device.h"
 #include "platform/physics.h"
 #include "game/scripted/scripted_fixture.h"
@@ -76,6 +77,29 @@ TEST_F(Controls, ThrustsForwardAndSetsTheScreenOrientation) {
   EXPECT_NEAR(v.x, 0, 1e-3);
   flyer(R"({"horizontalOrientation": false})");
   EXPECT_EQ(device::orientation(), ScreenOrientation::Portrait);
+}
+
+TEST_F(Controls, ViewSwitchShowsOneViewAtATime) {
+  boot(R"({"name": "V1"}, {"name": "V2", "active": false}, {"name": "V3"},
+          {"name": "Views", "components": [{"type": "scripted::ViewSwitch", "fields": {"Views": ["@V1", "@V2", "@V3"]}}]})");
+  const auto v = findObject("Views")->getComponent<scripted::ViewSwitch>()->Views;  // V2 starts hidden: not findable
+  auto shown = [&] {
+    std::string s;
+    for (const Ref<Object>& r : v) s += r->activeSelf() ? '1' : '0';
+    return s;
+  };
+  frames(1);
+  EXPECT_EQ(shown(), "100");
+  key(Key::C, true);
+  frames(1);
+  EXPECT_EQ(shown(), "010");
+  key(Key::C, false);
+  padButton(PadButton::North, true);
+  frames(1);
+  padButton(PadButton::North, false);
+  key(Key::C, true);
+  frames(1);
+  EXPECT_EQ(shown(), "100") << "past the last it wraps to the first";
 }
 
 }  // namespace
