@@ -1,6 +1,7 @@
 #include "game/scripted/Spawner.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/random.h"
 #include "platform/render.h"
@@ -30,7 +31,8 @@ void Spawner::onFrame() {
   int delay = timeSpawnMax > 0 ? timeSpawnMax : 10;
   if (timeSpawn < delay) return;
   if (Objectman.empty() || templateBroken_) return;
-  int a = sf::random().range(-radiun, radiun), b = sf::random().range(-radiun, radiun);
+  int r = std::max(radiun, -std::numeric_limits<int>::max());  // -INT_MIN does not exist
+  int a = sf::random().range(-r, r), b = sf::random().range(-r, r);
   Vec3 at = object().position() + Vec3(float(a), 20.0f, float(b));
   Object* copy = instantiate(Objectman, at);
   if (!copy) {
