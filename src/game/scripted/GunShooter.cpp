@@ -60,14 +60,10 @@ void GunShooter::onFrame() {
   if (step != 0) select(((CurrentGun + step) % kGunCount + kGunCount) % kGunCount);
 
   bool pressed = triggerDown();
-  if (!pressed && triggerUp()) Shooting = triggerHeld();  // another trigger may still be held
-  if (pressed) {
-    // A press fires in its own frame; the trigger stays held only if it is still down, so a press
-    // and release within one frame fire once.
-    Shooting = triggerHeld();
-  } else if (!Shooting) {
-    return;
-  }
+  // An edge takes the state from what is held now: a press and a release within one frame fire once
+  // and leave the trigger released.
+  if (pressed || triggerUp()) Shooting = triggerHeld();
+  if (!pressed && !Shooting) return;
   if (WeaponLauncher* l = currentLauncher()) l->Shoot();
 }
 
