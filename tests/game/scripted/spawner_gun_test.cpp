@@ -87,7 +87,8 @@ TEST_F(SpawnerTest, NoTemplateOrABrokenOneMakesNothing) {
     frames(60);
     EXPECT_EQ(findObject("S")->childCount() + int(findAllOfType<Component>().size()), 2)
         << "only the spawner and its marker";
-    EXPECT_LE(engine_->logger().count("broken") + engine_->logger().count("missing"), 1) << "one error line, not one per try";
+    int lines = engine_->logger().count("broken") + engine_->logger().count("missing");
+    EXPECT_EQ(lines, *t ? 1 : 0) << "one error line for a bad template, not one per try";
   }
 }
 
