@@ -7,6 +7,7 @@
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/player/register_damage.h"
+#include "game/scripted/register.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/LevelButtonClicker.h"
@@ -145,4 +146,5 @@ void registerGameTypes(TypeRegistry& r) {
   registerPlayerDamageTypes(r);
   registerGameplayTypes(r);
   registerUiTypes(r);
+  registerScriptedTypes(r);
 }
