@@ -375,3 +375,42 @@ TEST_F(Menus, SoundAndMusicSwitchesTakeEffectAndPersist) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mission scene stripped to what the rules need: no overlay, no enemy-count text, no references
+// from the manager to the screen controller.
+class BareMission : public test::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    data_.write("scenes/A.json", R"({"objects": [
+      {"name": "Player", "tag": "Player", "layer": "Player", "position": [0, 60, 0], "components": [
+        {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [2, 2, 4]}},
+        {"type": "PlayerControl"}]},
+      {"name": "GameController", "tag": "GameController", "components": [{"type": "TvGamePlayManager"}]},
+      {"name": "UI Root", "components": [{"type": "AllGUI", "fields": {"leevelcomplete": "@UI Root/Cleared"}}],
+       "children": [{"name": "Cleared", "active": false}]}]})");
+    data_.write("templates/bullet_enemy.json", R"({"root": {"name": "bullet_enemy", "components": [
+      {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "SphereCollider", "fields": {"radius": 0.3}}]}})");
+    startGame();
+    GlobalEngine::currentScene = 3;
+    engine_->loadFirstScene("A");
+    frames(1);
+  }
+};
+
+TEST_F(BareMission, MissingOverlayAndReferencesStopNeitherHitsNorTheClear) {
+  GlobalGameState::myhealth = 1000;
+  findObject("GameController")->sendMessage("RegisteredEnemies");
+  findObject("UI Root")->sendMessage("objfuntion");
+  instantiate("bullet_enemy", {0, 60, 0});
+  frames(2);
+  EXPECT_FLOAT_EQ(GlobalGameState::myhealth, 985) << "the hit counts without an overlay";
+  findObject("GameController")->sendMessage("UnRegisterEnemies");
+  frames(2);
+  EXPECT_TRUE(findObject("UI Root/Cleared")) << "the manager finds \"UI Root\" by name";
+  EXPECT_EQ(findObject("UI Root")->getComponent<AllGUI>()->currentState, AllGUI::GameState::PreState);
+}
+
+}  // namespace
