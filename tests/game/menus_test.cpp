@@ -10,6 +10,7 @@
 #include "game/state/TvGamePlayManager.h"
 #include "game/ui/AllGUI.h"
 #include "game/ui/MenuNavigator.h"
+#include "game/ui/soundsystem.h"
 #include "platform/audio.h"
 #include "platform/gui.h"
 #include "platform/render.h"
@@ -372,6 +373,32 @@ TEST_F(Menus, SoundAndMusicSwitchesTakeEffectAndPersist) {
   send("SettingSound");
   EXPECT_EQ(findObject("Music Audio")->localPosition().y, 0);
   EXPECT_TRUE(shown("UI Root/Menu/Sound On"));
+}
+
+TEST_F(Menus, StoreLinksOpenFixedAddressesAndShareNeedsAConnection) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  auto click = [&](const char* name) {
+    findObject(std::string("UI Root/Menu/") + name)->getComponent<UiButton>()->click();
+    frames(2);
+  };
+  click("More");
+  click("Rate");
+  click("Privacy");
+  auto* device = service<DeviceModule>();
+  EXPECT_EQ(device->openedUrls(), (std::vector<std::string>{std::string(soundsystem::kDeveloperPage),
+                                                            std::string(soundsystem::kStorePage),
+                                                            std::string(soundsystem::kPrivacyPage)}));
+  script("@0 reachable false\n");
+  frames(1);
+  click("Share");
+  EXPECT_EQ(device->clipboard(), "") << "offline: nothing is shared";
+  script("@0 reachable true\n");
+  frames(1);
+  click("Share");
+  EXPECT_EQ(device->clipboard(), "https://skyfang.example.com/store");
+  EXPECT_FALSE(device->notice().empty());
 }
 
 }  // namespace
