@@ -55,7 +55,7 @@ void AllGUI::mainMenuStart() {
   applySound();
   // The music switch is remembered across launches, as the sound switch is.
   GlobalEngine::musicEnable = prefs::getInt("Music", 1) == 1;
-  if (AudioSource* music = auidoListen ? auidoListen->getComponent<AudioSource>() : nullptr)
+  if (AudioSource* music = musicSource())
     music->setEnabled(GlobalEngine::musicEnable);
   applyMusicIcons();
   GlobalEngine::maxLevel = prefs::getInt("MaxLevel", 1);
@@ -69,7 +69,7 @@ void AllGUI::mainMenuStart() {
 void AllGUI::missionStart() {
   currentState = GameState::InGame;
   if (Object* l = auidoListen.get()) l->setLocalPosition(GlobalEngine::soundEnable ? kListenerHeard : kListenerAway);
-  if (AudioSource* music = auidoListen ? auidoListen->getComponent<AudioSource>() : nullptr)
+  if (AudioSource* music = musicSource())
     music->setMute(!GlobalEngine::musicEnable);
   const int m = GlobalEngine::currentScene;
   if (missions::validMission(m)) {
@@ -79,6 +79,11 @@ void AllGUI::missionStart() {
                  kDifficulty[missions::difficultyOf(m) - 1]);
     if (UiText* t = objectiveText.get()) t->setText(readable(row.objective));
   }
+}
+
+AudioSource* AllGUI::musicSource() const {
+  Object* o = auidoListen.get();
+  return o ? o->getComponent<AudioSource>() : nullptr;
 }
 
 void AllGUI::applyMusicIcons() {
@@ -429,7 +434,7 @@ void AllGUI::SettingSound() {
 void AllGUI::SettingMusic() {
   GlobalEngine::musicEnable = !GlobalEngine::musicEnable;
   prefs::setInt("Music", GlobalEngine::musicEnable ? 1 : 0);
-  if (AudioSource* music = auidoListen ? auidoListen->getComponent<AudioSource>() : nullptr) {
+  if (AudioSource* music = musicSource()) {
     music->setEnabled(GlobalEngine::musicEnable);
     music->setMute(false);
   }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 
@@ -123,6 +124,7 @@ class AllGUI : public sf::Component {
   bool startMission(int m, bool advert);
   void applySound();
   void applyMusicIcons();
+  sf::AudioSource* musicSource() const;
   void Interpretelevels();
   void storeProgress();
   void setPlayerIndicator(bool on);
