@@ -116,7 +116,7 @@ def dialog(name, title, body, buttons, active=False, tint=(0.02, 0.04, 0.07), wi
 def main_menu():
     R = "@UI Root"
     menu = [
-        image("Shade", [-1200, -1200, 1660, 2880], [0.02, 0.04, 0.07, 0.45], raycast=False),
+        image("Shade", [-1200, -1200, 1800, 2880], [0.02, 0.04, 0.07, 0.5], "ui_shade", anchor="Left", raycast=False),
         text("Title", [40, 96, 380, 80], "SKYFANG", 68, anchor="Left", align="MiddleLeft"),
         text("Subtitle", [44, 164, 380, 24], "ATTACK HELICOPTER COMBAT", 16, anchor="Left", align="MiddleLeft",
              color=[0.98, 0.74, 0.3, 1]),

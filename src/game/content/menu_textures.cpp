@@ -67,6 +67,11 @@ void registerMenuTextures() {
     d = std::max(d, -hole);
     return Color(1, 1, 1, cover(d));
   });
+  // A shade that fades out toward its right edge, behind the menu's left column.
+  make("ui_shade", 512, 4, [](float x, float) {
+    float t = std::clamp((x - 430) / 82, 0.0f, 1.0f);
+    return Color(1, 1, 1, 1 - t * t * (3 - 2 * t));
+  });
   // Damage flash: red toward the edges of the screen, clear in the middle.
   make("ui_damage", 128, 128, [](float x, float y) {
     float dx = (x - 64) / 64, dy = (y - 64) / 64;
