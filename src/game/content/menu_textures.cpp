@@ -72,11 +72,16 @@ void registerMenuTextures() {
     float t = std::clamp((x - 430) / 82, 0.0f, 1.0f);
     return Color(1, 1, 1, 1 - t * t * (3 - 2 * t));
   });
-  // Damage flash: red toward the edges of the screen, clear in the middle.
-  make("ui_damage", 128, 128, [](float x, float y) {
-    float dx = (x - 64) / 64, dy = (y - 64) / 64;
-    float r = std::sqrt(dx * dx + dy * dy);
-    float a = std::clamp((r - 0.55f) / 0.6f, 0.0f, 1.0f);
-    return Color(1, 0.12f, 0.08f, a * a);
-  });
+  // Damage flash, one image per screen edge: solid red in the image's outer half (placed beyond
+  // the screen edge, whatever the window's shape) fading to clear in its inner half.
+  auto edge = [](float u) {
+    float t = std::clamp((u - 0.5f) / 0.5f, 0.0f, 1.0f);
+    float a = 1 - t * t * (3 - 2 * t);
+    return Color(1, 0.12f, 0.08f, a);
+  };
+  make("ui_damage_left", 128, 4, [edge](float x, float) { return edge(x / 128); });
+  make("ui_damage_right", 128, 4, [edge](float x, float) { return edge(1 - x / 128); });
+  make("ui_damage_top", 4, 128, [edge](float, float y) { return edge(y / 128); });
+  make("ui_damage_bottom", 4, 128, [edge](float, float y) { return edge(1 - y / 128); });
+  make("ui_damage_flat", 4, 4, [](float, float) { return Color(1, 0.12f, 0.08f, 0.45f); });
 }
