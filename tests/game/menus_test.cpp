@@ -176,6 +176,44 @@ TEST_F(Menus, KeyboardMovesTheFocusAndSkipsLockedLevels) {
   EXPECT_EQ(GlobalEngine::currentScene, 7);
 }
 
+TEST_F(Menus, GamepadStartsPausesAndResumesAMission) {
+  startMission(1);
+  sendManager("RegisteredEnemies");
+  auto* in = service<InputModule>();
+  auto pad = [&](InputEvent::Kind kind, PadButton b, bool down, PadAxis a = PadAxis::LeftX, float v = 0) {
+    InputEvent ev;
+    ev.kind = kind;
+    ev.id = 1;
+    ev.padButton = b;
+    ev.down = down;
+    ev.padAxis = a;
+    ev.value = v;
+    in->queue(ev);
+    frames(1);
+  };
+  auto press = [&](PadButton b) {
+    pad(InputEvent::PadButtonEvent, b, true);
+    pad(InputEvent::PadButtonEvent, b, false);
+  };
+  pad(InputEvent::PadAdded, PadButton::South, false);
+  auto* nav = findObject("UI Root")->getComponent<MenuNavigator>();
+  ASSERT_NE(nav->focused(), nullptr);
+  EXPECT_EQ(nav->focused()->object().name(), "Start");
+  press(PadButton::South);
+  EXPECT_FALSE(shown("UI Root/Objective Panel"));
+  EXPECT_EQ(time::scale(), 1);
+  EXPECT_EQ(nav->focused(), nullptr) << "in flight the focus rests: the pause button is left to Start";
+  press(PadButton::Start);
+  EXPECT_TRUE(shown("UI Root/Pause Panel"));
+  pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, -1);  // stick down
+  pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, 0);
+  EXPECT_EQ(nav->focused()->object().name(), "Restart");
+  press(PadButton::East);
+  EXPECT_FALSE(shown("UI Root/Pause Panel")) << "B goes back to the mission";
+  EXPECT_EQ(time::scale(), 1);
+  EXPECT_EQ(logCount("Resume"), 1);
+}
+
 TEST_F(Menus, PlayHandlersRefuseMissionNumbersOutsideTheCampaign) {
   launch();
   engine_->loadFirstScene("main menu");
