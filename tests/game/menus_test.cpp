@@ -2,6 +2,7 @@
 // panel, pause, the hit table, death, running out of ammunition, the clear and what it unlocks.
 #include "engine/io/device_module.h"
 #include "engine/io/input_module.h"
+#include "game/player/HittedGUI.h"
 #include "game/player/Indicator.h"
 #include "game/player/PlayerControl.h"
 #include "game/state/GlobalEngine.h"
@@ -121,6 +122,26 @@ TEST_F(Menus, StartUpLeadsToTheMenuAndABriefingToItsMission) {
     EXPECT_EQ(time::scale(), 1);
     EXPECT_TRUE(findWithTag("GameController")->getComponent<TvGamePlayManager>()->started());
   }
+}
+
+TEST_F(Menus, EveryEnvironmentSceneHasItsPanelsAndDisplay) {
+  for (int level = 1; level <= 10; ++level) {
+    const int m = 3 * level - 2;
+    SCOPED_TRACE(m);
+    startMission(m);
+    EXPECT_TRUE(shown("UI Root/Objective Panel"));
+    EXPECT_EQ(findObject("UI Root/Objective Panel/Objective")->getComponent<UiText>()->text.empty(), false);
+    Object* gc = findWithTag("GameController");
+    ASSERT_NE(gc, nullptr);
+    auto* manager = gc->getComponent<TvGamePlayManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->AllGui.get(), findObject("UI Root"));
+    EXPECT_NE(gc->getComponentInChildren<HittedGUI>(true), nullptr);
+    EXPECT_NE(player()->HealthText.get(), nullptr);
+    EXPECT_NE(player()->levlfailed.get(), nullptr);
+    EXPECT_NE(findObject("Player/Smoke"), nullptr);
+  }
+  for (const auto& line : engine_->logger().lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
 }
 
 TEST_F(Menus, LockImagesFollowTheHighestUnlockedMission) {
