@@ -1,0 +1,29 @@
+#include "game/ui/FramesPerSecond.h"
+
+#include <cstdio>
+
+#include "platform/engine.h"
+
+using namespace sf;
+
+void FramesPerSecond::onCreate() { time::setTargetFrameRate(60); }
+
+void FramesPerSecond::onFrame() {
+  seconds += time::delta();
+  frames += 1;
+  if (seconds < updateInterval) return;
+  const float rate = frames / seconds;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.2f FPS", double(rate));
+  text = buf;
+  if (rate < 10) style_label.textColor = Color(1, 0, 0, 1);
+  else if (rate < 30) style_label.textColor = Color(1, 0.92156863f, 0.015686275f, 1);
+  else style_label.textColor = Color(0, 1, 0, 1);
+  seconds = 0;
+  frames = 0;
+}
+
+void FramesPerSecond::onGuiPass() {
+  gui::label(pos_shadow, text, style_shadow);
+  gui::label(pos_label, text, style_label);
+}
