@@ -395,7 +395,7 @@ TEST_F(Hud, FrameCounterMeasuresEachSecondWithItsColourBand) {
   }
 }
 
-TEST_F(Hud, FrameCounterWaitsOutThePauseAndDrawsOverItsShadow) {
+TEST_F(Hud, FrameCounterWaitsOutThePause) {
   boot(800, 480, R"({"name": "FPS", "components": [{"type": "FramesPerSecond"}]})");
   auto* fps = findObject("FPS")->getComponent<FramesPerSecond>();
   time::setScale(0);
@@ -404,31 +404,42 @@ TEST_F(Hud, FrameCounterWaitsOutThePauseAndDrawsOverItsShadow) {
   time::setScale(1);
   frames(4, 0.25);
   EXPECT_EQ(fps->label(), "104.00 FPS") << "the frames of the pause count in the first measurement";
+}
 
-  const DrawList2D& l = drawn();
-  const uint32_t labelRgba = packColor(Color(0, 1, 0, 1));
-  const uint32_t shadowRgba = packColor(GuiStyle::shadow().textColor);
-  float labelX = 1e9f, shadowX = 1e9f, labelY = 1e9f, shadowY = 1e9f;
-  size_t firstLabel = ~size_t(0), firstShadow = ~size_t(0);
-  for (size_t i = 0; i < l.vertices.size(); ++i) {
-    const Vertex2D& v = l.vertices[i];
-    if (v.rgba == labelRgba) {
-      firstLabel = std::min(firstLabel, i);
-      labelX = std::min(labelX, v.x);
-      labelY = std::min(labelY, v.y);
-    } else if (v.rgba == shadowRgba) {
-      firstShadow = std::min(firstShadow, i);
-      shadowX = std::min(shadowX, v.x);
-      shadowY = std::min(shadowY, v.y);
+TEST_F(Hud, FrameCounterDrawsOverItsShadowInTheTopLeftCorner) {
+  struct Case {
+    int w;
+    float step;  // whole steps of 800 pixels
+  };
+  for (Case c : {Case{800, 1}, Case{1280, 1}, Case{1600, 2}}) {
+    SCOPED_TRACE(c.w);
+    boot(c.w, c.w * 3 / 5, R"({"name": "FPS", "components": [{"type": "FramesPerSecond"}]})");
+    frames(60, 1.0 / 32);
+    const DrawList2D& l = drawn();
+    const uint32_t labelRgba = packColor(Color(0, 1, 0, 1));
+    const uint32_t shadowRgba = packColor(GuiStyle::shadow().textColor);
+    float labelX = 1e9f, shadowX = 1e9f, labelY = 1e9f, shadowY = 1e9f;
+    size_t firstLabel = ~size_t(0), firstShadow = ~size_t(0);
+    for (size_t i = 0; i < l.vertices.size(); ++i) {
+      const Vertex2D& v = l.vertices[i];
+      if (v.rgba == labelRgba) {
+        firstLabel = std::min(firstLabel, i);
+        labelX = std::min(labelX, v.x);
+        labelY = std::min(labelY, v.y);
+      } else if (v.rgba == shadowRgba) {
+        firstShadow = std::min(firstShadow, i);
+        shadowX = std::min(shadowX, v.x);
+        shadowY = std::min(shadowY, v.y);
+      }
     }
+    ASSERT_NE(firstLabel, ~size_t(0));
+    ASSERT_NE(firstShadow, ~size_t(0));
+    EXPECT_LT(firstShadow, firstLabel) << "the shadow is drawn first, under the label";
+    EXPECT_NEAR(shadowX - labelX, c.step, 1e-3);
+    EXPECT_NEAR(shadowY - labelY, c.step, 1e-3);
+    EXPECT_GE(labelX, 5 * c.step);
+    EXPECT_LT(labelX, 10 * c.step);
   }
-  ASSERT_NE(firstLabel, ~size_t(0));
-  ASSERT_NE(firstShadow, ~size_t(0));
-  EXPECT_LT(firstShadow, firstLabel) << "the shadow is drawn first, under the label";
-  EXPECT_NEAR(shadowX - labelX, 1, 1e-3);
-  EXPECT_NEAR(shadowY - labelY, 1, 1e-3);
-  EXPECT_GE(labelX, 5);
-  EXPECT_LT(labelX, 10);
 }
 
 }  // namespace

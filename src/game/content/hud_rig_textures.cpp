@@ -92,18 +92,19 @@ void registerHudRigTextures() {
     return over(col, withAlpha(Color(1.0f, 0.28f, 0.18f, 1), cover(r - 22)));
   });
   // Heading arrow at the radar's centre, pointing up.
-  make("hud_radar_arrow", 24, 28, [](float x, float y) {
+  make("hud_radar_arrow", 20, 24, [](float x, float y) {
     // A chevron: tip at the top, two wings and a notch at the bottom.
-    float tip = 2, base = 25, notch = 19, half = 10;
-    float left = segment(x, y, 12, tip, 12 - half, base), right = segment(x, y, 12, tip, 12 + half, base);
-    float nl = segment(x, y, 12 - half, base, 12, notch), nr = segment(x, y, 12 + half, base, 12, notch);
+    const float tip = 2, base = 21, notch = 16, half = 8;
+    const float m = 10;  // middle
+    float left = segment(x, y, m, tip, m - half, base), right = segment(x, y, m, tip, m + half, base);
+    float nl = segment(x, y, m - half, base, m, notch), nr = segment(x, y, m + half, base, m, notch);
     float edge = std::min({left, right, nl, nr});
     // Inside: between the two outer edges and above the notch lines.
     auto side = [](float px, float py, float ax, float ay, float bx, float by) {
       return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
     };
-    bool inside = side(x, y, 12, tip, 12 - half, base) < 0 && side(x, y, 12, tip, 12 + half, base) > 0 &&
-                  side(x, y, 12 - half, base, 12, notch) < 0 && side(x, y, 12 + half, base, 12, notch) > 0;
+    bool inside = side(x, y, m, tip, m - half, base) < 0 && side(x, y, m, tip, m + half, base) > 0 &&
+                  side(x, y, m - half, base, m, notch) < 0 && side(x, y, m + half, base, m, notch) > 0;
     float sd = inside ? -edge : edge;  // signed distance to the chevron's outline
     Color col = withAlpha(Color(0, 0, 0, 0.85f), cover(sd - 2.0f));
     return over(col, withAlpha(Color(1, 1, 1, 1), cover(sd)));

@@ -1,12 +1,21 @@
 #include "game/ui/FramesPerSecond.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/engine.h"
 
 using namespace sf;
 
-void FramesPerSecond::onCreate() { time::setTargetFrameRate(60); }
+void FramesPerSecond::onCreate() {
+  time::setTargetFrameRate(60);
+  // From 1600 pixels wide the label grows in whole steps, as the radar does, so it stays readable
+  // on large screens; below that it is drawn exactly at its design size.
+  const float step = float(std::max(1, gui::screenWidth() / 800));
+  for (Rect* r : {&pos_label, &pos_shadow}) *r = {r->x * step, r->y * step, r->width * step, r->height * step};
+  style_label.fontSize *= step;
+  style_shadow.fontSize *= step;
+}
 
 void FramesPerSecond::onFrame() {
   seconds += time::delta();
