@@ -169,7 +169,7 @@ TEST_F(Hud, RadarHeadingUpTurnsTheMapAndNorthUpTurnsTheArrow) {
   }
 }
 
-TEST_F(Hud, RadarCornersStayOnScreenAtEverySize) {
+TEST_F(Hud, RadarCornersAreInThisScreensPixels) {
   struct Case {
     int w, h;
     float size;                 // the square's edge on this screen
@@ -354,7 +354,34 @@ TEST_F(Hud, GuiScaleFitsTheGroupOnceToTheScreen) {
     EXPECT_EQ(g->find("Hidden")->getComponent<ScreenTexture>()->pixelInset, (Rect{1, 1, 1, 1}))
         << "inactive members are not scaled";
     frames(3);
-    EXPECT_EQ(g->getComponent<ScreenText>()->fontSize, c.font) << "scaled once, not every frame";
+    EXPECT_EQ(g->getComponent<ScreenText>()->fontSize, c.font) << "scaled once per screen size, not every frame";
+  }
+}
+
+TEST_F(Hud, GroupAndRadarFollowTheWindowSize) {
+  // Created while the window has no size yet: the group waits for one.
+  boot(0, 0,
+       std::string(R"({"name": "Group", "components": [{"type": "GuiScale"},
+           {"type": "ScreenTexture", "fields": {"pixelInset": [10, 20, 100, 50]}}]},)") +
+           radar("Radar", R"("Size": 100, "PositionAlignment": "RightBot")"));
+  auto* inset = &findObject("Group")->getComponent<ScreenTexture>()->pixelInset;
+  EXPECT_EQ(*inset, (Rect{10, 20, 100, 50}));
+  struct Case {
+    int w, h;
+    Rect inset;
+    Rect square;
+  };
+  // Turned full screen and back: the same as if the scene had opened at that size.
+  for (Case c : {Case{800, 480, {10, 20, 100, 50}, {700, 380, 100, 100}},
+                 Case{1600, 960, {20, 40, 200, 100}, {1400, 760, 200, 200}},
+                 Case{800, 480, {10, 20, 100, 50}, {700, 380, 100, 100}}}) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    gui()->setFallbackScreenSize(c.w, c.h);
+    auto squares = quadsOf(drawn(), bg);
+    EXPECT_EQ(*inset, c.inset);
+    ASSERT_EQ(squares.size(), 1u);
+    EXPECT_TRUE(near({squares[0].x0, squares[0].y0}, {c.square.x, c.square.y}));
+    EXPECT_TRUE(near(squares[0].size(), {c.square.width, c.square.height}));
   }
 }
 

@@ -7,15 +7,7 @@
 
 using namespace sf;
 
-void FramesPerSecond::onCreate() {
-  time::setTargetFrameRate(60);
-  // From 1600 pixels wide the label grows in whole steps, as the radar does, so it stays readable
-  // on large screens; below that it is drawn exactly at its design size.
-  const float step = float(std::max(1, gui::screenWidth() / 800));
-  for (Rect* r : {&pos_label, &pos_shadow}) *r = {r->x * step, r->y * step, r->width * step, r->height * step};
-  style_label.fontSize *= step;
-  style_shadow.fontSize *= step;
-}
+void FramesPerSecond::onCreate() { time::setTargetFrameRate(60); }
 
 void FramesPerSecond::onFrame() {
   seconds += time::delta();
@@ -33,6 +25,13 @@ void FramesPerSecond::onFrame() {
 }
 
 void FramesPerSecond::onGuiPass() {
-  gui::label(pos_shadow, text, style_shadow);
-  gui::label(pos_label, text, style_label);
+  // From 1600 pixels wide the label grows in whole steps, as the radar does, so it stays readable
+  // on large screens; below that it is drawn exactly at its design size.
+  const float step = float(std::max(1, gui::screenWidth() / 800));
+  auto scaled = [step](Rect r) { return Rect{r.x * step, r.y * step, r.width * step, r.height * step}; };
+  GuiStyle shadow = style_shadow, label = style_label;
+  shadow.fontSize *= step;
+  label.fontSize *= step;
+  gui::label(scaled(pos_shadow), text, shadow);
+  gui::label(scaled(pos_label), text, label);
 }

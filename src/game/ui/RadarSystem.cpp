@@ -37,7 +37,16 @@ void Codec<AlignmentRadar>::write(AlignmentRadar v, Json& j, const CodecContext&
 }
 
 void RadarSystem::onCreate() {
-  const int W = gui::screenWidth(), H = gui::screenHeight();
+  designSize_ = Size;
+  designOffset_ = PositionOffset;
+  if (!Player) Player = &object();
+  if (Scale <= 0) Scale = 1;
+  layout(gui::screenWidth(), gui::screenHeight());
+}
+
+void RadarSystem::layout(int W, int H) {
+  laidOutW_ = W;
+  laidOutH_ = H;
   // Whole steps of 800 pixels, so the square keeps its size up to 1599 wide. A screen narrower
   // than 800 keeps it too rather than losing the radar. The blips and the centre image grow by
   // the same step, so a larger radar looks the same, only with more room around the player.
@@ -46,10 +55,8 @@ void RadarSystem::onCreate() {
     ringGUIWidth = float(Navtexture[0]->width) * zoom;
     ringGUIHeight = float(Navtexture[0]->height) * zoom;
   }
-  Size *= zoom;
-  PositionOffset = {PositionOffset.x * float(W) / 800.0f, PositionOffset.y * float(H) / 480.0f};
-  if (!Player) Player = &object();
-  if (Scale <= 0) Scale = 1;
+  Size = designSize_ * zoom;
+  PositionOffset = {designOffset_.x * float(W) / 800.0f, designOffset_.y * float(H) / 480.0f};
 
   const float w = float(W), h = float(H), halfW = float(W / 2);
   Vec2 p;
@@ -96,6 +103,9 @@ void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) const {
 
 void RadarSystem::onGuiPass() {
   if (!Show) return;
+  // A window resized or turned full screen gets the layout this size would have had from the start.
+  if (gui::screenWidth() != laidOutW_ || gui::screenHeight() != laidOutH_)
+    layout(gui::screenWidth(), gui::screenHeight());
   const GuiMatrix savedMatrix = gui::matrix();
   const Color savedColor = gui::color();
   const Vec2 c = inposition + Vec2(Size / 2, Size / 2);

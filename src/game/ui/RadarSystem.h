@@ -43,9 +43,6 @@ class RadarSystem : public sf::Component {
   /// Draws a blip for each object of the list that is in range and inside the radar's circle.
   void DrawNav(const std::vector<sf::Object*>& enemyLists) const;
 
-  /// Top-left corner of the square in GUI pixels.
-  sf::Vec2 corner() const { return inposition; }
-
   void onCreate() override;
   void onGuiPass() override;
 
@@ -54,4 +51,9 @@ class RadarSystem : public sf::Component {
   float ringGUIWidth = 0;
   float ringGUIHeight = 0;
   float zoom = 1;  // whole steps of 800 pixels of screen width, at least 1
+  // The scene's Size and PositionOffset, and the screen the layout was made for.
+  float designSize_ = 0;
+  sf::Vec2 designOffset_{0, 0};
+  int laidOutW_ = 0, laidOutH_ = 0;
+  void layout(int W, int H);
 };
