@@ -24,9 +24,9 @@ void GuiScale::apply(int W, int H) {
   appliedW_ = W;
   appliedH_ = H;
   const float sx = float(W) / 800.0f, sy = float(H) / 480.0f;
-  for (const Texture& m : textures_)
+  for (const TextureMember& m : textures_)
     if (ScreenTexture* t = m.c.get()) t->pixelInset = {sx * m.inset.x, sy * m.inset.y, sx * m.inset.width, sy * m.inset.height};
-  for (const Text& m : texts_)
+  for (const TextMember& m : texts_)
     if (ScreenText* t = m.c.get()) {
       t->pixelOffset = {sx * m.offset.x, sy * m.offset.y};
       // The font follows the horizontal factor only; a size of 0 draws nothing, so 1 is the least.

@@ -20,17 +20,17 @@ class GuiScale : public sf::Component {
   int32_t fsize = 0;
 
   // The members' own values, for the 800 x 480 design screen.
-  struct Texture {
+  struct TextureMember {
     sf::Ref<sf::ScreenTexture> c;
     sf::Rect inset;
   };
-  struct Text {
+  struct TextMember {
     sf::Ref<sf::ScreenText> c;
     sf::Vec2 offset;
     int fontSize;
   };
-  std::vector<Texture> textures_;
-  std::vector<Text> texts_;
+  std::vector<TextureMember> textures_;
+  std::vector<TextMember> texts_;
   int appliedW_ = 0, appliedH_ = 0;
   void apply(int W, int H);
 };
