@@ -72,6 +72,7 @@ TEST_F(TouchDriver, ZonesFlyAndFireTheHelicopter) {
   EXPECT_EQ(Countdownmissile::myhealth, Countdownmissile::maxHealth);
   EXPECT_EQ(Countdownmissile::healthbarBG, assets::findTexture("own_bg"));
   EXPECT_EQ(GlobalGameState::myhealth, 123);
+  EXPECT_NE(GlobalGameState::healthbarBG, assets::findTexture("own_bg"));
 
   Object* heli = findObject("Player");
   const float z0 = heli->position().z;
