@@ -6,9 +6,13 @@
 
 #include "engine/io/gui_module.h"
 #include "engine/io/input_module.h"
+#include "engine/scene.h"
 #include "game/ui/FramesPerSecond.h"
 #include "game/ui/GuiScale.h"
 #include "game/ui/RadarSystem.h"
+#include "game/state/MissionCatalogue.h"
+#include "game/ui/exitMission.h"
+#include "game/ui/pause.h"
 #include "platform/gui.h"
 #include "platform/types.h"
 #include "support/draw_list.h"
@@ -250,6 +254,27 @@ TEST_F(Hud, RadarAlignmentReadsByNameOrIndexAndRefusesOthers) {
   Json out;
   Codec<AlignmentRadar>::write(AlignmentRadar::LeftBot, out, ctx);
   EXPECT_EQ(out, "LeftBot");
+}
+
+TEST_F(Hud, EveryEnvironmentSceneHasTheHudAndSeaShowsItsEnemies) {
+  startRealGame();
+  for (const missions::Level& level : missions::kLevels) {
+    SCOPED_TRACE(std::string(level.scene));
+    engine_->scenes().loadNow(std::string(level.scene));
+    frames(1);
+    Object* radarObject = findObject("GUI/Radar");
+    ASSERT_NE(radarObject, nullptr);
+    auto* r = radarObject->getComponent<RadarSystem>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Player.get(), findObject("Player"));
+    EXPECT_NE(findObject("GUI/pause")->getComponent<class pause>(), nullptr) << "the path the exit dialog's no button enables";
+    EXPECT_NE(findObject("GUI/exit")->getComponent<exitMission>(), nullptr);
+    EXPECT_NE(findObject("GUI/Frame Counter")->getComponent<FramesPerSecond>(), nullptr);
+    if (level.scene == "Sea") {
+      EXPECT_FALSE(quadsOf(gui()->lastFrame(), assets::findTexture("hud_radar_blip")).empty())
+          << "the gunboats and drones ahead of the start show on the radar";
+    }
+  }
 }
 
 //------------------------------------------------------------------------------------------------
