@@ -7,6 +7,7 @@
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/player/register_touch_driver.h"
+#include "game/scripted/register.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/LevelButtonClicker.h"
@@ -135,4 +136,5 @@ void registerGameTypes(TypeRegistry& r) {
   registerPlayerTypes(r);
   registerTouchDriverTypes(r);
   registerHudTypes(r);
+  registerScriptedTypes(r);
 }
