@@ -91,7 +91,8 @@ class Hud : public test::GameFixture {
     frames(1);
     return gui()->lastFrame();
   }
-  /// A radar object with the test images and these extra fields.
+  /// A radar object with the test images and these extra fields (a field given again replaces the
+  /// default: the last of two equal keys wins).
   static std::string radar(const std::string& name, const std::string& fields) {
     return R"({"name": ")" + name + R"(", "components": [{"type": "RadarSystem", "fields": {
       "Navtexture": ["t_blip"], "NavBG": "t_bg", "NavCompass": "t_compass", "EnemyTag": ["Enemy", "AirEnemy"],
