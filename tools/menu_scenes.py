@@ -241,20 +241,23 @@ def main_menu():
 # ------------------------------------------------------------------------------------------------
 def mission_ui():
     R = "@."
+    # The health bar sits at the bottom centre, clear of the radar (top left), the old-style pause
+    # and exit buttons (top centre), the ammunition counts (top right) and the touch zones.
     hud = [
-        image("Health Bar", [16, 14, 204, 20], [1, 1, 1, 1], "healthbar_bg", anchor="TopLeft", raycast=False, children=[
-            image("Fill", [19, 17, 198, 14], [1, 1, 1, 1], "healthbar_fill", anchor="TopLeft", raycast=False,
+        image("Health Bar", [290, 444, 220, 22], [1, 1, 1, 1], "healthbar_bg", anchor="Bottom", raycast=False, children=[
+            image("Fill", [293, 447, 214, 16], [1, 1, 1, 1], "healthbar_fill", anchor="Bottom", raycast=False,
                   extra={"fillMethod": "Horizontal"}),
-            text("Value", [226, 10, 60, 28], "100", 20, anchor="TopLeft", align="MiddleLeft"),
-            text("Label", [16, 36, 204, 16], "HEALTH %", 11, anchor="TopLeft", align="MiddleLeft", color=MUTED)]),
-        button("Pause Button", [372, 10, 56, 40], "II", [call(R, "pausesetup"), call(R, "PressedPause")], anchor="Top",
-               color=SLATE, size=20),
+            text("Value", [514, 440, 60, 30], "100", 20, anchor="Bottom", align="MiddleLeft"),
+            text("Label", [290, 424, 220, 18], "HEALTH %", 12, anchor="Bottom", color=MUTED)]),
+        # Escape and Start pause through this button; the visible pause button is the HUD's own.
+        {"name": "Pause Key", "components": [{"type": "UiButton", "fields": {
+            "onClick": [call(R, "pausesetup"), call(R, "PressedPause")]}}]},
     ]
     objective = panel("Objective Panel", [
-        card("Card", [130, 70, 540, 340]),
-        text("Mission", [130, 88, 540, 36], "MISSION", 24),
-        text("Objective", [160, 134, 480, 90], "", 18, color=LIGHT, bold=False, wrap=True),
-        text("Controls", [160, 234, 480, 76],
+        card("Card", [170, 70, 460, 340]),
+        text("Mission", [170, 88, 460, 36], "MISSION", 24),
+        text("Objective", [190, 134, 420, 90], "", 18, color=LIGHT, bold=False, wrap=True),
+        text("Controls", [190, 234, 420, 76],
              "Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E\n"
              "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc",
              13, color=MUTED, bold=False, wrap=True),
@@ -285,14 +288,13 @@ def mission_ui():
     ])
     gui = {"objpanel": "@Objective Panel", "exitpanel": "@Exit Panel", "player": "@Player",
            "healthbar": "@Health Bar", "subcontrolss": "@Mission/Climb Button",
-           "touchablecontrol": "@Mission/_Touch Controller", "pausebutton": "@Pause Button", "pausepanel": "@Pause Panel",
+           "touchablecontrol": "@Mission/_Touch Controller", "pausebutton": "@GUI/pause", "pausepanel": "@Pause Panel",
            "leevelcomplete": "@Cleared Panel", "leevelfailed": "@Failed Panel", "Level2mission": "@Next Panel",
            "Starter": "@Mission/GameController", "missionTitle": "@Objective Panel/Mission",
            "objectiveText": "@Objective Panel/Objective", "nextMissionText": "@Next Panel/Mission"}
     return {"root": {"name": "UI Root", "components": [
         {"type": "AllGUI", "fields": gui},
-        {"type": "MenuNavigator", "fields": {"backButtons": ["@Exit Panel/No", "@Pause Panel/Resume", "@Pause Button"],
-                                             "skip": ["@Pause Button"]}}],
+        {"type": "MenuNavigator", "fields": {"backButtons": ["@Exit Panel/No", "@Pause Panel/Resume", "@Pause Key"]}}],
         "children": hud + [objective, pause, exitp, failed, cleared, nextp]}}
 
 

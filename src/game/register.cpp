@@ -7,6 +7,7 @@
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/player/register_damage.h"
+#include "game/player/register_touch_driver.h"
 #include "game/scripted/register.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -16,6 +17,7 @@
 #include "game/state/level_lock_unlock.h"
 #include "game/state/register_gameplay.h"
 #include "game/ui/register.h"
+#include "game/ui/register_hud.h"
 #include "platform/types.h"
 
 using namespace sf;
@@ -146,5 +148,7 @@ void registerGameTypes(TypeRegistry& r) {
   registerPlayerDamageTypes(r);
   registerGameplayTypes(r);
   registerUiTypes(r);
+  registerTouchDriverTypes(r);
+  registerHudTypes(r);
   registerScriptedTypes(r);
 }

@@ -268,7 +268,7 @@ TEST_F(Menus, PauseAndResumeAndNoPauseBehindPanels) {
   frames(1);
   EXPECT_EQ(time::scale(), 1);
   EXPECT_FALSE(shown("UI Root/Pause Panel"));
-  EXPECT_TRUE(shown("UI Root/Pause Button"));
+  EXPECT_TRUE(shown("GUI/pause"));
   EXPECT_EQ(logCount("Resume"), 1);
   // The exit dialog's no gives the crosshair back.
   send("PressedExit1");
@@ -375,7 +375,7 @@ TEST_F(Menus, DeathRunsOnceAndIsTheMissionsOutcome) {
   hitPlayer("bullet_enemy", 3);  // three hits land in the lethal frame
   EXPECT_EQ(findObject("Player"), nullptr);
   EXPECT_TRUE(shown("UI Root/Failed Panel"));
-  EXPECT_FALSE(shown("UI Root/Pause Button"));
+  EXPECT_FALSE(shown("GUI/pause"));
   EXPECT_FALSE(shown("UI Root/Health Bar"));
   EXPECT_EQ(newAdverts(), 1) << "one failure, one advert";
   sendManager("UnRegisterEnemies");
@@ -407,6 +407,18 @@ TEST_F(Menus, SpendingTheLastAmmunitionFailsOnce) {
   EXPECT_EQ(newAdverts(), 1);
   hitPlayer("bullet_rocket enemy");
   EXPECT_FLOAT_EQ(G::myhealth, 1000) << "no damage once the mission has ended";
+}
+
+TEST_F(Menus, ASceneOpenedWithoutAMissionHasNoAmmunitionToRunOutOf) {
+  launch();
+  G::c_bulletCount = G::c_missileCount = G::c_guideMissileCount = 0;
+  engine_->loadFirstScene("Sea");  // mission number 0: no allowance
+  frames(1);
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  frames(5);
+  EXPECT_FALSE(shown("UI Root/Failed Panel"));
+  EXPECT_TRUE(shown("GUI/pause"));
 }
 
 TEST_F(Menus, SoundAndMusicSwitchesTakeEffectAndPersist) {

@@ -55,7 +55,14 @@ AllGUI* uiRoot() {
 
 void PlayerControl::checkAmmunition() {
   using G = GlobalGameState;
-  if (outOfAmmo_ || G::c_bulletCount > 0 || G::c_missileCount > 0 || G::c_guideMissileCount > 0) return;
+  if (outOfAmmo_) return;
+  // Running out needs something to run out of: a scene opened without a mission number has no
+  // allowance, and failing it at once would leave nothing to fly.
+  if (G::c_bulletCount > 0 || G::c_missileCount > 0 || G::c_guideMissileCount > 0) {
+    hadAmmunition_ = true;
+    return;
+  }
+  if (!hadAmmunition_) return;
   outOfAmmo_ = true;
   if (AllGUI* g = uiRoot()) g->MissionFail();
 }

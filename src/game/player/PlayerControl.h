@@ -79,4 +79,5 @@ class PlayerControl : public sf::Component {
   sf::Ref<sf::ParticleSystem> pEmitter;
   bool dead_ = false;         // the death sequence has run
   bool outOfAmmo_ = false;    // the out-of-ammunition failure has been raised
+  bool hadAmmunition_ = false;  // some counter was above 0 since the helicopter was created
 };

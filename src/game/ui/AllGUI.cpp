@@ -287,6 +287,7 @@ void AllGUI::PressedExit1() {
 
 void AllGUI::PressedNoExitGame1() {
   show(exitpanel, false);
+  if (missionOver()) return;  // the exit button stopped nothing: there is nothing to give back
   time::setScale(1);
   EnableGUIandControl();
   // Back to play as it was: the crosshair and the sounds that the exit button paused.
@@ -307,12 +308,18 @@ void AllGUI::EnableGUIandControl() {
 
 void AllGUI::DisableGUIandControl() { setTouchController(false); }
 
+// Pausing and leaving are over once the mission has its outcome: the pause and exit buttons go.
+void AllGUI::endOfPlay() {
+  show(pausebutton, false);
+  if (Object* exit = findObject("GUI/exit")) exit->setActive(false);
+}
+
 void AllGUI::MissionFail() {
   if (missionOver()) return;
   outcome_ = Outcome::Failed;
   ads::requestFullScreen();
   currentState = GameState::PreState;
-  show(pausebutton, false);  // pausing is over for this mission
+  endOfPlay();
   startRoutine("Fail");
   DisableGUIandControl();
 }
@@ -331,6 +338,7 @@ void AllGUI::MissionClear() {
   outcome_ = Outcome::Cleared;
   currentState = GameState::PreState;
   DisableGUIandControl();
+  endOfPlay();
   startRoutine("Clear");
 }
 

@@ -132,6 +132,7 @@ class AllGUI : public sf::Component {
   void resumeAudio(bool fromStart);
   void setTouchController(bool on);
   void reloadScene();
+  void endOfPlay();
   void loadMenu();
 
   sf::Ref<sf::Object> auidoListen;
