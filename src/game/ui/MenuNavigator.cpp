@@ -26,7 +26,6 @@ std::vector<UiButton*> MenuNavigator::candidates() const {
   for (size_t i = 0; i < widgets.size(); ++i) {
     auto* b = dynamic_cast<UiButton*>(widgets[i]);
     if (!usable(b)) continue;
-    if (std::any_of(skip.begin(), skip.end(), [&](const Ref<UiButton>& s) { return s.get() == b; })) continue;
     const Rect hit = b->hitRect();
     if (hit.width <= 0 || hit.height <= 0) continue;
     const Vec2 c = centre(hit);

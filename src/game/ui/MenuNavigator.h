@@ -1,6 +1,7 @@
 // Keyboard and gamepad for the widgets under its object: arrows, the d-pad or the left stick move a
 // visible focus between the buttons on screen, Enter or A presses the focused one, and Escape, B or
 // Start press the first of the back buttons that is showing (back, cancel, pause or resume).
+// A button without a rectangle of its own is never focused (a key-only pause button).
 #pragma once
 
 #include <vector>
@@ -13,8 +14,6 @@ class MenuNavigator : public sf::Component {
   // --- scene settings ---
   /// Pressed by Escape, B and Start: the first one that is showing and can be pressed.
   std::vector<sf::Ref<sf::UiButton>> backButtons;
-  /// Buttons the focus never visits (the in-mission pause button: play needs the arrows).
-  std::vector<sf::Ref<sf::UiButton>> skip;
   sf::Color focusColor{1.0f, 0.78f, 0.25f, 1};
 
   void onFrame() override;

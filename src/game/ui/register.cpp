@@ -129,7 +129,6 @@ void registerUiTypes(TypeRegistry& r) {
 
   r.add<MenuNavigator>("MenuNavigator")
       .field("backButtons", &MenuNavigator::backButtons)
-      .field("skip", &MenuNavigator::skip)
       .field("focusColor", &MenuNavigator::focusColor);
 
   r.add<soundsystem>("soundsystem")
