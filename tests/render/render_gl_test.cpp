@@ -251,6 +251,36 @@ TEST(HeadlessScreenshots, TwoRunsOfTheDemoGiveTheSamePicture) {
   EXPECT_GT(colours.size(), 500u);
 }
 
+// Share of pure black pixels in a w x h box at the bottom left or bottom right of a picture.
+double blackShare(const unsigned char* px, int width, int height, bool right, int w = 30, int h = 15) {
+  int black = 0;
+  for (int y = height - h; y < height; ++y)
+    for (int x = right ? width - w : 0; x < (right ? width : w); ++x) {
+      const unsigned char* p = px + (size_t(y) * size_t(width) + size_t(x)) * 4;
+      black += p[0] < 20 && p[1] < 20 && p[2] < 20;
+    }
+  return double(black) / double(w * h);
+}
+
+TEST(HeadlessScreenshots, LandMissionsShowGroundInTheBottomCorners) {
+  // The chase camera looks down over the ground; the triangles right under it are cut by the near
+  // plane, and those once came out black in both bottom corners.
+  for (const char* scene : {"Desert", "ArabianCity", "Snow", "Desert 1", "Snow 1"}) {
+    SCOPED_TRACE(scene);
+    test::TempDir dir;
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(test::runGame({"--headless", "--scene", scene, "--frames", "2", "--screenshot", shot, "--data", SKYFANG_DATA_DIR,
+                             "--prefs", (dir.path() / "prefs.json").string()}),
+              0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_LT(blackShare(px, w, h, false), 0.02);
+    EXPECT_LT(blackShare(px, w, h, true), 0.02);
+    stbi_image_free(px);
+  }
+}
+
 TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMistake) {
   struct Case {
     const char* line;
