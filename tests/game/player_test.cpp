@@ -223,4 +223,24 @@ TEST_F(Helicopter, ADestroyedLockOnTargetIsNoTarget) {
   EXPECT_EQ(GlobalGameState::c_guideMissileCount, 99) << "it still fires, without a target";
 }
 
+TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheCrosshairRay) {
+  boot();
+  frames(3);
+  EXPECT_TRUE(debug::lines().empty()) << "nothing while debug lines are off";
+  debug::setEnabled(true);
+  frames(1);
+  auto corner = [](Vec3 p) {  // of the helicopter's 2 x 2 x 4 box at (0, 60, 0)
+    return std::abs(std::abs(p.x) - 1) < 1e-3f && std::abs(std::abs(p.y - 60) - 1) < 1e-3f && std::abs(std::abs(p.z) - 2) < 1e-3f;
+  };
+  int boxEdges = 0, rays = 0;
+  for (const debug::Line& l : debug::lines()) {
+    boxEdges += corner(l.a) && corner(l.b);
+    // The crosshair ray meets the near face of the wall (z = 149) and shows green.
+    rays += std::abs(l.b.z - 149) < 0.01f && l.a.z < 0 && l.color.g == 1 && l.color.r == 0;
+  }
+  debug::setEnabled(false);
+  EXPECT_EQ(boxEdges, 12);
+  EXPECT_EQ(rays, 1);
+}
+
 }  // namespace

@@ -69,18 +69,11 @@ void WeaponLauncher::onFrame() {
 
 Vec3 WeaponLauncher::aimVector() const {
   Object* p = player.get();
-  Camera* camera = Camera::main();
-  if (!p || !camera) return Vec3(0);
+  if (!p) return Vec3(0);
   auto* indicator = p->getComponent<Indicator>();
   Vec2 focus = indicator ? indicator->focus : Vec2(float(video::screenWidth()) / 2, float(video::screenHeight()) / 2);
-  ScreenRay ray = camera->screenPointToRay(focus);
-  // The helicopter's own colliders sit in front of the camera: the crosshair aims past them.
-  LayerMask mask = physics::defaultRaycastLayers();
-  if (int playerLayer = layerIndex("Player"); playerLayer >= 0) mask &= ~(LayerMask(1) << playerLayer);
-  RaycastHit hit;
-  Vec3 aimPoint = physics::raycast(ray.origin, ray.direction, &hit, 2000, mask) ? hit.point
-                                                                                  : ray.origin + ray.direction * 1000.0f;
-  return aimPoint - object().position();
+  auto aim = Indicator::aimThrough(focus);
+  return aim ? aim->point - object().position() : Vec3(0);
 }
 
 void WeaponLauncher::charge(int& counter, int display) {
