@@ -78,6 +78,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("b_WeaponLauncher", &PlayerControl::b_WeaponLauncher)
       .field("gm_WeaponLauncher", &PlayerControl::gm_WeaponLauncher)
       .field("isButtonPressed", &PlayerControl::isButtonPressed)
+      .field("pitchTrim", &PlayerControl::pitchTrim)
       .method("GoUpBool", &PlayerControl::GoUpBool)
       .method("FireBullets", &PlayerControl::FireBullets)
       .method("FireMissle", &PlayerControl::FireMissle)

@@ -90,6 +90,48 @@ TEST_F(Helicopter, CalibratedTiltTurnsLeansAndPitches) {
   EXPECT_LT(e.x, 90);
 }
 
+TEST_F(Helicopter, KeyboardPitchStaysWhereItIsLeftUntilLevelledAndATiltDeviceSpringsBack) {
+  struct Case {
+    bool trim, device;
+    bool holds;  // the nose stays down once the input is let go
+  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+  const float keyTilt = std::sin(9 * kDegToRad);  // the emulated device's tilt for a held key
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("trim ") + (c.trim ? "on" : "off") + (c.device ? ", tilt device" : ", keyboard"));
+    engine_.reset();  // one engine at a time
+    boot();
+    player->pitchTrim = c.trim;
+    if (!c.device) input()->setScriptedTilt(std::nullopt);
+    auto noseDown = [&](bool on) {
+      if (c.device) input()->setScriptedTilt(Vec3(0, on ? keyTilt : 0, -1));
+      else input()->keyEvent(Key::Up, on);
+    };
+    noseDown(true);
+    frames(60, 0.02);
+    float held = std::remainder(findObject("Player")->eulerAngles().x, 360.0f);
+    EXPECT_GT(held, 3) << "nose down while Up is held";
+    noseDown(false);
+    frames(150, 0.02);
+    float after = std::remainder(findObject("Player")->eulerAngles().x, 360.0f);
+    if (c.holds) {  // the device eases back to level, so the nose goes on a little further
+      EXPECT_GE(after, held - 0.01f);
+      EXPECT_LT(after, held + 2);
+    } else {
+      EXPECT_LT(std::abs(after), 0.25f * held);
+    }
+    if (!c.holds) continue;
+    InputEvent level;  // the level key, pressed as a window would report it
+    level.kind = InputEvent::KeyEvent;
+    level.key = Key::L;
+    level.down = true;
+    input()->queue(level);
+    frames(1, 0.02);
+    input()->keyEvent(Key::L, false);
+    frames(100, 0.02);
+    EXPECT_NEAR(std::remainder(findObject("Player")->eulerAngles().x, 360.0f), 0, 0.1f);
+  }
+}
+
 TEST_F(Helicopter, AltitudeStaysWithin40And110) {
   boot();
   Object* p = findObject("Player");

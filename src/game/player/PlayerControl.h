@@ -21,9 +21,13 @@ class PlayerControl : public sf::Component {
   sf::Ref<WeaponLauncher> b_WeaponLauncher;   // gun
   sf::Ref<WeaponLauncher> gm_WeaponLauncher;  // guided missiles
   bool isButtonPressed = false;
+  // Keyboard and gamepad: the nose keeps the pitch it was left at, and the level key (L, or a
+  // click of the right stick) levels it. A tilt device keeps the spring back to level.
+  bool pitchTrim = true;
 
   static constexpr float kMinAltitude = 40;
   static constexpr float kMaxAltitude = 110;
+  static constexpr float kMaxTrimPitch = 30;  // degrees either way
 
   // --- operations ---
   void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game);
@@ -50,6 +54,8 @@ class PlayerControl : public sf::Component {
   float thrustQuantum() const { return normalizedSpeed * forwardForce * sf::time::delta(); }
   void addThrust(sf::Vec3 localForce);
   void shoot(const sf::Ref<WeaponLauncher>& launcher);
+  /// The pitch target of one step from the tilt reading's y component.
+  float steerPitch(float tiltY, float h);
 
   float normalizedSpeed = 10;
   sf::Vec3 euler{0, 0, 0};
@@ -60,4 +66,5 @@ class PlayerControl : public sf::Component {
   bool isFiringMissele = false;
   bool isFiringGuideMisseles = false;
   bool GoUp = false;
+  bool levelling = false;  // the level key was pressed: the trimmed nose returns to level
 };
