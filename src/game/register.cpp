@@ -115,6 +115,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("SoundGun", &WeaponLauncher::SoundGun)
       .field("SoundReloading", &WeaponLauncher::SoundReloading)
       .field("SoundReloaded", &WeaponLauncher::SoundReloaded)
+      .field("SoundEmpty", &WeaponLauncher::SoundEmpty)
       .field("TargetLockOnTexture", &WeaponLauncher::TargetLockOnTexture)
       .field("TargetLockedTexture", &WeaponLauncher::TargetLockedTexture)
       .field("leaveBullet", &WeaponLauncher::leaveBullet)

@@ -36,6 +36,8 @@ struct TouchZone {
   Texture icon;        // optional
   std::vector<Key> keys;
   std::vector<PadButton> buttons;
+  /// Drawn faded, set by the game (an empty weapon); the zone still works.
+  bool dimmed = false;
 
   // --- state, valid after the controller's update() ---
   /// Held now by a finger (or a bound key or button).

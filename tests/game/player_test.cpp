@@ -1,4 +1,5 @@
 // The player helicopter: tilt steering, altitude limits, thrust, and the launchers' rules.
+#include "backends/openal/audio_module.h"
 #include "engine/io/input_module.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
@@ -26,7 +27,8 @@ const char* kScene = R"({"objects": [
     {"type": "Indicator"}],
    "children": [{"name": "weapon", "children": [
      {"name": "Bullet", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
-        "Shell": "shell", "ShellOuter": ["@Player/weapon/Bullet/L", "@Player/weapon/Bullet/R"], "InfinityAmmo": true, "FireRate": 0.1}}],
+        "Shell": "shell", "ShellOuter": ["@Player/weapon/Bullet/L", "@Player/weapon/Bullet/R"], "InfinityAmmo": true, "FireRate": 0.1,
+        "SoundEmpty": "dry_click"}}],
       "children": [{"name": "L", "position": [-0.5, 0, 0]}, {"name": "R", "position": [0.5, 0, 0]}]},
      {"name": "Missile", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
         "Shell": "shell", "ShellOuter": ["@Player/weapon/Missile/L", "@Player/weapon/Missile/R"], "Ammo": 3, "AmmoMax": 3, "ReloadTime": 1, "FireRate": 0.05}}],
@@ -38,6 +40,8 @@ const char* kScene = R"({"objects": [
      "mBullets": "@GameController/g", "mMissile": "@GameController/r", "mGuildMissle": "@GameController/m"}}],
    "children": [{"name": "g", "components": [{"type": "UiText"}]}, {"name": "r", "components": [{"type": "UiText"}]},
                 {"name": "m", "components": [{"type": "UiText"}]}]},
+  {"name": "_Touch Controller", "components": [{"type": "TouchController", "fields": {"bindings": "", "zones": [
+     {"name": "forward"}, {"name": "backward"}, {"name": "gun"}, {"name": "rockets"}, {"name": "guided missile"}]}}]},
   {"name": "Wall", "position": [0, 0, 150], "components": [{"type": "BoxCollider", "fields": {"size": [2000, 400, 2]}}]}
 ]})";
 
@@ -185,6 +189,40 @@ TEST_F(Helicopter, GunKeepsItsIntervalAndSpendsOneCountPerLaunchPoint) {
   frames(30);
   EXPECT_EQ(shells(), before) << "an empty counter stops the gun";
   player->FireBullets(false);
+}
+
+TEST_F(Helicopter, AnEmptyWeaponShowsRedDimsItsZoneAndClicksDry) {
+  boot(1);
+  auto* zones = findObject("_Touch Controller")->getComponent<TouchController>();
+  auto* gunText = findObject("GameController/g")->getComponent<UiText>();
+  const Color normal = gunText->color;
+  auto dryClicks = [&] {
+    nlohmann::json j;
+    service<AudioModule>()->dump(j);
+    return j["oneShots"].get<int>();
+  };
+  frames(2);
+  EXPECT_FALSE(zones->getZone(GlobalGameState::ZONE_BULLET)->dimmed);
+  GlobalGameState::c_bulletCount = 0;
+  frames(1);
+  EXPECT_EQ(gunText->color, LeaveBullets::kEmptyColor);
+  EXPECT_NE(findObject("GameController/r")->getComponent<UiText>()->color, LeaveBullets::kEmptyColor);
+  EXPECT_TRUE(zones->getZone(GlobalGameState::ZONE_BULLET)->dimmed);
+  EXPECT_FALSE(zones->getZone(GlobalGameState::ZONE_MISSILE)->dimmed);
+
+  int before = dryClicks();
+  player->FireBullets(true);
+  frames(1);
+  EXPECT_EQ(dryClicks(), before + 1) << "pulling the trigger clicks at once";
+  frames(59);  // held for a second: a click every 0.3 s, not one per frame
+  EXPECT_EQ(dryClicks(), before + 4);
+  player->FireBullets(false);
+  EXPECT_EQ(shells(), 0);
+
+  GlobalGameState::c_bulletCount = 10;  // refilled: the cue goes
+  frames(1);
+  EXPECT_EQ(gunText->color, normal);
+  EXPECT_FALSE(zones->getZone(GlobalGameState::ZONE_BULLET)->dimmed);
 }
 
 TEST_F(Helicopter, RocketMagazineReloadsAndMissilesChargeTheirOwnCounter) {

@@ -196,19 +196,20 @@ void TouchController::drawZones() {
     Rect r = screenRect(i);
     if (r.width <= 0 || r.height <= 0) continue;
     const bool lit = z.held_ || z.tapped_;
+    const float kz = z.dimmed ? k * 0.4f : k;
     // Rounded buttons on a dark translucent backing: the fill lights up while held.
-    Color fill = faded(lit ? zone_look::kLitFill : zone_look::kIdleFill, k);
-    Color line = faded(lit ? zone_look::kLitLine : zone_look::kIdleLine, k);
+    Color fill = faded(lit ? zone_look::kLitFill : zone_look::kIdleFill, kz);
+    Color line = faded(lit ? zone_look::kLitLine : zone_look::kIdleLine, kz);
     float radius = std::min(r.width, r.height) * zone_look::kCornerShare;
     gui::drawRoundedRect(r, radius, fill, line);
-    const float textShare = std::max(k, 0.6f);
+    const float textShare = z.dimmed ? 0.35f : std::max(k, 0.6f);
     if (z.icon && z.icon->width > 0 && z.icon->height > 0) {
       float side = std::min(r.width, r.height) * 0.62f;
       float w = side, h = side;
       float aspect = float(z.icon->width) / float(z.icon->height);
       if (aspect > 1) h = side / aspect; else w = side * aspect;
       Color keep = gui::color();
-      gui::setColor(Color(keep.r, keep.g, keep.b, keep.a * std::min(1.0f, (lit ? 1.0f : 0.8f) * k)));
+      gui::setColor(Color(keep.r, keep.g, keep.b, keep.a * std::min(1.0f, (lit ? 1.0f : 0.8f) * kz)));
       gui::drawTexture({r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h}, z.icon);
       gui::setColor(keep);
     } else if (!z.label.empty()) {

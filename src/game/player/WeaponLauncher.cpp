@@ -31,6 +31,19 @@ void WeaponLauncher::playOneShot(const AudioClip& clip) {
   if (AudioSource* src = audioSource.get(); src && clip) src->playOneShot(clip);
 }
 
+bool WeaponLauncher::missionCountEmpty() const {
+  const std::string& n = object().name();
+  return (n == "Missile" && GlobalGameState::c_missileCount < 1) || (n == "Bullet" && GlobalGameState::c_bulletCount < 1) ||
+         (n == "GuideMissile" && GlobalGameState::c_guideMissileCount < 1);
+}
+
+void WeaponLauncher::dryClick() {
+  double now = time::now();
+  if (now - dryClickTime < std::max(0.3, double(FireRate))) return;
+  dryClickTime = now;
+  playOneShot(SoundEmpty);
+}
+
 void WeaponLauncher::onFrame() {
   if (!leaveBullet)
     if (Object* gc = findWithTag("GameController")) leaveBullet = gc->getComponent<LeaveBullets>();
@@ -83,6 +96,9 @@ void WeaponLauncher::charge(int& counter, int display) {
 }
 
 void WeaponLauncher::Shoot() {
+  // An empty mission counter clicks dry at once, whatever the fire interval; the rules below
+  // then refuse the shot as before.
+  if (player && missionCountEmpty()) dryClick();
   if (InfinityAmmo) Ammo = 1;
   else if (Ammo < 1) return;
   double next = nextFireTime + FireRate;
@@ -92,11 +108,7 @@ void WeaponLauncher::Shoot() {
   // Only the player's launchers draw on the mission's counters.
   const std::string& n = object().name();
   const bool mine = bool(player);
-  if (mine) {
-    if (n == "Missile" && GlobalGameState::c_missileCount < 1) return;
-    if (n == "Bullet" && GlobalGameState::c_bulletCount < 1) return;
-    if (n == "GuideMissile" && GlobalGameState::c_guideMissileCount < 1) return;
-  }
+  if (mine && missionCountEmpty()) return;
   nextFireTime = time::now();
   Ammo -= 1;
 
