@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "content/textures.h"
+#include "engine/io/device_module.h"
 #include "render_fixture.h"
 #include "support/run_game.h"
 
@@ -221,6 +222,26 @@ TEST_F(RenderGl, OverlayDrawsPlainAndTexturedQuadsWithTheOriginTopLeft) {
   EXPECT_TRUE(near(pixel(again, 450, 480 - 1 - 320), {1, 1, 0}));
 }
 
+
+TEST_F(RenderGl, AScreenshotSaysOnScreenWhetherItWasSaved) {
+  auto* device = engine_->addModule(std::make_unique<DeviceModule>(true));
+  loadScene(test::kCameraAndSky);
+  test::TempDir dir;
+  dir.write("taken", "a file where a folder should be");
+  struct Case {
+    std::string path;
+    const char* notice;
+  } cases[] = {
+      {(dir.path() / "shots/one.png").string(), "Screenshot saved: "},
+      {(dir.path() / "taken/two.png").string(), "Screenshot not saved: cannot make the folder"},
+  };
+  for (const Case& c : cases) {
+    video_->requestScreenshot(c.path);
+    frames(1);
+    EXPECT_EQ(device->notice().rfind(c.notice, 0), 0u) << device->notice();
+    EXPECT_NE(device->notice().find(c.path.substr(0, c.path.rfind('/'))), std::string::npos) << device->notice();
+  }
+}
 
 std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
