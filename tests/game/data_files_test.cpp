@@ -1,7 +1,9 @@
 // Every scene in the build list and every template of the game's data loads without a data error.
 #include <filesystem>
 
+#include "engine/io/input_module.h"
 #include "engine/scene.h"
+#include "platform/render.h"
 #include "game/state/GlobalEngine.h"
 #include "support/game_fixture.h"
 
@@ -42,6 +44,29 @@ TEST_F(GameData, EveryTemplateMakesACopy) {
   EXPECT_GE(count, 30) << "the templates folder was not found or is nearly empty";
   for (const auto& line : engine_->logger().lines())
     EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST_F(GameData, UiDemoBoomShowsAnExplosionByTheHelicopter) {
+  startRealGame();
+  engine_->scenes().loadNow("UIDemo");
+  frames(2);
+  auto* blast = findObject("Speakers/Boom/Blast")->getComponent<ParticleSystem>();
+  EXPECT_EQ(blast->particleCount(), 0) << "nothing before the click";
+  auto* in = service<InputModule>();
+  auto click = [&](bool down) {  // on the BOOM button, as a window reports it before a frame
+    InputEvent e;
+    e.kind = InputEvent::PointerButton;
+    e.button = 0;
+    e.down = down;
+    in->queue(e);
+    frames(1);
+  };
+  in->pointerMoved({327, 44});  // pixels from the bottom left
+  click(true);
+  click(false);
+  frames(5);
+  EXPECT_GT(blast->particleCount(), 0);
+  EXPECT_LT(distance(blast->object().position(), findObject("Helicopter")->position()), 10.0f);
 }
 
 }  // namespace
