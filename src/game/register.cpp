@@ -5,6 +5,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
+#include "game/player/RotorSound.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -68,6 +69,12 @@ static void registerStateTypes(TypeRegistry& r) {
 }
 
 static void registerPlayerTypes(TypeRegistry& r) {
+  r.add<RotorSound>("RotorSound")
+      .field("idlePitch", &RotorSound::idlePitch)
+      .field("fullPitch", &RotorSound::fullPitch)
+      .field("idleVolume", &RotorSound::idleVolume)
+      .field("fullVolume", &RotorSound::fullVolume)
+      .field("response", &RotorSound::response);
   r.add<PlayerControl>("PlayerControl")
       .field("turnSpeed", &PlayerControl::turnSpeed)
       .field("maxTurnLean", &PlayerControl::maxTurnLean)

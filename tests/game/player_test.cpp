@@ -4,6 +4,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
+#include "game/player/RotorSound.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -24,7 +25,7 @@ const char* kScene = R"({"objects": [
     {"type": "Rigidbody", "fields": {"mass": 1, "useGravity": false, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true}},
     {"type": "BoxCollider", "fields": {"size": [2, 2, 4]}},
     {"type": "PlayerControl", "fields": {"gm_WeaponLauncher": "@Player/weapon/GuideMissile"}},
-    {"type": "Indicator"}],
+    {"type": "Indicator"}, {"type": "AudioSource"}, {"type": "RotorSound"}],
    "children": [{"name": "weapon", "children": [
      {"name": "Bullet", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
         "Shell": "shell", "ShellOuter": ["@Player/weapon/Bullet/L", "@Player/weapon/Bullet/R"], "InfinityAmmo": true, "FireRate": 0.1,
@@ -168,6 +169,26 @@ TEST_F(Helicopter, ForwardThrustAndHalfStrengthBackward) {
   body->setVelocity(Vec3(0));
   frames(10, 0.02);
   EXPECT_LE(glm::length(body->velocity()), quantum * 0.51f) << "no thrust once released";
+}
+
+TEST_F(Helicopter, TheRotorRisesWithThrustAndEasesBack) {
+  boot();
+  auto* rotor = findObject("Player")->getComponent<RotorSound>();
+  auto* loop = findObject("Player")->getComponent<AudioSource>();
+  frames(30);
+  EXPECT_NEAR(loop->pitch, rotor->idlePitch, 1e-4) << "idle with no thrust";
+  EXPECT_NEAR(loop->volume, rotor->idleVolume, 1e-4);
+  player->ForwardDown();
+  frames(120);  // two seconds of full thrust
+  EXPECT_NEAR(loop->pitch, rotor->fullPitch, 0.01f);
+  EXPECT_NEAR(loop->volume, rotor->fullVolume, 0.01f);
+  player->ButtonReleased();
+  player->GoUpBool(false);
+  frames(20);
+  EXPECT_LT(loop->pitch, rotor->fullPitch - 0.05f) << "eases back once let go";
+  EXPECT_GT(loop->pitch, rotor->idlePitch);
+  frames(180);
+  EXPECT_NEAR(loop->pitch, rotor->idlePitch, 0.01f);
 }
 
 TEST_F(Helicopter, GunKeepsItsIntervalAndSpendsOneCountPerLaunchPoint) {

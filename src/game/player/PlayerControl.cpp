@@ -22,6 +22,7 @@ void PlayerControl::onCreate() {
 }
 
 void PlayerControl::addThrust(Vec3 localForce) {
+  if (float t = thrustQuantum(); t > 0) thrustAsked += length(localForce) / t;
   if (auto* body = getComponent<Rigidbody>()) body->addRelativeForce(localForce, ForceMode::Force);
 }
 

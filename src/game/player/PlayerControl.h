@@ -2,6 +2,8 @@
 // zones and buttons add thrust and pull the weapon triggers, and the altitude stays in 40..110.
 #pragma once
 
+#include <utility>
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/touch.h"
@@ -48,6 +50,9 @@ class PlayerControl : public sf::Component {
   sf::Vec3 targetEuler() const { return euler; }
   sf::Vec3 calibration() const { return initAccel; }
   bool firingBullets() const { return isFiringBullets; }
+  /// The thrust asked since the last call, in quanta (forward 1, backward 0.5, climb 1), for the
+  /// rotor sound; reading it starts the count afresh.
+  float takeThrustAsked() { return std::exchange(thrustAsked, 0.0f); }
 
  private:
   /// T = normalizedSpeed x forwardForce x frame time.
@@ -66,5 +71,6 @@ class PlayerControl : public sf::Component {
   bool isFiringMissele = false;
   bool isFiringGuideMisseles = false;
   bool GoUp = false;
-  bool levelling = false;  // the level key was pressed: the trimmed nose returns to level
+  bool levelling = false;
+  float thrustAsked = 0;  // the level key was pressed: the trimmed nose returns to level
 };
