@@ -3,6 +3,7 @@
 
 #include "engine/io/input_module.h"
 #include "engine/scene.h"
+#include "platform/gui.h"
 #include "platform/render.h"
 #include "game/state/GlobalEngine.h"
 #include "support/game_fixture.h"
@@ -67,6 +68,26 @@ TEST_F(GameData, UiDemoBoomShowsAnExplosionByTheHelicopter) {
   frames(5);
   EXPECT_GT(blast->particleCount(), 0);
   EXPECT_LT(distance(blast->object().position(), findObject("Helicopter")->position()), 10.0f);
+}
+
+TEST_F(GameData, TheClimbButtonLightsWhileItsKeyIsHeld) {
+  startRealGame();
+  engine_->scenes().loadNow("Desert");
+  frames(2);
+  auto* image = findObject("Mission/Climb Button")->getComponent<UiImage>();
+  ASSERT_TRUE(image->sprite);
+  EXPECT_EQ(image->sprite->name, "hud_button");
+  InputEvent e;
+  e.kind = InputEvent::KeyEvent;
+  e.key = Key::E;
+  e.down = true;
+  service<InputModule>()->queue(e);
+  frames(2);
+  EXPECT_EQ(image->sprite->name, "hud_button_lit");
+  e.down = false;
+  service<InputModule>()->queue(e);
+  frames(2);
+  EXPECT_EQ(image->sprite->name, "hud_button");
 }
 
 }  // namespace

@@ -532,7 +532,7 @@ void outlinedLabel(Rect r, std::string_view text, const GuiStyle& style, Color r
   if (!g) return;
   GuiStyle dark = style;
   dark.textColor = rim;
-  // Eight copies around the text: one pixel of rim takes the four diagonals and the four sides.
+  // Eight dark copies, one rim width off in each direction, make the outline.
   static const float offsets[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   for (const auto& o : offsets) g->drawText({r.x + o[0] * width, r.y + o[1] * width, r.width, r.height}, text, dark);
   g->drawText(r, text, style);
