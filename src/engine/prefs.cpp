@@ -81,11 +81,15 @@ void Prefs::load() {
   fs::path aside = path_;
   aside += ".corrupt";
   fs::rename(path_, aside, ec);
-  if (!logError_) return;
-  if (ec)
-    logError_("preferences " + path_.string() + " " + problem + "; could not move it aside to " + aside.string() + " (" +
-              ec.message() + "), starting from the defaults");
-  else
+  if (ec) {
+    // Writing over it would destroy what may still be saved from it: keep to memory.
+    if (logError_)
+      logError_("preferences " + path_.string() + " " + problem + "; could not move it aside to " + aside.string() +
+                " (" + ec.message() + "), starting from the defaults and storing nothing this run");
+    path_.clear();
+    return;
+  }
+  if (logError_)
     logError_("preferences " + path_.string() + " " + problem + "; moved aside to " + aside.string() +
               ", starting from the defaults");
 }

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "engine/prefs.h"
 #include "support/fixture.h"
 
@@ -116,6 +118,11 @@ TEST(Prefs, AFileThatCannotBeMovedAsideIsNotSaidToBe) {
   EXPECT_NE(lines[0].find("could not move it aside"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[0].find("moved aside"), std::string::npos) << lines[0];
   EXPECT_EQ(p.getInt("Sound", 1), 1);
+  p.setInt("Sound", 0);  // kept in memory: the file that could not be moved is not written over
+  EXPECT_EQ(p.getInt("Sound", 1), 0);
+  std::ifstream in(dir.path() / "prefs.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "{broken");
 }
 
 }  // namespace
