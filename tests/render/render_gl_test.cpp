@@ -286,12 +286,15 @@ double blackShare(const unsigned char* px, int width, int height, bool right, in
 TEST(HeadlessScreenshots, LandMissionsShowGroundInTheBottomCorners) {
   // The chase camera looks down over the ground; the triangles right under it are cut by the near
   // plane, and those once came out black in both bottom corners.
-  for (const char* scene : {"Desert", "ArabianCity", "Snow", "Desert 1", "Snow 1"}) {
-    SCOPED_TRACE(scene);
+  // The first mission of each land level: Desert, ArabianCity, Snow, Desert 1, Snow 1. Frame 1 is
+  // "Loading", frame 2 the mission's first.
+  for (const char* mission : {"4", "7", "10", "19", "25"}) {
+    SCOPED_TRACE(std::string("mission ") + mission);
     test::TempDir dir;
+    dir.write("shot.script", "@1 screenshot " + (dir.path() / "shot.png").string() + "\n");
     std::string shot = (dir.path() / "shot.png").string();
-    ASSERT_EQ(test::runGame({"--headless", "--scene", scene, "--frames", "2", "--screenshot", shot, "--data", SKYFANG_DATA_DIR,
-                             "--prefs", (dir.path() / "prefs.json").string()}),
+    ASSERT_EQ(test::runGame({"--headless", "--mission", mission, "--frames", "2", "--script", (dir.path() / "shot.script").string(),
+                             "--data", SKYFANG_DATA_DIR, "--prefs", (dir.path() / "prefs.json").string()}),
               0);
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
