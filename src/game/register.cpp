@@ -5,6 +5,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
+#include "game/player/RotorSound.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/player/register_damage.h"
 #include "game/player/register_touch_driver.h"
@@ -74,6 +75,12 @@ static void registerStateTypes(TypeRegistry& r) {
 }
 
 static void registerPlayerTypes(TypeRegistry& r) {
+  r.add<RotorSound>("RotorSound")
+      .field("idlePitch", &RotorSound::idlePitch)
+      .field("fullPitch", &RotorSound::fullPitch)
+      .field("idleVolume", &RotorSound::idleVolume)
+      .field("fullVolume", &RotorSound::fullVolume)
+      .field("response", &RotorSound::response);
   r.add<PlayerControl>("PlayerControl")
       .field("turnSpeed", &PlayerControl::turnSpeed)
       .field("maxTurnLean", &PlayerControl::maxTurnLean)
@@ -92,6 +99,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("levlfailed", &PlayerControl::levlfailed)
       .field("HealthText", &PlayerControl::HealthText)
       .field("HealthImage", &PlayerControl::HealthImage)
+      .field("pitchTrim", &PlayerControl::pitchTrim)
       .method("GoUpBool", &PlayerControl::GoUpBool)
       .method("FireBullets", &PlayerControl::FireBullets)
       .method("FireMissle", &PlayerControl::FireMissle)
@@ -128,6 +136,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("SoundGun", &WeaponLauncher::SoundGun)
       .field("SoundReloading", &WeaponLauncher::SoundReloading)
       .field("SoundReloaded", &WeaponLauncher::SoundReloaded)
+      .field("SoundEmpty", &WeaponLauncher::SoundEmpty)
       .field("TargetLockOnTexture", &WeaponLauncher::TargetLockOnTexture)
       .field("TargetLockedTexture", &WeaponLauncher::TargetLockedTexture)
       .field("leaveBullet", &WeaponLauncher::leaveBullet)

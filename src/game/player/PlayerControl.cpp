@@ -24,6 +24,7 @@ void PlayerControl::onCreate() {
 }
 
 void PlayerControl::addThrust(Vec3 localForce) {
+  if (float t = thrustQuantum(); t > 0) thrustAsked += length(localForce) / t;
   if (auto* body = getComponent<Rigidbody>()) body->addRelativeForce(localForce, ForceMode::Force);
 }
 
@@ -43,6 +44,7 @@ void PlayerControl::onFrame() {
   if (isFiringBullets) shoot(b_WeaponLauncher);
   if (isFiringGuideMisseles) shoot(gm_WeaponLauncher);
   if (isFiringMissele) shoot(m_WeaponLauncher);
+  if (input::keyDown(Key::L) || input::padButtonDown(PadButton::RightStick)) levelling = true;
   checkAmmunition();
 }
 
@@ -140,7 +142,7 @@ void PlayerControl::onStep() {
   float h = time::delta();
   euler.y += a.x * turnSpeed;
   euler.z = lerp(euler.z, -a.x * maxTurnLean, h);
-  euler.x = lerp(euler.x, a.y * maxTilt, h);
+  euler.x = steerPitch(a.y, h);
   Object& self = *myTransform;
   self.setRotation(nlerp(self.rotation(), fromEuler(euler), sensitivity));
   Vec3 p = self.position();
@@ -152,4 +154,21 @@ void PlayerControl::onStep() {
     Vec3 v = body->velocity();
     if ((y >= kMaxAltitude && v.y > 0) || (y <= kMinAltitude && v.y < 0)) body->setVelocity({v.x, 0, v.z});
   }
+}
+
+float PlayerControl::steerPitch(float tiltY, float h) {
+  if (!pitchTrim || input::accelerometerPresent()) return lerp(euler.x, tiltY * maxTilt, h);
+  // Trimmed: the tilt moves the nose at a rate and the nose stays where it is left.
+  float pitch = std::remainder(euler.x, 360.0f);
+  if (std::abs(tiltY) > 1e-3f) {
+    levelling = false;
+    return std::clamp(pitch + tiltY * maxTilt * h, -kMaxTrimPitch, kMaxTrimPitch);
+  }
+  if (!levelling) return pitch;
+  pitch = lerp(pitch, 0.0f, std::min(1.0f, 5 * h));
+  if (std::abs(pitch) < 0.05f) {
+    levelling = false;
+    pitch = 0;
+  }
+  return pitch;
 }

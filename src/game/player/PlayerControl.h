@@ -2,6 +2,8 @@
 // zones and buttons add thrust and pull the weapon triggers, and the altitude stays in 40..110.
 #pragma once
 
+#include <utility>
+
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
@@ -28,9 +30,13 @@ class PlayerControl : public sf::Component {
   sf::Ref<sf::Object> guibuttons, healthbar, subcontrolss, pausebutton, touchcontrrrl, levlfailed;
   sf::Ref<sf::UiText> HealthText;
   sf::Ref<sf::UiImage> HealthImage;
+  // Keyboard and gamepad: the nose keeps the pitch it was left at, and the level key (L, or a
+  // click of the right stick) levels it. A tilt device keeps the spring back to level.
+  bool pitchTrim = true;
 
   static constexpr float kMinAltitude = 40;
   static constexpr float kMaxAltitude = 110;
+  static constexpr float kMaxTrimPitch = 30;  // degrees either way
 
   // --- operations ---
   void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game);
@@ -53,6 +59,9 @@ class PlayerControl : public sf::Component {
   sf::Vec3 calibration() const { return initAccel; }
   bool firingBullets() const { return isFiringBullets; }
   bool destroyed() const { return dead_; }
+  /// The thrust asked since the last call, in quanta (forward 1, backward 0.5, climb 1), for the
+  /// rotor sound; reading it starts the count afresh.
+  float takeThrustAsked() { return std::exchange(thrustAsked, 0.0f); }
 
  private:
   /// T = normalizedSpeed x forwardForce x frame time.
@@ -65,6 +74,8 @@ class PlayerControl : public sf::Component {
   void showHealth();
   void die();
   void checkAmmunition();
+  /// The pitch target of one step from the tilt reading's y component.
+  float steerPitch(float tiltY, float h);
 
   float normalizedSpeed = 10;
   sf::Vec3 euler{0, 0, 0};
@@ -80,4 +91,6 @@ class PlayerControl : public sf::Component {
   bool dead_ = false;         // the death sequence has run
   bool outOfAmmo_ = false;    // the out-of-ammunition failure has been raised
   bool hadAmmunition_ = false;  // some counter was above 0 since the helicopter was created
+  bool levelling = false;
+  float thrustAsked = 0;  // the level key was pressed: the trimmed nose returns to level
 };
