@@ -334,6 +334,8 @@ TEST_F(Menus, ProgressNeverGoesBack) {
     frames(2);
     EXPECT_EQ(prefs::getInt("MaxLevel"), c.maxLevel);
     EXPECT_EQ(prefs::getInt("ClearedLevels"), c.cleared);
+    send("PressedNextLevelLevelClear");
+    EXPECT_EQ(shown("UI Root/Next Panel/Play"), c.mission < 30) << "nothing to play after the last mission";
   }
 }
 

@@ -395,9 +395,10 @@ void AllGUI::PressedNextLevelLevelClear() {
     show(leevelcomplete, true);  // nothing to show instead: keep the cleared panel
     return;
   }
+  const int next = GlobalEngine::currentScene + 1;
+  const bool any = missions::validMission(next);
   if (UiText* t = nextMissionText.get()) {
-    const int next = GlobalEngine::currentScene + 1;
-    if (missions::validMission(next)) {
+    if (any) {
       const auto& row = missions::levelRow(next);
       t->setText("Mission " + std::to_string(next) + ": " + std::string(row.scene) + ", " +
                  kDifficulty[missions::difficultyOf(next) - 1]);
@@ -405,6 +406,8 @@ void AllGUI::PressedNextLevelLevelClear() {
       t->setText("That was the last mission.");
     }
   }
+  // After the last mission there is nothing to play: only the way back stays.
+  if (Object* play = Level2mission->find("Play")) play->setActive(any);
   show(Level2mission, true);
 }
 
