@@ -1,6 +1,9 @@
 // One place that lists every game component with its saved fields and its methods by name.
 #include "game/register.h"
 
+#include "game/damage/register.h"
+#include "game/player/register_guidance.h"
+
 #include "game/player/CameraSmoothFollow.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
@@ -131,4 +134,6 @@ static void registerPlayerTypes(TypeRegistry& r) {
 void registerGameTypes(TypeRegistry& r) {
   registerStateTypes(r);
   registerPlayerTypes(r);
+  registerDamageTypes(r);
+  registerGuidanceTypes(r);
 }
