@@ -441,3 +441,38 @@ TEST_F(Routing, RandomFuseFallsBetweenHalfAndAllOfTheTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real "Sea" mission: rockets fired at a gunboat sink it and the remaining-enemy display falls.
+class SeaMission : public test::GameFixture {};
+
+TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
+  startRealGame();
+  engine_->loadFirstScene("Sea");
+  frames(70);
+  auto count = [] { return findObject("Mission/Enemy Count/Count")->getComponent<UiText>()->text; };
+  const std::string before = count();
+  ASSERT_EQ(before, "  6");
+  Object* boat = findObject("Gunboat 1");
+  ASSERT_NE(boat, nullptr);
+  Ref<Object> ref(boat);
+  Vec3 target = boat->position() + Vec3(0, 1, 0);
+  for (int salvo = 0; salvo < 3 && ref; ++salvo) {
+    for (float side : {-1.0f, 1.0f}) {
+      Vec3 from = target + Vec3(side * 2, 8, -40);
+      instantiate("bullet_minirocket", from, lookRotation(target - from, kUp));
+    }
+    frames(30);
+  }
+  ASSERT_TRUE(ref);
+  auto* ship = boat->getComponent<ShipDestroyer>();
+  EXPECT_TRUE(ship->dead()) << "health left " << ship->health;
+  EXPECT_GT(findAllWithTag("Particle").size(), 0u) << "fire, explosions and debris";
+  frames(10 * 60);
+  EXPECT_FALSE(ref) << "sunk below the water and removed";
+  frames(70);
+  EXPECT_EQ(count(), "  5");
+}
+
+}  // namespace
