@@ -14,6 +14,7 @@
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "game/player/MoverMYMissile.h"
 #include "support/damage_world.h"
 
 using namespace sf;
@@ -473,6 +474,36 @@ TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
   EXPECT_FALSE(ref) << "sunk below the water and removed";
   frames(70);
   EXPECT_EQ(count(), "  5");
+}
+
+TEST_F(SeaMission, GuidedMissilesDestroyEveryEnemyAndTheManagersCountReachesZero) {
+  startRealGame();
+  engine_->types().add<EnemyTally>("EnemyTally").method("RegisteredEnemies", &EnemyTally::RegisteredEnemies)
+      .method("UnRegisterEnemies", &EnemyTally::UnRegisterEnemies);
+  EnemyTally::enemies = 0;
+  engine_->loadFirstScene("Sea");
+  findWithTag("GameController")->addComponent("EnemyTally");
+  frames(2);
+  EXPECT_EQ(EnemyTally::enemies, 6) << "boats, the destroyer and the drones";
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Object*> left = findAllWithTag("Enemy");
+    for (Object* o : findAllWithTag("AirEnemy")) left.push_back(o);
+    bool any = false;
+    for (Object* e : left) {
+      if (auto* ship = e->getComponent<ShipDestroyer>(); ship && ship->dead()) continue;  // sinking
+      any = true;
+      Vec3 from = e->position() + Vec3(0, 12, -40);
+      Object* m = instantiate("missile_guided", from, lookRotation(e->position() - from, kUp));
+      m->getComponent<MoverMYMissile>()->Target = e;
+    }
+    if (!any) break;
+    frames(60);
+  }
+  frames(12 * 60);
+  EXPECT_TRUE(findAllWithTag("Enemy").empty());
+  EXPECT_TRUE(findAllWithTag("AirEnemy").empty());
+  EXPECT_EQ(EnemyTally::enemies, 0) << "the manager's count reaches 0";
+  EXPECT_EQ(findObject("Mission/Enemy Count/Count")->getComponent<UiText>()->text, "  0");
 }
 
 }  // namespace
