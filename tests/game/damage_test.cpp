@@ -15,6 +15,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "game/player/MoverMYMissile.h"
+#include "support/combat_world.h"
 #include "support/damage_world.h"
 
 using namespace sf;
@@ -504,6 +505,38 @@ TEST_F(SeaMission, GuidedMissilesDestroyEveryEnemyAndTheManagersCountReachesZero
   EXPECT_TRUE(findAllWithTag("AirEnemy").empty());
   EXPECT_EQ(EnemyTally::enemies, 0) << "the manager's count reaches 0";
   EXPECT_EQ(findObject("Mission/Enemy Count/Count")->getComponent<UiText>()->text, "  0");
+}
+
+}  // namespace
+
+namespace {
+
+// The benchmarks' combat world: one bomb over the crates damages each crate once and lifts them.
+class CombatWorldTest : public test::GameFixture {};
+
+TEST_F(CombatWorldTest, OneBombDamagesAndPushesEveryCrateInItsRadius) {
+  test::CombatWorld world;
+  world.columns = 5;
+  world.rows = 2;
+  world.bombRadius = 6;
+  world.write(data_.path());
+  startGame();
+  engine_->loadFirstScene("Combat");
+  frames(2, 0.02);
+  Object* bomb = instantiate("bomb", {-6, 1, 0});
+  bomb->getComponent<Damage>()->Active();
+  frames(1, 0.02);
+  int damaged = 0, lifted = 0;
+  for (TruckDestroyer* t : findAllOfType<TruckDestroyer>()) {
+    float lost = 1e6f - t->health;
+    EXPECT_TRUE(lost == 0 || lost == 1) << "at most one hit per collider";
+    damaged += lost > 0;
+    lifted += t->getComponent<Rigidbody>()->velocity().y > 0.1f;
+    Vec3 nearest = glm::clamp(Vec3(-6, 1, 0), t->object().position() - 0.5f, t->object().position() + 0.5f);
+    EXPECT_EQ(lost > 0, distance(nearest, Vec3(-6, 1, 0)) < 6) << "the crates whose box reaches into the sphere";
+  }
+  EXPECT_EQ(damaged, 6);
+  EXPECT_EQ(lifted, damaged);
 }
 
 }  // namespace
