@@ -8,6 +8,8 @@
 #include "app/options.h"
 #include "engine/engine.h"
 #include "game/damage/Damage.h"
+#include "game/damage/TruckDestroyer.h"
+#include "platform/physics.h"
 #include "platform/engine.h"
 #include "support/combat_world.h"
 
@@ -53,6 +55,23 @@ struct Combat {
       if (Object* b = instantiate("bomb", Vec3(float(i % 5) * 6 - 12, 1, float(i / 5) * 6)))
         b->getComponent<Damage>()->Active();
   }
+  // Puts every crate back on its spot at rest, so each frame's blasts reach all 200.
+  void resetCrates() {
+    if (homes.empty())
+      for (TruckDestroyer* t : findAllOfType<TruckDestroyer>()) homes.push_back({t->getComponent<Rigidbody>(), t->object().position()});
+    for (auto& [rb, at] : homes) {
+      rb->object().setPosition(at);
+      rb->object().setRotation(Quat(1, 0, 0, 0));
+      rb->setVelocity(Vec3(0));
+      rb->setAngularVelocity(Vec3(0));
+    }
+  }
+  double damageDealt() const {
+    double d = 0;
+    for (TruckDestroyer* t : findAllOfType<TruckDestroyer>()) d += 1e6 - double(t->health);
+    return d;
+  }
+  std::vector<std::pair<Rigidbody*, Vec3>> homes;
   int next_ = 0;
 };
 
@@ -62,13 +81,20 @@ void run(benchmark::State& st, int explosions) {
     c.topUpBullets();
     c.engine->runFrame(0.02);
   }
+  double before = c.damageDealt();
   for (auto _ : st) {
+    st.PauseTiming();
+    c.resetCrates();
+    st.ResumeTiming();
     c.topUpBullets();
     c.explode(explosions);
     c.engine->runFrame(0.02);
   }
   st.counters["bullets"] = double(findAllWithTag("Bullet").size());
   st.counters["explosions"] = explosions;
+  // Crates damaged (and pushed) per explosion: 200 when every blast reaches them all.
+  if (explosions > 0)
+    st.counters["crates_per_blast"] = (c.damageDealt() - before) / double(st.iterations()) / explosions;
 }
 
 void BM_CombatFrame100Bullets(benchmark::State& st) { run(st, 0); }

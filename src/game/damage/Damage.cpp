@@ -1,5 +1,7 @@
 #include "game/damage/Damage.h"
 
+#include <string_view>
+
 #include "game/damage/DamageControl.h"
 #include "game/damage/DamageManager.h"
 #include "game/player/WeaponBase.h"
@@ -7,11 +9,18 @@
 
 using namespace sf;
 
+using namespace std::string_view_literals;
+
 namespace damage {
-bool isAircraftName(const std::string& n) {
-  return n == "f16a" || n == "HelicopterEnemy" || n == "Drone" || n == "f16a_off" || n == "f16a_carrier";
+// string_view comparisons check the length first: most colliders are ruled out without a memcmp.
+bool isAircraftName(const std::string& name) {
+  std::string_view n = name;
+  return n == "f16a"sv || n == "HelicopterEnemy"sv || n == "Drone"sv || n == "f16a_off"sv || n == "f16a_carrier"sv;
 }
-bool isHullName(const std::string& n) { return n == "Destroyer" || n == "PatrolBoat"; }
+bool isHullName(const std::string& name) {
+  std::string_view n = name;
+  return n == "Destroyer"sv || n == "PatrolBoat"sv;
+}
 }  // namespace damage
 
 void Damage::onCreate() {
@@ -112,12 +121,8 @@ void Damage::ExplosionDamage() {
     if (auto* rb = o->getComponent<Rigidbody>(); rb && !rb->isKinematic)
       rb->addExplosionForce(ExplosionForce, centre, ExplosionRadius, 3.0f);
   };
-  // Refs, not pointers: a receiver's death step may create or destroy objects on the way.
-  std::vector<Ref<Collider>> hits;
-  for (Collider* c : physics::overlapSphere(centre, ExplosionRadius)) hits.emplace_back(c);
-  for (const Ref<Collider>& ref : hits) {
-    Collider* col = ref.get();
-    if (!col) continue;
+  // Destruction waits for the end of the frame, so the colliders outlive a receiver's death step.
+  for (Collider* col : physics::overlapSphere(centre, ExplosionRadius)) {
     Object* o = &col->object();
     const std::string& n = o->name();
     if (damage::isHullName(n)) {

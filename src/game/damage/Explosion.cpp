@@ -7,15 +7,12 @@ using namespace sf;
 
 void Explosion::onCreate() {
   const Vec3 centre = object().position();
-  std::vector<Ref<Collider>> hits;
-  for (Collider* c : physics::overlapSphere(centre, float(Radius))) hits.emplace_back(c);
+  std::vector<Collider*> hits = physics::overlapSphere(centre, float(Radius));
   if (!Sounds.empty()) {
     const AudioClip& clip = Sounds[size_t(sf::random().range(0, int(Sounds.size())))];
     if (clip) audio::playClipAtPoint(clip, centre);
   }
-  for (const Ref<Collider>& ref : hits) {
-    Collider* c = ref.get();
-    if (!c) continue;
+  for (Collider* c : hits) {
     if (auto* rb = c->object().getComponent<Rigidbody>())
       rb->addExplosionForce(float(Force), centre, float(Radius), 3.0f);
   }
