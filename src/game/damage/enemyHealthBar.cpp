@@ -75,8 +75,8 @@ void enemyHealthBar::onGuiPass() {
   hat = GlobalGameState::healthbarHat;
   float x = sx - float(healthBarLeft / 2);
   float y = float(h) - sy - float(barTop);
-  if (bg) gui::drawTexture(Rect(x, y, 30, 3), bg);
-  else gui::drawRect(Rect(x, y, 30, 3), Color(0.1f, 0.1f, 0.1f, 0.8f));
-  if (hat) gui::drawTexture(Rect(x, y, fillWidth(), 3), hat);
-  else gui::drawRect(Rect(x, y, fillWidth(), 3), Color(0.9f, 0.15f, 0.1f, 1));
+  if (bg) gui::drawTexture(Rect{x, y, 30, 3}, bg);
+  else gui::drawRect(Rect{x, y, 30, 3}, Color(0.1f, 0.1f, 0.1f, 0.8f));
+  if (hat) gui::drawTexture(Rect{x, y, fillWidth(), 3}, hat);
+  else gui::drawRect(Rect{x, y, fillWidth(), 3}, Color(0.9f, 0.15f, 0.1f, 1));
 }
