@@ -1,5 +1,7 @@
 // Damage and destruction: the relay and its registration, the destroyers' thresholds and deaths,
 // soldiers, the health bar, the enemy counter, aircraft damage and projectile routing.
+#include <cmath>
+
 #include "game/damage/AntiAirGunDestroyer.h"
 #include "game/damage/Damage.h"
 #include "game/damage/DamageControl.h"
@@ -192,8 +194,9 @@ TEST_F(Destroyers, ManageHealthCountsHitsByTheProjectilesName) {
 class Soldiers : public test::DamageWorld {};
 
 TEST_F(Soldiers, DieStrictlyBelowZeroOnceAndLeaveOneCorpse) {
-  boot(R"({"name": "S", "components": [{"type": "DamageControl"}, {"type": "enemyHealthBar"},
-            {"type": "SoldierDestroyer", "fields": {"deadSoldier": ["corpse", "corpse"]}}]},
+  // The destroyer before its bar: the bar's own defaults must not overwrite what the owner hands it.
+  boot(R"({"name": "S", "components": [{"type": "DamageControl"},
+            {"type": "SoldierDestroyer", "fields": {"deadSoldier": ["corpse", "corpse"]}}, {"type": "enemyHealthBar"}]},
           {"name": "T", "components": [{"type": "DamageControl"}, {"type": "enemyHealthBar"},
             {"type": "SoldierDestroyer", "fields": {"deadSoldier": ["corpse", "corpse"]}}]})");
   frames(1);
@@ -219,8 +222,8 @@ class HealthBar : public test::DamageWorld {
  protected:
   void place(Vec3 at, const std::string& extra = "") {
     boot(R"({"name": "E", "position": [)" + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
-         std::to_string(at.z) + R"(], "components": [{"type": "enemyHealthBar"},
-              {"type": "TruckDestroyer", "fields": {"health": 50}}]})" + extra);
+         std::to_string(at.z) + R"(], "components": [
+              {"type": "TruckDestroyer", "fields": {"health": 50}}, {"type": "enemyHealthBar"}]})" + extra);
   }
   bool shown() { return on<enemyHealthBar>("E")->showing(); }
 };
@@ -290,13 +293,28 @@ TEST_F(Counter, ShowsTheRemainingEnemiesAndClearsOnlyOnceStarted) {
   EXPECT_EQ(findObject("Controls"), nullptr) << "the in-mission controls are hidden";
 }
 
+TEST_F(Counter, AWreckNosesDownTowardSixtyDegreesWhileFlyingOn) {
+  boot(R"({"name": "Wreck", "euler": [30, 90, 0], "components": [{"type": "wwenemydead"}]})");
+  Object* w = findObject("Wreck");
+  frames(1);
+  EXPECT_LT(w->eulerAngles().x, 1) << "the pitch restarts from 0";
+  EXPECT_NEAR(w->eulerAngles().y, 90, 1e-3);
+  frames(599);
+  EXPECT_NEAR(w->eulerAngles().x, 60 * (1 - std::pow(1 - 0.5f / 60, 599.0f)), 0.5);
+  EXPECT_GT(w->position().x, 100) << "20 units a second along its nose";
+  time::setScale(0);
+  Vec3 at = w->position();
+  frames(30);
+  EXPECT_EQ(w->position(), at) << "paused: it stands still";
+}
+
 class Aircraft : public test::DamageWorld {
  protected:
   void bootJet(const std::string& effect = "wreck_body") {
     boot(R"({"name": "Jet", "tag": "AirEnemy", "position": [0, 50, 40], "components": [
-              {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "enemyHealthBar"},
+              {"type": "Rigidbody", "fields": {"useGravity": false}},
               {"type": "DamageManager", "fields": {"Effect": ")" + effect + R"(", "HitSound": ["hit"],
-                 "paticle": ["splash", "boom", "smoke", "", "spark"]}}],
+                 "paticle": ["splash", "boom", "smoke", "", "spark"]}}, {"type": "enemyHealthBar"}],
              "children": [{"name": "f16a", "components": [{"type": "BoxCollider"}]}]},
             {"name": "Sea", "tag": "water"}, {"name": "Hill", "tag": "Terrain"})");
     frames(1);
