@@ -2,7 +2,9 @@
 // rockets, and the explosion effects' push and debris.
 #include "game/damage/Damage.h"
 #include "game/damage/Explosion.h"
+#include "game/damage/ExplosionObject.h"
 #include "game/damage/MoverBullet.h"
+#include "game/damage/MoverMissile.h"
 #include "game/player/MoverGuideMissile.h"
 #include "game/player/MoverMYMissile.h"
 #include "platform/physics.h"

@@ -1,8 +1,6 @@
 #include "game/damage/MoverBullet.h"
 
-#include "game/damage/Damage.h"
 #include "platform/physics.h"
-#include "platform/random.h"
 
 using namespace sf;
 
@@ -18,23 +16,4 @@ void MoverBullet::onStep() {
     if (length(v) > 0) object().setForward(normalize(v));
   }
   if (Speed < SpeedMax) Speed += SpeedMult * SpeedMult;
-}
-
-void MoverMissile::onCreate() {
-  timeCount = float(time::now());
-  destroy(&object(), LifeTime);
-}
-
-void MoverMissile::onStep() {
-  auto* rb = getComponent<Rigidbody>();
-  if (!rb) return;
-  Random& r = sf::random();
-  Vec3 noise{r.range(-Noise.x, Noise.x), r.range(-Noise.y, Noise.y), r.range(-Noise.z, Noise.z)};
-  rb->setVelocity(object().forward() * (Speed * time::delta()) + noise);
-  rb->setAngularVelocity(Vec3(0));
-}
-
-void MoverMissile::onFrame() {
-  if (time::now() >= double(timeCount) + double(LifeTime) - 0.5)
-    if (auto* d = getComponent<Damage>()) d->Active();
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/damage/Damage.h"
-#include "game/player/MoverGuideMissile.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 
@@ -76,13 +75,4 @@ void GuidedMover::seek() {
       }
     }
   }
-}
-
-void MoverGuideMissile::onCreate() {
-  GuidedMover::onCreate();
-  Target = findObject("Player");
-}
-
-void MoverGuideMissile::lostTarget() {
-  if (auto* rb = getComponent<Rigidbody>()) rb->setAngularVelocity(Vec3(0));
 }
