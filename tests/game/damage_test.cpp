@@ -16,6 +16,7 @@
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "game/player/MoverGuideMissile.h"
 #include "game/player/MoverMYMissile.h"
 #include "support/combat_world.h"
 #include "support/damage_world.h"
@@ -392,6 +393,8 @@ class Routing : public test::DamageWorld {
     {"name": "Jet", "position": [40, 0, 20], "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}},
         {"type": "DamageManager", "fields": {"HP": 100}}],
      "children": [{"name": "Drone", "components": [{"type": "BoxCollider", "fields": {"size": [4, 4, 4]}}]}]},
+    {"name": "Heli", "tag": "Player", "position": [0, 6, 17], "components": [{"type": "Rigidbody", "fields": {"useGravity": false, "mass": 0.01}},
+        {"type": "BoxCollider"}]},
     {"name": "Sea", "tag": "water", "position": [0, -50, 0], "components": [{"type": "BoxCollider", "fields": {"size": [500, 2, 500]}}]})";
   int hits(const char* o) { return on<HitLog>(o)->total; }
 };
@@ -421,6 +424,7 @@ TEST_F(Routing, AreaDamageCountsEveryColliderInTheRadiusAndPushes) {
   EXPECT_EQ(hits("Boat"), 20) << "once per collider, none direct";
   EXPECT_EQ(hits("Truck"), 0);
   EXPECT_GT(findObject("Boat")->getComponent<Rigidbody>()->velocity().y, 0.5f) << "the blast lifts it";
+  EXPECT_FLOAT_EQ(glm::length(findObject("Heli")->getComponent<Rigidbody>()->velocity()), 0) << "never the player";
 }
 
 TEST_F(Routing, TheShooterAndSameTaggedObjectsAreNotHit) {
@@ -493,6 +497,27 @@ TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
   EXPECT_FALSE(ref) << "sunk below the water and removed";
   frames(70);
   EXPECT_EQ(count(), "  5");
+}
+
+TEST_F(SeaMission, AnEnemyRocketHomesOnThePlayerAndBurstsOnIt) {
+  startRealGame();
+  engine_->loadFirstScene("Sea");
+  frames(2);
+  Object* player = findObject("Player");
+  // Launched off to the side and pointing past the helicopter: it has to turn in.
+  Vec3 from = player->position() + player->forward() * 90.0f + player->right() * 25.0f;
+  Ref<Object> rocket(instantiate("bullet_rocket enemy", from, lookRotation(-player->forward(), kUp)));
+  ASSERT_TRUE(rocket);
+  EXPECT_EQ(rocket->getComponent<MoverGuideMissile>()->Target.get(), player);
+  float nearest = 1e9f;
+  for (int i = 0; i < 4 * 60 && rocket; ++i) {
+    nearest = std::min(nearest, distance(rocket->position(), player->position()));
+    frames(1);
+  }
+  EXPECT_FALSE(rocket) << "it burst on the helicopter, closest " << nearest;
+  Object* blast = findObject("fx_rocket_blast(Clone)");
+  ASSERT_NE(blast, nullptr);
+  EXPECT_LT(distance(blast->position(), player->position()), 6);
 }
 
 TEST_F(SeaMission, GuidedMissilesDestroyEveryEnemyAndTheManagersCountReachesZero) {

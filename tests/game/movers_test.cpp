@@ -147,7 +147,9 @@ TEST_F(Movers, ExplosionsPushBodiesAndThrowDebrisAtTheirSize) {
   boot(R"({"name": "Crate", "position": [3, 0, 0], "components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
             {"type": "BoxCollider"}]},
           {"name": "Far", "position": [30, 0, 0], "components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
-            {"type": "BoxCollider"}]})");
+            {"type": "BoxCollider"}]},
+          {"name": "Player", "tag": "Player", "position": [-3, 0, 0], "components": [
+            {"type": "Rigidbody", "fields": {"useGravity": false, "mass": 0.01}}, {"type": "BoxCollider"}]})");
   frames(1, 0.02);
   instantiate("blast", {0, 0, 0});
   frames(1, 0.02);
@@ -155,6 +157,8 @@ TEST_F(Movers, ExplosionsPushBodiesAndThrowDebrisAtTheirSize) {
   EXPECT_GT(v.x, 0.5f);
   EXPECT_GT(v.y, 0.5f) << "the upward modifier lifts it";
   EXPECT_FLOAT_EQ(glm::length(findObject("Far")->getComponent<Rigidbody>()->velocity()), 0);
+  EXPECT_FLOAT_EQ(glm::length(findObject("Player")->getComponent<Rigidbody>()->velocity()), 0)
+      << "the helicopter is never thrown";
 }
 
 }  // namespace

@@ -116,8 +116,9 @@ void Damage::NormalDamage(const Contact& c) {
 
 void Damage::ExplosionDamage() {
   const Vec3 centre = object().position();
+  // The helicopter flies by its own model (and weighs next to nothing to it): blasts never throw it.
   auto push = [&](Object* o) {
-    if (!o) return;
+    if (!o || o->tag() == "Player") return;
     if (auto* rb = o->getComponent<Rigidbody>(); rb && !rb->isKinematic)
       rb->addExplosionForce(ExplosionForce, centre, ExplosionRadius, 3.0f);
   };

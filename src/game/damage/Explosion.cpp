@@ -13,6 +13,7 @@ void Explosion::onCreate() {
     if (clip) audio::playClipAtPoint(clip, centre);
   }
   for (Collider* c : hits) {
+    if (c->object().tag() == "Player") continue;  // the helicopter flies by its own model
     if (auto* rb = c->object().getComponent<Rigidbody>())
       rb->addExplosionForce(float(Force), centre, float(Radius), 3.0f);
   }
