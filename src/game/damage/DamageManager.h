@@ -24,6 +24,6 @@ class DamageManager : public sf::Component {
  private:
   void Dead();
   const std::string& effectAt(size_t i) const;
-  float smoketime = 0.3f;
+  [[maybe_unused]] float smoketime = 0.3f;  // nothing reads it
   bool smoking_ = false;
 };

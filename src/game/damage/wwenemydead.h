@@ -9,5 +9,5 @@ class wwenemydead : public sf::Component {
 
  private:
   float b = 0;
-  float c = 0;
+  [[maybe_unused]] float c = 0;  // nothing reads it
 };
