@@ -1,4 +1,4 @@
-// Small helpers the destroyers share: switching behaviours off by their type name (those behaviours
+// What the destroyers share: switching behaviours off by their type name (those behaviours
 // live in other folders, so they are reached by name), freeing rigid bodies, placing effect copies.
 #pragma once
 
