@@ -26,6 +26,8 @@ class Movers : public test::DamageWorld {
         {"type": "Damage", "fields": {"Effect": "boom"}}]}})");
     data_.write("templates/bare_missile.json", R"({"root": {"name": "bare", "tag": "missile", "components": [
         {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "MoverMissile", "fields": {"Noise": [0, 0, 0]}}]}})");
+    data_.write("templates/bullet_now.json", R"({"root": {"name": "b", "tag": "bullet", "components": [
+        {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "MoverBullet"}]}})");
     data_.write("templates/bullet.json", R"({"root": {"name": "b", "tag": "bullet", "components": [
         {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "MoverBullet", "fields": {"Lifetime": 10}}]}})");
   }
@@ -112,9 +114,7 @@ TEST_F(Movers, BulletsPushAlongTheNoseOrFaceTheirFlight) {
   EXPECT_GT(dot(ballistic->object().forward(), Vec3(1, 0, 0)), 0.999f);
   EXPECT_NEAR(still->object().eulerAngles().y, 30, 1e-3) << "no velocity: heading kept";
 
-  auto* gone = launch<MoverBullet>("bullet");
-  gone->Lifetime = 0;
-  gone->onCreate();  // a template with Lifetime 0
+  launch<MoverBullet>("bullet_now");
   frames(1);
   EXPECT_EQ(findAllWithTag("bullet").size(), 3u) << "Lifetime 0: removed at the end of its first frame";
 }
