@@ -1,6 +1,7 @@
 #include "engine/prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,10 @@ namespace {
 
 // Reads a preferences file into `out`; the reason when it is not one (empty when it is).
 std::string readPrefsFile(const fs::path& path, std::map<std::string, int32_t, std::less<>>& out) {
+  // A few keys take a few dozen bytes; anything this large is not ours, and reading it would stall.
+  constexpr uintmax_t kMaxBytes = 1 << 20;
+  std::error_code ec;
+  if (uintmax_t n = fs::file_size(path, ec); !ec && n > kMaxBytes) return "is larger than 1 MB";
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot be read";
   std::stringstream ss;
@@ -47,6 +52,23 @@ std::string readPrefsFile(const fs::path& path, std::map<std::string, int32_t, s
     out[k] = int32_t(v.get<int64_t>());
   }
   return {};
+}
+
+// Temporary files of writes that a kill cut short ("prefs.json.tmp.<pid>" of a process that is gone).
+void removeStaleTemporaries(const fs::path& path) {
+  std::error_code ec;
+  const std::string prefix = path.filename().string() + ".tmp.";
+  fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::string pid = name.substr(prefix.size());
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t p = pid_t(std::stol(pid));
+    if (p == ::getpid() || ::kill(p, 0) == 0 || errno != ESRCH) continue;  // a live writer's, or not ours to judge
+    std::error_code rm;
+    if (it->is_regular_file(rm)) fs::remove(it->path(), rm);
+  }
 }
 
 }  // namespace
@@ -66,6 +88,7 @@ std::string Prefs::checkNamedFile(const fs::path& path) {
 
 void Prefs::load() {
   std::error_code ec;
+  removeStaleTemporaries(path_);
   fs::file_status st = fs::status(path_, ec);
   if (!fs::exists(st)) return;
   if (!fs::is_regular_file(st)) {
@@ -115,8 +138,13 @@ void Prefs::save() {
   fs::path tmp = path_;
   tmp += ".tmp." + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A full disk or a read-only folder fails every write: say so once, not at every change, and
+  // again only after a write has gone through.
   auto fail = [&](const char* what) {
-    if (logError_) logError_(std::string("preferences ") + path_.string() + ": " + what + ": " + std::strerror(errno));
+    if (logError_ && !saveFailing_)
+      logError_(std::string("preferences ") + path_.string() + ": " + what + ": " + std::strerror(errno) +
+                "; the changes are kept for this run only");
+    saveFailing_ = true;
   };
   if (fd < 0) return fail("cannot write");
   const char* p = text.data();
@@ -125,23 +153,32 @@ void Prefs::save() {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
+      int err = errno;
       ::close(fd);
       ::unlink(tmp.c_str());
+      errno = err;
       return fail("write failed");
     }
     p += n;
     left -= size_t(n);
   }
-  if (::fsync(fd) != 0) {
-    ::close(fd);
+  // On some file systems a full disk shows only at fsync or close.
+  int synced = ::fsync(fd);
+  int err = errno;
+  int closed = ::close(fd);
+  if (synced != 0 || closed != 0) {
+    if (synced == 0) err = errno;
     ::unlink(tmp.c_str());
+    errno = err;
     return fail("fsync failed");
   }
-  ::close(fd);
   if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+    int err = errno;
     ::unlink(tmp.c_str());
+    errno = err;
     return fail("rename failed");
   }
+  saveFailing_ = false;
   // Make the rename itself durable.
   fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -38,6 +38,7 @@ class Prefs {
   std::filesystem::path path_;
   LogFn logError_;
   std::map<std::string, int32_t, std::less<>> values_;
+  bool saveFailing_ = false;  // the last write failed (and said so)
 };
 
 }  // namespace sf

@@ -61,11 +61,14 @@ TEST(Prefs, AWriteSurvivesAKillRightAfterIt) {
 TEST(Prefs, ACorruptFileIsMovedAsideWithOneLineAndDefaultsApply) {
   test::TempDir dir;
   auto path = dir.path() / "prefs.json";
-  for (const char* text : {"{not json", "[1, 2]", R"({"Sound": "loud"})", R"({"Sound": 99999999999})"}) {
+  // The last: a valid object far too large to be ours, refused without being parsed.
+  const std::string huge = "{\"Sound\": 0" + std::string(2 << 20, ' ') + "}";
+  for (const std::string& text : {std::string("{not json"), std::string("[1, 2]"), std::string(R"({"Sound": "loud"})"),
+                                  std::string(R"({"Sound": 99999999999})"), std::string("\xff\xfe{\"Sound\": 0}"), huge}) {
     dir.write("prefs.json", text);
     std::vector<std::string> lines;
     Prefs p(path, [&](const std::string& s) { lines.push_back(s); });
-    ASSERT_EQ(lines.size(), 1u) << text;
+    ASSERT_EQ(lines.size(), 1u) << text.substr(0, 40);
     EXPECT_NE(lines[0].find(path.string()), std::string::npos);
     EXPECT_EQ(p.getInt("Sound", 1), 1);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json.corrupt"));
@@ -73,6 +76,46 @@ TEST(Prefs, ACorruptFileIsMovedAsideWithOneLineAndDefaultsApply) {
     Prefs again(path, nullptr);
     EXPECT_EQ(again.getInt("Sound", 1), 0);
   }
+}
+
+TEST(Prefs, AFailingWriteIsOneLineAndTheValuesStayForTheRun) {
+  test::TempDir dir;
+  auto path = dir.path() / "prefs.json";
+  std::vector<std::string> lines;
+  Prefs p(path, [&](const std::string& s) { lines.push_back(s); });
+  p.setInt("MaxLevel", 4);
+  // A folder where the temporary file goes fails every write, for root too.
+  auto blocker = dir.path() / ("prefs.json.tmp." + std::to_string(getpid()));
+  std::filesystem::create_directory(blocker);
+  for (int i = 0; i < 5; ++i) p.setInt("Sound", i % 2);
+  ASSERT_EQ(lines.size(), 1u) << "one line for a run of failures";
+  EXPECT_NE(lines[0].find(path.string()), std::string::npos) << lines[0];
+  EXPECT_EQ(p.getInt("Sound", -1), 0);
+  EXPECT_EQ(Prefs(path, nullptr).getInt("MaxLevel", 1), 4) << "the file keeps what it had";
+  std::filesystem::remove(blocker);
+  p.setInt("Music", 0);
+  EXPECT_EQ(Prefs(path, nullptr).getInt("Sound", -1), 0) << "the next write that goes through stores all";
+  std::filesystem::create_directory(blocker);
+  p.setInt("Music", 1);
+  EXPECT_EQ(lines.size(), 2u) << "a new failure after a success is said again";
+}
+
+TEST(Prefs, TemporariesOfKilledWritersAreRemovedAtTheNextStart) {
+  test::TempDir dir;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = "prefs.json.tmp." + std::to_string(gone);
+  const std::string live = "prefs.json.tmp." + std::to_string(getppid());
+  dir.write(dead, "{\"Sound\": 0");
+  dir.write(live, "{");
+  dir.write("prefs.json.tmp.notapid", "{");
+  dir.write("prefs.json", R"({"Sound": 1})");
+  Prefs p(dir.path() / "prefs.json", nullptr);
+  EXPECT_EQ(p.getInt("Sound", -1), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / dead));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / live)) << "a running writer's file is left alone";
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json.tmp.notapid"));
 }
 
 TEST(Prefs, APathThatIsNoFileIsNeverMovedAside) {
