@@ -67,4 +67,18 @@ inline std::unique_ptr<Engine> makeEngine() {
   return e;
 }
 
+/// One engine kept across inputs (wiring one costs more than most inputs), made afresh every
+/// `renewEvery` inputs, or at once with `renew`, so what the inputs leave behind stays bounded. It
+/// is never destroyed at exit: the modules' own statics may be gone by then.
+inline Engine& sharedEngine(int renewEvery = 500, bool renew = false) {
+  static Engine* e = nullptr;
+  static int uses = 0;
+  if (!e || renew || ++uses % renewEvery == 0) {
+    delete e;
+    e = nullptr;
+    e = makeEngine().release();
+  }
+  return *e;
+}
+
 }  // namespace sf::fuzz

@@ -5,15 +5,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sf;
-  auto path = fuzz::dataDir() / "scenes" / "Fuzz.json";
-  fuzz::writeFile(path, data, size);
-  auto e = fuzz::makeEngine();
+  fuzz::writeFile(fuzz::dataDir() / "scenes" / "Fuzz.json", data, size);
+  Engine& e = fuzz::sharedEngine();
   try {
-    e->scenes().loadNow("Fuzz");
+    e.scenes().loadNow("Fuzz");
   } catch (const LoadError&) {
     return 0;
   }
-  e->runFrame(1.0 / 60.0);
-  e->runFrame(1.0 / 60.0);
+  e.runFrame(1.0 / 60.0);
   return 0;
 }

@@ -19,13 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Lines that write files (a dump, a screenshot) are parsed but never run here.
   if (text.find("dump") != std::string::npos || text.find("screenshot") != std::string::npos) return 0;
   // What parses also runs: over the game's data, a few frames, with whatever the lines do.
-  static std::unique_ptr<Engine> e;
-  if (!e) {
-    e = fuzz::makeEngine();
-    e->loadFirstScene("startup");
-  }
-  e->addModule(std::move(script));
-  for (int i = 0; i < 4 && !e->quitRequested(); ++i) e->runFrame(1.0 / 60.0);
-  if (e->quitRequested()) e.reset();
+  static bool quit = true;
+  Engine& e = fuzz::sharedEngine(500, quit);
+  if (quit) e.loadFirstScene("startup");
+  e.addModule(std::move(script));
+  for (int i = 0; i < 4 && !e.quitRequested(); ++i) e.runFrame(1.0 / 60.0);
+  quit = e.quitRequested();
   return 0;
 }
