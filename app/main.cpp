@@ -173,7 +173,7 @@ int run(const AppOptions& o, const char* argv0, std::chrono::steady_clock::time_
       std::fprintf(stderr, "skyfang: cannot write dump %s\n", o.dump.c_str());
       return 1;
     }
-    out << e.dump().dump(2) << "\n";
+    out << e.dumpText();
   }
   return e.quitCode();
 }

@@ -148,6 +148,10 @@ void Engine::dispatchTrigger(ObjectId target, ContactPhase phase, const TriggerE
   }
 }
 
+std::string Engine::dumpText() const {
+  return dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 nlohmann::json Engine::dump() const {
   using nlohmann::json;
   json d;

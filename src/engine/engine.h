@@ -114,6 +114,9 @@ class Engine {
 
   /// The world dump (see README): frame, time, timeScale, scene, statics, prefs, objects, log.
   nlohmann::json dump() const;
+  /// The dump as the text of a dump file. Bytes that are not UTF-8 (a log line quoting a broken
+  /// file) become U+FFFD instead of failing the whole dump.
+  std::string dumpText() const;
 
  private:
   void runSteps();

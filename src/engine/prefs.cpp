@@ -98,6 +98,8 @@ void Prefs::load() {
     path_.clear();
     return;
   }
+  // An empty file holds nothing to lose (and a named one must never be moved): start from the defaults.
+  if (fs::file_size(path_, ec) == 0 && !ec) return;
   std::string problem = readPrefsFile(path_, values_);
   if (problem.empty()) return;
   values_.clear();

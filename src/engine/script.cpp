@@ -188,7 +188,7 @@ void registerCoreCommands() {
         log::error("script: cannot write dump " + file);
         return;
       }
-      out << e.dump().dump(2) << "\n";
+      out << e.dumpText();
     };
   });
   t.add("quit", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {

@@ -64,7 +64,8 @@ TEST(Prefs, ACorruptFileIsMovedAsideWithOneLineAndDefaultsApply) {
   // The last: a valid object far too large to be ours, refused without being parsed.
   const std::string huge = "{\"Sound\": 0" + std::string(2 << 20, ' ') + "}";
   for (const std::string& text : {std::string("{not json"), std::string("[1, 2]"), std::string(R"({"Sound": "loud"})"),
-                                  std::string(R"({"Sound": 99999999999})"), std::string("\xff\xfe{\"Sound\": 0}"), huge}) {
+                                  std::string(R"({"Sound": 99999999999})"), std::string("\xff\xfe{\"Sound\": 0}"),
+                                  std::string("{\"Sound\": 1, \"Mus"), std::string(R"({"Sound": [[[[[[[[1]]]]]]]]})"), huge}) {
     dir.write("prefs.json", text);
     std::vector<std::string> lines;
     Prefs p(path, [&](const std::string& s) { lines.push_back(s); });
@@ -149,6 +150,13 @@ TEST(Prefs, CheckingANamedPath) {
     else EXPECT_EQ(why, "") << c.name;
   }
   EXPECT_NE(Prefs::checkNamedFile("/dev/null").find("not a regular file"), std::string::npos);
+  // What the check lets through is then used where it is, never moved aside.
+  std::vector<std::string> lines;
+  Prefs p(dir.path() / "empty.json", [&](const std::string& s) { lines.push_back(s); });
+  p.setInt("Sound", 0);
+  EXPECT_TRUE(lines.empty()) << lines[0];
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty.json.corrupt"));
+  EXPECT_EQ(Prefs(dir.path() / "empty.json", nullptr).getInt("Sound", 1), 0);
 }
 
 TEST(Prefs, AFileThatCannotBeMovedAsideIsNotSaidToBe) {

@@ -18,8 +18,8 @@ namespace sf::fuzz {
 
 namespace fs = std::filesystem;
 
-/// A data folder of its own whose build list and templates are the game's: scenes/ and templates/
-/// start empty apart from what a target writes, templates/ falls back to the real ones by link.
+/// A data folder of its own that holds the game's build list, scenes and templates (scenes/ and
+/// templates/ link to the real files) beside the file a target writes.
 inline const fs::path& dataDir() {
   static fs::path dir = [] {
     std::string base = fs::exists("/dev/shm") ? "/dev/shm" : "/tmp";
@@ -31,8 +31,9 @@ inline const fs::path& dataDir() {
     fs::copy_file(real / "touch_bindings.json", d / "touch_bindings.json");
     fs::create_directories(d / "scenes");
     fs::create_directories(d / "templates");
-    for (const auto& t : fs::directory_iterator(real / "templates"))
-      fs::create_symlink(fs::absolute(t.path()), d / "templates" / t.path().filename());
+    for (const char* sub : {"scenes", "templates"})
+      for (const auto& t : fs::directory_iterator(real / sub))
+        fs::create_symlink(fs::absolute(t.path()), d / sub / t.path().filename());
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(dataDir(), ec);
