@@ -33,10 +33,11 @@ json SceneManager::readJson(const fs::path& p) {
   ss << in.rdbuf();
   try {
     return json::parse(ss.str());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too large (1e999)
     std::string what = e.what();
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> keep the useful part.
-    if (auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
+    if (auto at = what.find("] "); what.rfind("[json.exception.", 0) == 0 && at != std::string::npos)
+      what = what.substr(at + 2);
     throw LoadError(p.string() + ": " + what);
   }
 }

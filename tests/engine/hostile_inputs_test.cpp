@@ -1,5 +1,5 @@
 // Every data file kind in its hostile forms (corrupt, empty, truncated, deeply nested, wrong-typed,
-// not UTF-8): an error that names the file, and what the game had before is kept.
+// a number too large, not UTF-8): an error that names the file, and what the game had before is kept.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +29,7 @@ std::vector<Variant> hostile(const std::string& good, const std::string& wrongTy
           {"truncated", good.substr(0, good.size() / 2)},
           {"deeply nested", "{\"objects\": " + deep + ", \"root\": " + deep + "}"},
           {"wrong-typed", wrongTyped},
+          {"number too large", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}], "root": {"scale": [1e999, 1, 1]}})"},
           {"not UTF-8", "{\"objects\": [{\"name\": \"\xff\xfe\"}], \"root\": {\"name\": \"\xc3\"}}"}};
 }
 
