@@ -216,13 +216,13 @@ def disk_trials(args):
                 f.write(saved)
             cmd = [args.binary, "--headless", "--scene", "main menu", "--frames", "60", "--script", script]
             if case == "full disk":
-                with open(os.path.join(mnt, "filler"), "wb") as f:
-                    try:
-                        while True:
-                            f.write(b"\0" * 4096)
-                            f.flush()
-                    except OSError:
+                fd = os.open(os.path.join(mnt, "filler"), os.O_WRONLY | os.O_CREAT)
+                try:
+                    while os.write(fd, b"\0" * 512):
                         pass
+                except OSError:
+                    pass
+                os.close(fd)
             elif case == "read-only folder":
                 subprocess.run(["mount", "-o", "remount,ro", mnt], check=True)
             else:
