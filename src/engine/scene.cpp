@@ -27,6 +27,12 @@ SceneManager::SceneManager(Engine& e) : engine_(e) {
 }
 
 json SceneManager::readJson(const fs::path& p) {
+  // The largest scene is a few hundred kB; a file far larger is not one, and parsing it would take
+  // seconds and gigabytes before saying so.
+  constexpr uintmax_t kMaxBytes = 32u << 20;
+  std::error_code ec;
+  if (uintmax_t n = fs::file_size(p, ec); !ec && n > kMaxBytes)
+    throw LoadError(p.string() + ": " + std::to_string(n >> 20) + " MB, more than the 32 MB a data file may be");
   std::ifstream in(p, std::ios::binary);
   if (!in) throw LoadError(p.string() + ": cannot be read");
   std::stringstream ss;

@@ -1,6 +1,7 @@
 #include "engine/script.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -251,6 +252,9 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromText(const std::string& text, co
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::fromFile(const std::string& path) {
+  std::error_code ec;
+  if (uintmax_t n = std::filesystem::file_size(path, ec); !ec && n > (16u << 20))
+    throw ScriptError(path + ": " + std::to_string(n >> 20) + " MB, more than the 16 MB a script may be");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError(path + ": cannot be read");
   std::stringstream ss;

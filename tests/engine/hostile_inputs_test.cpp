@@ -76,6 +76,28 @@ TEST_F(HostileFiles, ABrokenTemplateGivesNoCopyAndOneLineNamingItsFile) {
   }
 }
 
+TEST_F(HostileFiles, FilesFarLargerThanAnyOfOursAreRefusedUnread) {
+  // Valid, but padded past the limits: parsing them would take seconds and gigabytes.
+  data_.write("scenes/A.json", kScene);
+  data_.write("scenes/Big.json", std::string(kScene) + std::string(33 << 20, ' '));
+  data_.write("big.txt", "@1 quit\n" + std::string(17 << 20, '#'));
+  start();
+  engine_->loadFirstScene("A");
+  try {
+    engine_->scenes().loadNow("Big");
+    ADD_FAILURE() << "a 33 MB scene loaded";
+  } catch (const LoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("Big.json: 33 MB"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(engine_->scenes().currentName(), "A");
+  try {
+    ScriptRunner::fromFile((data_.path() / "big.txt").string());
+    ADD_FAILURE() << "a 17 MB script was read";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("big.txt: 17 MB"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(HostileFiles, ABrokenBuildListIsRefusedNamingItsFile) {
   for (const Variant& v : hostile(R"({"scenes": ["startup", "A"], "layers": ["Default"]})",
                                   R"({"scenes": "startup", "layers": {"0": "Default"}})")) {
