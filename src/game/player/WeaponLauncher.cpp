@@ -167,7 +167,7 @@ void WeaponLauncher::Shoot() {
 }
 
 void WeaponLauncher::onGuiPass() {
-  if (!Seeker || !ShowHUD) return;
+  if (!Seeker || !ShowHUD || time::scale() == 0) return;  // no lock-on marks over a panel
   Camera* camera = Camera::main();
   if (!camera) return;
   float h = float(gui::screenHeight());
