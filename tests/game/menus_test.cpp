@@ -299,6 +299,12 @@ TEST_F(Menus, NoCrosshairOrLockOnMarksOverAPanel) {
   send("PressedPause");
   EXPECT_EQ(drawn(cross), 0u) << "behind the pause panel";
   EXPECT_EQ(drawn(lock), 0u);
+  send("PressedResumePause");
+  EXPECT_GT(drawn(lock), 0u);
+  send("MissionFail");
+  EXPECT_GT(time::scale(), 0) << "the failed panel shows while the clock runs";
+  EXPECT_EQ(drawn(cross), 0u) << "behind the failed panel";
+  EXPECT_EQ(drawn(lock), 0u);
 }
 
 TEST_F(Menus, ManagerClearsOnceWhenTheLastEnemyIsGone) {
