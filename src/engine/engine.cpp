@@ -186,7 +186,8 @@ nlohmann::json Engine::dump() const {
       jc["type"] = c->typeName();
       jc["enabled"] = c->enabled();
       json fields = json::object();
-      for (const FieldInfo& f : c->type().fields) {
+      for (const FieldInfo* fp : c->type().allFields()) {
+        const FieldInfo& f = *fp;
         json v;
         try {
           f.write(*c, v, ctx);

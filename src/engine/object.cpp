@@ -250,6 +250,21 @@ Component* Object::addComponent(std::string_view typeName) {
     log::error("object '" + path() + "': no component type named '" + std::string(typeName) + "'");
     return nullptr;
   }
+  if (!t->create) {
+    log::error("object '" + path() + "': component type '" + t->name + "' is an abstract base");
+    return nullptr;
+  }
+  return addComponentOfType(*t);
+}
+
+Component* Object::addComponentOfCppType(std::type_index type) {
+  const TypeInfo* t = Engine::current()->types().find(type);
+  if (!t || !t->create) {
+    // Unregistered types have no data name, no saved fields and no methods by name: refuse them
+    // rather than make up a name nobody can refer to.
+    log::error("object '" + path() + "': addComponent of a type that is not registered (" + type.name() + ")");
+    return nullptr;
+  }
   return addComponentOfType(*t);
 }
 

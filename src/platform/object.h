@@ -254,6 +254,7 @@ class Object {
  private:
   friend class World;
   Component* addComponentOfType(const TypeInfo& t);
+  Component* addComponentOfCppType(std::type_index t);  // logs and returns null when not registered
   void markPlacementDirty();
   void markWorldDirty();  // the cached world pose only, not the placement version
   void collectComponents(const std::type_info& t, bool (*match)(Component*), bool includeInactive,
@@ -320,6 +321,12 @@ std::vector<T*> Object::getComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   for (Component* c : all) out.push_back(dynamic_cast<T*>(c));
   return out;
+}
+
+template <class T>
+T* Object::addComponent() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return static_cast<T*>(addComponentOfCppType(typeid(T)));
 }
 
 template <class T>

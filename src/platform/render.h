@@ -146,7 +146,7 @@ enum class LightType { Directional, Point };
 template <>
 struct Codec<LightType> {
   static void read(LightType& v, const Json& j, const CodecContext&);
-  static void write(LightType v, Json& j, const CodecContext&) { j = v == LightType::Point ? "point" : "directional"; }
+  static void write(LightType v, Json& j, const CodecContext&);
 };
 
 class Light : public detail::RenderItem {
@@ -255,7 +255,7 @@ struct ParticleBurst {
 template <>
 struct Codec<ParticleBurst> {
   static void read(ParticleBurst& v, const Json& j, const CodecContext&);
-  static void write(const ParticleBurst& v, Json& j, const CodecContext&) { j = {v.time, v.count}; }
+  static void write(const ParticleBurst& v, Json& j, const CodecContext&);
 };
 
 struct Particle {

@@ -1,6 +1,8 @@
 // Widgets and the screen layer: painting, button presses, calls by name, and their data codecs.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/io/gui_module.h"
 #include "platform/engine.h"
 #include "platform/gui.h"

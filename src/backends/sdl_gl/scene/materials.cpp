@@ -2,6 +2,8 @@
 #include <map>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -97,6 +99,10 @@ void Codec<MaterialPtr>::write(const MaterialPtr& v, Json& j, const CodecContext
   j["unlit"] = v->unlit;
   j["doubleSided"] = v->doubleSided;
   j["specular"] = v->specular;
+}
+
+void Codec<LightType>::write(LightType v, Json& j, const CodecContext&) {
+  j = v == LightType::Point ? "point" : "directional";
 }
 
 void Codec<LightType>::read(LightType& v, const Json& j, const CodecContext&) {

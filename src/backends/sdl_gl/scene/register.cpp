@@ -1,5 +1,8 @@
 // Registration of the render component types with their saved fields and callable methods.
 #include "backends/sdl_gl/scene/internal.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/render.h"
 #include "platform/types.h"
 
