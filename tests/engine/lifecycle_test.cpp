@@ -296,6 +296,49 @@ TEST_F(Interpolation, ObjectsAreDrawnBetweenTheirLastTwoStepPoses) {
   EXPECT_NEAR(sampler->drawn, 10, 1e-4);
 }
 
+// Moves and turns each step; writes a placement in the GUI pass or at the end of the frame when asked.
+class Respawner : public Component {
+ public:
+  void onStep() override {
+    object().translate({1, 0, 0}, Space::World);
+    object().rotate({0, 10, 0}, Space::World);
+  }
+  void onGuiPass() override {
+    if (!guiMove) return;
+    guiMove = false;
+    object().setPosition({100, 0, 0});  // the position only: the rotation stays the stepped one
+  }
+  Routine MoveAtEndOfFrame() {
+    co_await WaitEndOfFrame{};
+    object().setPosition({-5, 0, 0});
+  }
+  bool guiMove = false;
+};
+
+TEST_F(Interpolation, PlacementsWrittenAfterTheDrawnPoseAreKept) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "m", "interpolate": true, "components": [{"type": "Respawner"}]}]})");
+  Engine& e = start();
+  e.types().add<Respawner>("Respawner");
+  auto* sampler = e.addModule(std::make_unique<Sampler>());
+  e.loadFirstScene("A");
+  auto* r = findObject("m")->getComponent<Respawner>();
+  frames(1, 0.03);  // x = 1, yaw 10, drawn half way
+  r->guiMove = true;
+  frames(1, 0.03);  // x = 3, yaw 30, drawn at x = 2, yaw 20; the GUI pass moves it
+  EXPECT_NEAR(sampler->drawn, 2, 1e-4);
+  Object* m = findObject("m");
+  EXPECT_NEAR(m->position().x, 100, 1e-4) << "a write in the GUI pass survives the frame";
+  EXPECT_NEAR(m->eulerAngles().y, 30, 1e-3) << "the part not written goes back to its stepped value";
+  frames(1, 0.001);  // no step
+  EXPECT_NEAR(sampler->drawn, 100, 1e-4) << "no gliding from the old pose";
+
+  r->startRoutine(r->MoveAtEndOfFrame());
+  frames(1, 0.001);
+  EXPECT_NEAR(m->position().x, -5, 1e-4) << "a write at the end of the frame survives it";
+  frames(1, 0.02);  // one step: x = -4
+  EXPECT_NEAR(m->position().x, -4, 1e-4);
+}
+
 }  // namespace
 
 namespace {
