@@ -49,11 +49,21 @@ bool Component::startRoutine(std::string_view method, Value arg) {
 }
 
 void Component::startRoutine(Routine r, std::string_view name) {
-  if (!object().activeInHierarchy()) {
-    log::error("Coroutine couldn't be started because the object '" + object().name() + "' is inactive");
+  if (!r) return;
+  // A member routine of a component belongs to that component, whoever starts it.
+  Component* owner = this;
+  if (ComponentId id = r.owner(); id && !(id == id_)) {
+    owner = world().get(id);
+    if (!owner) {
+      log::error("Coroutine couldn't be started because its component is gone");
+      return;
+    }
+  }
+  if (!owner->object().activeInHierarchy()) {
+    log::error("Coroutine couldn't be started because the object '" + owner->object().name() + "' is inactive");
     return;
   }
-  Engine::current()->scheduler().start(id_, object_, std::move(r), std::string(name));
+  Engine::current()->scheduler().start(owner->id_, owner->object_, std::move(r), std::string(name));
 }
 
 void Component::stopRoutine(std::string_view name) { Engine::current()->scheduler().stop(id_, name); }

@@ -134,7 +134,9 @@ class Component {
   // --- timed routines and delayed calls (stop when the object is deactivated or destroyed) ---
   /// Starts a routine method registered under `method`; logs one line when there is none.
   bool startRoutine(std::string_view method, Value arg = {});
-  /// Starts a routine from code; `name` lets stopRoutine find it.
+  /// Starts a routine from code; `name` lets stopRoutine find it. A member routine of another
+  /// component (`startRoutine(enemy->Patrol())`) belongs to that component: it stops when that
+  /// component is removed or its object deactivated, and that component's stopRoutine stops it.
   void startRoutine(Routine r, std::string_view name = {});
   void stopRoutine(std::string_view name);
   void stopAllRoutines();
@@ -289,6 +291,12 @@ class Object {
 //------------------------------------------------------------------------------------------------
 template <class T>
 T* Component::getComponent() const { return object().getComponent<T>(); }
+
+template <class T>
+ComponentId detail::routineOwnerOf(T& self) {
+  if constexpr (std::is_base_of_v<Component, std::remove_cv_t<T>>) return self.id();
+  else return {};
+}
 
 template <class T>
 T* Object::getComponent() const {
