@@ -229,6 +229,19 @@ TEST_F(Lifecycle, HandlesReadNullAfterTheFlushAndSlotsAreReused) {
   EXPECT_NE(fresh, nullptr);
 }
 
+TEST_F(Lifecycle, AddingComponentsWhileLoopingOverAnObjectsComponentsIsSafe) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "FrameOnly"}, {"type": "Tracker"}]}]})");
+  boot().loadFirstScene("A");
+  Object* a = findObject("a");
+  std::vector<std::string> seen;
+  for (Component* c : a->components()) {
+    seen.push_back(c->typeName());
+    for (int i = 0; i < 20; ++i) a->addComponent<FrameOnly>();  // the storage moves under the loop
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"FrameOnly", "Tracker"})) << "the loop sees what was there when it began";
+  EXPECT_EQ(a->components().size(), 42u);
+}
+
 }  // namespace
 
 namespace {
