@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/scheduler.h"
 #include "engine/world.h"
+#include "platform/device.h"
 
 namespace sf {
 
@@ -39,6 +40,18 @@ Engine::~Engine() {
   world_.reset();
   g_current = previous_;
 }
+
+void Engine::setScreenSize(int width, int height) {
+  screenW_ = width > 0 ? width : 1;
+  screenH_ = height > 0 ? height : 1;
+}
+
+namespace device {
+// The one screen size of the game: the window sets it, headless runs take the configured one.
+int screenWidth() { Engine* e = Engine::current(); return e ? e->screenWidth() : 800; }
+int screenHeight() { Engine* e = Engine::current(); return e ? e->screenHeight() : 480; }
+void setScreenSize(int width, int height) { if (Engine* e = Engine::current()) e->setScreenSize(width, height); }
+}  // namespace device
 
 void Engine::loadBuildList() { scenes_->loadBuildList(); }
 

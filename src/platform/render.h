@@ -24,16 +24,6 @@ namespace sf {
 
 class TypeRegistry;
 
-//------------------------------------------------------------------------------------------------
-// [Screen] Size of the drawable area in pixels (the window's, or the configured size headless).
-//------------------------------------------------------------------------------------------------
-namespace video {
-int screenWidth();
-int screenHeight();
-/// Set by the window on creation and resize (and by the app for headless runs).
-void setScreenSize(int width, int height);
-}  // namespace video
-
 namespace detail {
 /// Common base of the components the renderer gathers in one pass over the scene each frame.
 class RenderItem : public Component {

@@ -148,8 +148,6 @@ namespace {
 DeviceModule* D() { return DeviceModule::current(); }
 }  // namespace
 
-int screenWidth() { return gui::screenWidth(); }
-int screenHeight() { return gui::screenHeight(); }
 void setBusy(bool on) { if (auto* d = D()) d->setBusy(on); }
 bool busy() { auto* d = D(); return d && d->busy(); }
 bool openUrl(std::string_view url) {

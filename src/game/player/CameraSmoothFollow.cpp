@@ -4,10 +4,11 @@ using namespace sf;
 
 void CameraSmoothFollow::onStep() {
   Object* target = Target.get();
-  if (!target || !myTransform) return;
+  if (!target) return;
+  Object& self = object();
   Vec3 p = target->position(), f = target->forward(), u = target->up();
-  myTransform->lookAt(p + f * Offset.x, kUp);
+  self.lookAt(p + f * Offset.x, kUp);
   Vec3 q = p + (-f + u * Offset.y) * Offset.z;
-  float d = distance(myTransform->position(), q);
-  myTransform->setPosition(lerp(myTransform->position(), q, d * time::delta()));
+  float d = distance(self.position(), q);
+  self.setPosition(lerp(self.position(), q, d * time::delta()));
 }

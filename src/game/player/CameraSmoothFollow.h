@@ -10,9 +10,5 @@ class CameraSmoothFollow : public sf::Component {
   /// x: look-ahead along the target's forward axis; y: height factor; z: distance factor.
   sf::Vec3 Offset{0, 0, 0};
 
-  void onCreate() override { myTransform = &object(); }
   void onStep() override;
-
- private:
-  sf::Object* myTransform = nullptr;  // own object, valid as long as this component
 };

@@ -5,6 +5,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/state/GlobalGameState.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -72,7 +73,7 @@ Vec3 WeaponLauncher::aimVector() const {
   Camera* camera = Camera::main();
   if (!p || !camera) return Vec3(0);
   auto* indicator = p->getComponent<Indicator>();
-  Vec2 focus = indicator ? indicator->focus : Vec2(float(video::screenWidth()) / 2, float(video::screenHeight()) / 2);
+  Vec2 focus = indicator ? indicator->focus : Vec2(float(device::screenWidth()) / 2, float(device::screenHeight()) / 2);
   ScreenRay ray = camera->screenPointToRay(focus);
   // The helicopter's own colliders sit in front of the camera: the crosshair aims past them.
   LayerMask mask = physics::defaultRaycastLayers();
@@ -165,7 +166,7 @@ void WeaponLauncher::onGuiPass() {
   if (!Seeker || !ShowHUD) return;
   Camera* camera = Camera::main();
   if (!camera) return;
-  float h = float(gui::screenHeight());
+  float h = float(device::screenHeight());
   auto drawAt = [&](Object* o, const Texture& tex) {
     if (!o || !tex) return;
     Vec3 sp = camera->worldToScreenPoint(o->position());

@@ -10,22 +10,11 @@
 namespace sf {
 
 namespace {
-int gScreenW = 800;
-int gScreenH = 480;
 std::map<std::string, MaterialPtr, std::less<>>& registry() {
   static std::map<std::string, MaterialPtr, std::less<>> r;
   return r;
 }
 }  // namespace
-
-namespace video {
-int screenWidth() { return gScreenW; }
-int screenHeight() { return gScreenH; }
-void setScreenSize(int width, int height) {
-  gScreenW = width > 0 ? width : 1;
-  gScreenH = height > 0 ? height : 1;
-}
-}  // namespace video
 
 namespace materials {
 void add(MaterialPtr m) {
