@@ -42,8 +42,9 @@ Engine::~Engine() {
 }
 
 void Engine::setScreenSize(int width, int height) {
-  screenW_ = width > 0 ? width : 1;
-  screenH_ = height > 0 ? height : 1;
+  // 0 x 0: a window that has no drawable size yet (layouts wait for one).
+  screenW_ = std::max(0, width);
+  screenH_ = std::max(0, height);
 }
 
 namespace device {

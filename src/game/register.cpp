@@ -1,9 +1,9 @@
-// Every game subsystem lists its own types in <folder>/register.cpp; this only calls those lists.
+// Every game subsystem lists its own types in its folder; this only calls those lists.
 #include "game/register.h"
 
-namespace sf {
-class TypeRegistry;
-}
+#include "game/player/register_touch_driver.h"
+#include "game/scripted/register.h"
+#include "game/ui/register_hud.h"
 
 void registerStateTypes(sf::TypeRegistry& r);
 void registerPlayerTypes(sf::TypeRegistry& r);
@@ -11,4 +11,7 @@ void registerPlayerTypes(sf::TypeRegistry& r);
 void registerGameTypes(sf::TypeRegistry& r) {
   registerStateTypes(r);
   registerPlayerTypes(r);
+  registerTouchDriverTypes(r);
+  registerHudTypes(r);
+  registerScriptedTypes(r);
 }

@@ -14,7 +14,8 @@ namespace device {
 /// game's one screen size (the GUI, world-to-screen and the launchers' aim all use it).
 int screenWidth();
 int screenHeight();
-/// Set by the window on creation and resize, and by the app for headless runs.
+/// Set by the window on creation and resize, and by the app for headless runs (0 x 0 while a
+/// window has no drawable size yet).
 void setScreenSize(int width, int height);
 
 /// Shows or hides a spinner drawn over the frame.
