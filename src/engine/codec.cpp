@@ -45,7 +45,9 @@ long long readInteger(const Json& j, long long lo, unsigned long long hi) {
     if (x >= lo && (x < 0 || (unsigned long long)x <= hi)) return x;
   } else if (j.is_number_float()) {
     double d = j.get<double>();
-    if (d == std::trunc(d) && d >= double(lo) && d <= double(hi)) return (long long)d;
+    // Only where doubles hold every integer, so the conversion below cannot overflow.
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (d == std::trunc(d) && std::abs(d) <= kExact && d >= double(lo) && d <= double(hi)) return (long long)d;
   }
   codecFail("an integer from " + std::to_string(lo) + " to " + std::to_string(hi), j);
 }

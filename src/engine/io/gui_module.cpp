@@ -496,7 +496,6 @@ namespace {
 GuiModule* G() { return GuiModule::current(); }
 }  // namespace
 
-
 void drawTexture(Rect r, const Texture& texture, bool alphaBlend) {
   if (auto* g = G(); g && texture) g->drawQuad(r, {0, 0, 1, 1}, texture, Color(1, 1, 1, 1), alphaBlend);
 }
