@@ -15,6 +15,7 @@ namespace sf {
 
 namespace {
 Engine* g_current = nullptr;
+std::vector<Engine*> g_live;  // in creation order
 Random g_fallbackRandom;
 }  // namespace
 
@@ -23,7 +24,7 @@ Engine* Engine::current() { return g_current; }
 Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   types_ = std::make_unique<TypeRegistry>();
   logger_ = std::make_unique<Logger>(cfg_.logLevel, cfg_.logToStderr);
-  previous_ = g_current;
+  g_live.push_back(this);
   g_current = this;
   prefs_ = std::make_unique<Prefs>(cfg_.prefsPath, [this](const std::string& s) { logger_->write(LogLevel::Error, s, 0); });
   world_ = std::make_unique<World>(*this);
@@ -32,13 +33,17 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
 }
 
 Engine::~Engine() {
+  // Its own destruction hooks act on this engine, even when a newer one is running.
+  Engine* outer = g_current;
+  g_current = this;
   // Objects go first (with their hooks), while modules and the scheduler still exist.
   if (world_) world_->destroyAll();
   scheduler_->clear();
   modules_.clear();
   modulePtrs_.clear();
   world_.reset();
-  g_current = previous_;
+  g_live.erase(std::find(g_live.begin(), g_live.end(), this));
+  g_current = outer != this ? outer : g_live.empty() ? nullptr : g_live.back();
 }
 
 void Engine::setScreenSize(int width, int height) {

@@ -138,7 +138,6 @@ class Engine {
   bool quitRequested_ = false;
   int quitCode_ = 0;
   int screenW_ = 800, screenH_ = 480;
-  Engine* previous_ = nullptr;
 };
 
 /// Bad data in a file: the message names the file and the place (object path, component, field).

@@ -382,3 +382,31 @@ TEST_F(FindByType, ComponentsOfATypeComeInCreationOrderWhateverSlotsTheyReuse) {
 }
 
 }  // namespace
+
+namespace {
+
+Engine* g_destroyedUnder = nullptr;
+class CurrentProbe : public Component {
+ public:
+  void onDestroy() override { g_destroyedUnder = Engine::current(); }
+};
+
+TEST(EngineInstances, ANewerEngineStaysCurrentWhenAnOlderOneGoesAndHooksActOnTheirOwn) {
+  test::TempDir dir;
+  EngineConfig cfg;
+  cfg.dataDir = dir.path();
+  cfg.logToStderr = false;
+  auto older = std::make_unique<Engine>(cfg);
+  older->types().add<CurrentProbe>("CurrentProbe");
+  ASSERT_NE(createObject("probe")->addComponent<CurrentProbe>(), nullptr);
+  auto newer = std::make_unique<Engine>(cfg);
+  EXPECT_EQ(Engine::current(), newer.get());
+  Engine* o = older.get();
+  older.reset();
+  EXPECT_EQ(g_destroyedUnder, o) << "the older engine's destruction hooks ran against it";
+  EXPECT_EQ(Engine::current(), newer.get()) << "the newer engine is still the running one";
+  newer.reset();
+  EXPECT_EQ(Engine::current(), nullptr);
+}
+
+}  // namespace
