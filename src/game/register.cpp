@@ -1,8 +1,11 @@
 // Every game subsystem lists its own types in its folder; this only calls those lists.
 #include "game/register.h"
 
+#include "game/player/register_damage.h"
 #include "game/player/register_touch_driver.h"
 #include "game/scripted/register.h"
+#include "game/state/register_gameplay.h"
+#include "game/ui/register.h"
 #include "game/ui/register_hud.h"
 
 void registerStateTypes(sf::TypeRegistry& r);
@@ -11,6 +14,9 @@ void registerPlayerTypes(sf::TypeRegistry& r);
 void registerGameTypes(sf::TypeRegistry& r) {
   registerStateTypes(r);
   registerPlayerTypes(r);
+  registerPlayerDamageTypes(r);
+  registerGameplayTypes(r);
+  registerUiTypes(r);
   registerTouchDriverTypes(r);
   registerHudTypes(r);
   registerScriptedTypes(r);
