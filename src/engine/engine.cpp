@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/log.h"
@@ -18,6 +19,16 @@ Random g_fallbackRandom;
 }  // namespace
 
 Engine* Engine::current() { return g_current; }
+
+int FrameProfile::enter(int b) {
+  double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (size_t(bucket) >= seconds.size() || size_t(b) >= seconds.size()) seconds.resize(size_t(std::max(bucket, b)) + 1);
+  seconds[size_t(bucket)] += now - mark_;
+  mark_ = now;
+  int was = bucket;
+  bucket = b;
+  return was;
+}
 
 Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   types_ = std::make_unique<TypeRegistry>();
@@ -72,7 +83,7 @@ void Engine::runSteps() {
     k.stepTime = k.gameTime - k.stepAccumulator;
     world_->flushStarts();
     world_->callHook(kHookStep);
-    for (EngineModule* m : modulePtrs_) m->stepPhysics(*this, k.stepLength);
+    eachModule([&](EngineModule& m) { m.stepPhysics(*this, k.stepLength); });
     scheduler_->afterStep();
     world_->recordStepPoses();
     k.inStep = false;
@@ -88,7 +99,7 @@ void Engine::runFrame(double realDelta) {
   k.unscaledDelta = float(std::min<double>(realDelta, k.maxDelta));
   ++k.frameCount;
 
-  for (EngineModule* m : modulePtrs_) m->beginFrame(*this);
+  eachModule([&](EngineModule& m) { m.beginFrame(*this); });
   // Scaled after the modules' turn, so a script line's time scale applies to its own frame.
   k.delta = k.unscaledDelta * k.scale;
   k.gameTime += k.delta;
@@ -100,12 +111,12 @@ void Engine::runFrame(double realDelta) {
   world_->callHook(kHookLateFrame);
   // The frame shows the world between the last two steps, by how far time has run past the last.
   world_->applyRenderPoses(k.stepLength > 0 ? float(k.stepAccumulator / k.stepLength) : 1.0f);
-  for (EngineModule* m : modulePtrs_) m->render(*this);
-  for (EngineModule* m : modulePtrs_) m->beginGui(*this);
+  eachModule([&](EngineModule& m) { m.render(*this); });
+  eachModule([&](EngineModule& m) { m.beginGui(*this); });
   world_->callHook(kHookGui);
-  for (EngineModule* m : modulePtrs_) m->endGui(*this);
+  eachModule([&](EngineModule& m) { m.endGui(*this); });
   scheduler_->endOfFrame();
-  for (EngineModule* m : modulePtrs_) m->endFrame(*this);
+  eachModule([&](EngineModule& m) { m.endFrame(*this); });
   world_->restorePoses();
   world_->flushDestroyed(k.gameTime);
   scenes_->endOfFrame();
