@@ -130,13 +130,13 @@ void dispatchTo(Engine& e, World& w, ObjectId target, const char* name, const Ev
                 void (Component::*hook)(const Event&)) {
   Object* o = w.get(target);
   if (!o) return;
-  std::vector<ComponentId> ids;
-  for (Component* comp : o->components()) ids.push_back(comp->id());
-  for (ComponentId id : ids) {
-    Component* comp = w.get(id);
-    if (!comp) continue;
+  // By index over the components there now: handlers may add some (they miss this event), and
+  // removal waits for the end of the frame.
+  size_t n = o->components().size();
+  for (size_t i = 0; i < n; ++i) {
     Object* obj = w.get(target);
-    if (!obj || !obj->activeInHierarchy()) return;
+    if (!obj || !obj->activeInHierarchy() || i >= obj->components().size()) return;
+    Component* comp = obj->components()[i];
     e.guarded(*comp, name, [&] { (comp->*hook)(ev); });
   }
 }
@@ -266,23 +266,40 @@ Object* findObject(std::string_view nameOrPath) {
   return o && o->activeInHierarchy() ? o : nullptr;
 }
 
-Object* findWithTag(std::string_view tag) {
+namespace {
+bool findable(const Object* o) { return o && o->activeInHierarchy() && !o->pendingLoad(); }
+}  // namespace
+
+void findAllWithTag(std::string_view tag, std::vector<Object*>& out) {
+  out.clear();
   World& w = E().world();
+  if (tag == "Untagged") {
+    // Not indexed (it is every object's tag until told otherwise): a rare, whole-world find.
+    for (Object* o : w.allObjects())
+      if (findable(o) && o->tag() == tag) out.push_back(o);
+    return;
+  }
   if (const auto* v = w.tagged(tag))
     for (ObjectId id : *v)
-      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) return o;
-  return nullptr;
+      if (Object* o = w.get(id); findable(o)) out.push_back(o);
 }
 
 std::vector<Object*> findAllWithTag(std::string_view tag) {
-  World& w = E().world();
   std::vector<Object*> out;
-  if (const auto* v = w.tagged(tag)) {
-    out.reserve(v->size());
-    for (ObjectId id : *v)
-      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) out.push_back(o);
-  }
+  findAllWithTag(tag, out);
   return out;
+}
+
+Object* findWithTag(std::string_view tag) {
+  World& w = E().world();
+  if (tag == "Untagged") {
+    std::vector<Object*> all = findAllWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+  }
+  if (const auto* v = w.tagged(tag))
+    for (ObjectId id : *v)
+      if (Object* o = w.get(id); findable(o)) return o;
+  return nullptr;
 }
 
 int layerIndex(std::string_view name) { return E().scenes().layerIndex(name); }
@@ -337,6 +354,14 @@ const std::vector<EngineModule*>& modules() {
 }
 std::vector<Component*> allComponentsOfType(bool (*match)(Component*)) {
   return E().world().componentsMatching(match);
+}
+void allComponentsOfType(bool (*match)(Component*), std::vector<Component*>& out) {
+  E().world().componentsMatching(match, out);
+}
+void visitComponentsOfType(bool (*match)(Component*), void (*visit)(Component*, void*), void* context) {
+  static std::vector<Component*> scratch;  // reused: the visit calls no game code, so nothing nests
+  E().world().componentsMatching(match, scratch);
+  for (Component* c : scratch) visit(c, context);
 }
 }  // namespace detail
 

@@ -42,15 +42,75 @@ Object* World::createObject(std::string name, Object* parent) {
   o->creationOrder_ = nextCreationOrder_++;
   o->hidden_ = hideNew_;
   ++liveObjects_;
-  tags_[o->tag_].push_back(o->id_);
+  listAppend(names_.try_emplace(o->name_).first->second.ids, *o, &Object::namePos_);
   if (parent) {
     o->parent_ = parent->id_;
-    parent->children_.push_back(o->id_);
+    listAppend(parent->children_, *o, &Object::siblingPos_);
     o->activeInHierarchy_ = parent->activeInHierarchy_;
   } else {
-    roots_.push_back(o->id_);
+    listAppend(roots_.ids, *o, &Object::siblingPos_);
   }
   return o;
+}
+
+//--- ordered id lists ----------------------------------------------------------------------------
+
+void World::listAppend(std::vector<ObjectId>& ids, Object& o, Place pos) {
+  o.*pos = uint32_t(ids.size());
+  ids.push_back(o.id_);
+}
+
+void World::listInsertOrdered(std::vector<ObjectId>& ids, uint32_t& holes, Object& o, Place pos) {
+  // From the end: the one renamed or re-tagged is nearly always among the newest (a copy's root).
+  size_t at = ids.size();
+  while (at > 0) {
+    Object* x = get(ids[at - 1]);
+    if (x && x->creationOrder_ < o.creationOrder_) break;
+    --at;
+  }
+  // Holes just before the place can take it.
+  if (at < ids.size() && !ids[at]) {
+    ids[at] = o.id_;
+    o.*pos = uint32_t(at);
+    --holes;
+    return;
+  }
+  ids.insert(ids.begin() + ptrdiff_t(at), o.id_);
+  for (size_t k = at; k < ids.size(); ++k)
+    if (Object* x = get(ids[k])) x->*pos = uint32_t(k);
+}
+
+void World::listRemove(std::vector<ObjectId>& ids, uint32_t& holes, Object& o, Place pos) {
+  uint32_t i = o.*pos;
+  if (i >= ids.size() || ids[i] != o.id_) return;
+  ids[i] = {};
+  ++holes;
+  while (!ids.empty() && !ids.back()) {
+    ids.pop_back();
+    --holes;
+  }
+  if (holes > 8 && holes * 2 > ids.size()) listCompact(ids, holes, pos);
+}
+
+void World::listCompact(std::vector<ObjectId>& ids, uint32_t& holes, Place pos) const {
+  size_t k = 0;
+  for (ObjectId id : ids)
+    if (Object* x = get(id)) {
+      ids[k] = id;
+      x->*pos = uint32_t(k++);
+    }
+  ids.resize(k);
+  holes = 0;
+}
+
+void World::compactChildren(const Object& o) {
+  Object& m = const_cast<Object&>(o);
+  listCompact(m.children_, m.childHoles_, &Object::siblingPos_);
+}
+
+void World::unlinkFromParent(Object& o) {
+  if (Object* p = get(o.parent_)) listRemove(p->children_, p->childHoles_, o, &Object::siblingPos_);
+  else listRemove(roots_.ids, roots_.holes, o, &Object::siblingPos_);
 }
 
 Component* World::createComponent(Object& o, const TypeInfo& t) {
@@ -69,7 +129,20 @@ Component* World::createComponent(Object& o, const TypeInfo& t) {
   c->id_ = {index, s.gen};
   c->object_ = o.id_;
   c->type_ = &t;
+  c->order_ = nextComponentOrder_++;
   o.components_.push_back(c);
+  // The live list of its type; a type seen for the first time answers the queries asked so far.
+  auto [it, fresh] = typeListOf_.try_emplace(&t, uint32_t(typeLists_.size()));
+  if (fresh) typeLists_.emplace_back();
+  uint32_t li = it->second;
+  TypeList& tl = typeLists_[li];
+  c->typeList_ = li;
+  c->typePos_ = uint32_t(tl.comps.size());
+  tl.comps.push_back(c);
+  ++tl.live;
+  if (tl.answers.size() < queries_.size()) tl.answers.resize(queries_.size(), -1);
+  for (uint32_t q = 0; q < queries_.size(); ++q)
+    if (tl.answers[q] < 0) ask(tl, li, q, *c);
   for (uint32_t h : {kHookStep, kHookFrame, kHookLateFrame, kHookGui})
     if (t.hooks & h) hookLists_[hookSlot(h)].push_back(c->id_);
   return c;
@@ -199,18 +272,13 @@ void World::setParent(Object& o, Object* parent, bool keepWorld) {
   Vec3 wp = o.position();
   Quat wr = o.rotation();
   Vec3 ws = o.lossyScale();
-  if (Object* old = get(o.parent_)) {
-    auto& ch = old->children_;
-    ch.erase(std::remove(ch.begin(), ch.end(), o.id_), ch.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), o.id_), roots_.end());
-  }
+  unlinkFromParent(o);
   if (parent) {
     o.parent_ = parent->id_;
-    parent->children_.push_back(o.id_);
+    listAppend(parent->children_, o, &Object::siblingPos_);
   } else {
     o.parent_ = {};
-    roots_.push_back(o.id_);
+    listAppend(roots_.ids, o, &Object::siblingPos_);
   }
   if (keepWorld) {
     Quat pr = parent ? parent->rotation() : identityQuat();
@@ -223,24 +291,40 @@ void World::setParent(Object& o, Object* parent, bool keepWorld) {
   updateActivity(o);  // the new parent may be shown or hidden
 }
 
+namespace {
+const char* const kUntagged = "Untagged";  // the tag every object starts with; not indexed
+}  // namespace
+
 void World::untag(Object& o) {
+  if (o.tag_ == kUntagged) return;
   auto it = tags_.find(o.tag_);
   if (it == tags_.end()) return;
-  auto& v = it->second;
-  v.erase(std::remove(v.begin(), v.end(), o.id_), v.end());
+  listRemove(it->second.ids, it->second.holes, o, &Object::tagPos_);
+  if (it->second.ids.empty()) tags_.erase(it);
+}
+
+void World::unname(Object& o) {
+  auto it = names_.find(o.name_);
+  if (it == names_.end()) return;
+  listRemove(it->second.ids, it->second.holes, o, &Object::namePos_);
+  if (it->second.ids.empty()) names_.erase(it);
 }
 
 void World::setTag(Object& o, std::string tag) {
   if (tag == o.tag_) return;
   untag(o);
   o.tag_ = std::move(tag);
-  auto& v = tags_[o.tag_];
-  // Keep creation order so finds are stable.
-  auto pos = std::lower_bound(v.begin(), v.end(), o.creationOrder_, [&](ObjectId id, uint64_t order) {
-    Object* x = get(id);
-    return x && x->creationOrder_ < order;
-  });
-  v.insert(pos, o.id_);
+  if (o.tag_ == kUntagged) return;
+  IdList& l = tags_.try_emplace(o.tag_).first->second;
+  listInsertOrdered(l.ids, l.holes, o, &Object::tagPos_);
+}
+
+void World::setName(Object& o, std::string name) {
+  if (name == o.name_) return;
+  unname(o);
+  o.name_ = std::move(name);
+  IdList& l = names_.try_emplace(o.name_).first->second;
+  listInsertOrdered(l.ids, l.holes, o, &Object::namePos_);
 }
 
 void World::setInterpolated(Object& o, bool on) {
@@ -307,8 +391,8 @@ void World::restorePoses() {
 }
 
 const std::vector<ObjectId>* World::tagged(std::string_view tag) const {
-  auto it = tags_.find(std::string(tag));
-  return it == tags_.end() ? nullptr : &it->second;
+  auto it = tags_.find(tag);
+  return it == tags_.end() ? nullptr : &it->second.ids;
 }
 
 void World::scheduleDestroy(Object& o, double at) {
@@ -331,6 +415,26 @@ void World::collectSubtree(Object& o, std::vector<Object*>& out) {
 
 void World::freeComponent(Component& c) {
   engine_.scheduler().stopComponent(c.id_);
+  TypeList& tl = typeLists_[c.typeList_];
+  if (c.typePos_ < tl.comps.size() && tl.comps[c.typePos_] == &c) {
+    tl.comps[c.typePos_] = nullptr;
+    ++tl.holes;
+    --tl.live;
+    while (!tl.comps.empty() && !tl.comps.back()) {
+      tl.comps.pop_back();
+      --tl.holes;
+    }
+    if (tl.holes > 8 && tl.holes * 2 > tl.comps.size()) {
+      size_t k = 0;
+      for (Component* x : tl.comps)
+        if (x) {
+          tl.comps[k] = x;
+          x->typePos_ = uint32_t(k++);
+        }
+      tl.comps.resize(k);
+      tl.holes = 0;
+    }
+  }
   uint32_t index = c.id_.index;
   staleInHookLists_ += 1;
   components_[index].comp.reset();
@@ -339,12 +443,8 @@ void World::freeComponent(Component& c) {
 
 void World::freeObject(Object& o) {
   untag(o);
-  if (Object* p = get(o.parent_)) {
-    auto& ch = p->children_;
-    ch.erase(std::remove(ch.begin(), ch.end(), o.id_), ch.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), o.id_), roots_.end());
-  }
+  unname(o);
+  unlinkFromParent(o);
   engine_.scheduler().stopObject(o.id_);
   for (Component* c : o.components_) freeComponent(*c);
   o.components_.clear();
@@ -410,14 +510,14 @@ bool World::flushDestroyed(double gameTime) {
 
 void World::destroyAll() {
   double big = 1e300;
-  for (ObjectId id : std::vector<ObjectId>(roots_))
+  for (ObjectId id : std::vector<ObjectId>(roots_.ids))
     if (Object* o = get(id)) {
       o->destroyAt_ = -1;
       scheduleDestroy(*o, 0);
     }
   flushDestroyed(big);
   // Whatever the hooks created during teardown goes too, without further hooks.
-  for (ObjectId id : std::vector<ObjectId>(roots_))
+  for (ObjectId id : std::vector<ObjectId>(roots_.ids))
     if (Object* o = get(id)) {
       std::vector<Object*> all;
       collectSubtree(*o, all);
@@ -493,20 +593,18 @@ std::vector<Object*> World::allObjects() const {
 }
 
 Object* World::findByName(std::string_view name) const {
-  Object* best = nullptr;
-  for (const auto& s : objects_) {
-    Object* o = s.obj.get();
-    if (!o || !o->activeInHierarchy_ || o->hidden_ || o->name_ != name) continue;
-    if (!best || o->creationOrder_ < best->creationOrder_) best = o;
-  }
-  return best;
+  auto it = names_.find(name);
+  if (it == names_.end()) return nullptr;
+  for (ObjectId id : it->second.ids)
+    if (Object* o = get(id); o && o->activeInHierarchy_ && !o->hidden_) return o;
+  return nullptr;
 }
 
 Object* World::findByPath(std::string_view path) const {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  for (ObjectId id : roots_) {
+  for (ObjectId id : roots_.ids) {
     Object* r = get(id);
     if (!r || r->hidden_ || r->name_ != first) continue;
     Object* o = slash == std::string_view::npos ? r : r->find(path.substr(slash + 1));
@@ -515,29 +613,39 @@ Object* World::findByPath(std::string_view path) const {
   return nullptr;
 }
 
-std::vector<Component*> World::componentsMatching(bool (*match)(Component*)) const {
-  // Scan the component table, then put the few matches in creation order (object, then its own
-  // component order), rather than sorting every object of the world on each call.
-  struct Hit {
-    uint64_t order;
-    size_t index;
-    Component* c;
-  };
-  std::vector<Hit> hits;
-  for (const auto& slot : components_) {
-    Component* c = slot.comp.get();
-    if (!c || c->removed_ || !match(c)) continue;
-    Object* o = get(c->object_);
-    if (!o || !o->activeInHierarchy_ || o->hidden_) continue;
-    size_t index = size_t(std::find(o->components_.begin(), o->components_.end(), c) - o->components_.begin());
-    hits.push_back({o->creationOrder_, index, c});
+void World::ask(TypeList& t, uint32_t listIndex, uint32_t query, Component& sample) {
+  bool yes = queries_[query].match(&sample);
+  t.answers[query] = yes ? 1 : 0;
+  if (yes) queries_[query].lists.push_back(listIndex);
+}
+
+void World::componentsMatching(bool (*match)(Component*), std::vector<Component*>& out) {
+  out.clear();
+  auto [it, fresh] = queryOf_.try_emplace(match, uint32_t(queries_.size()));
+  uint32_t q = it->second;
+  if (fresh) {
+    // A new query: each type with a live component answers now, the others when one is made.
+    queries_.push_back({match, {}});
+    for (uint32_t li = 0; li < typeLists_.size(); ++li) {
+      TypeList& tl = typeLists_[li];
+      tl.answers.resize(queries_.size(), -1);
+      for (Component* c : tl.comps)
+        if (c) {
+          ask(tl, li, q, *c);
+          break;
+        }
+    }
   }
-  std::sort(hits.begin(), hits.end(),
-            [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; });
-  std::vector<Component*> out;
-  out.reserve(hits.size());
-  for (const Hit& h : hits) out.push_back(h.c);
-  return out;
+  const TypeQuery& tq = queries_[q];
+  for (uint32_t li : tq.lists)
+    for (Component* c : typeLists_[li].comps) {
+      if (!c || c->removed_) continue;
+      Object* o = get(c->object_);
+      if (o && o->activeInHierarchy_ && !o->hidden_) out.push_back(c);
+    }
+  // Several types: their lists interleave in creation order.
+  if (tq.lists.size() > 1)
+    std::sort(out.begin(), out.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
 }
 
 }  // namespace sf

@@ -42,13 +42,21 @@ class Ref {
   Ref(T* p) { if (p) id_ = p->id(); }
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
   Ref(const Ref<U>& o) : id_(o.id()) {}
-  static Ref fromId(Id id) { Ref r; r.id_ = id; return r; }
+  /// A handle from a raw id; null when the id is not of a live T (checked once, here).
+  static Ref fromId(Id id) {
+    Ref r;
+    r.id_ = id;
+    if constexpr (!kIsObject && !std::is_same_v<std::remove_const_t<T>, Component>)
+      if (Component* c = detail::resolveComponent(id); c && !dynamic_cast<T*>(c)) r.id_ = {};
+    return r;
+  }
 
   /// The target, or nullptr once it has been destroyed (after the end-of-frame flush).
   T* get() const {
     if (!id_) return nullptr;
     if constexpr (kIsObject) return detail::resolveObject(id_);
-    else return dynamic_cast<T*>(detail::resolveComponent(id_));
+    // Only ever made from a T (or checked in fromId), and a reused slot has a new generation.
+    else return static_cast<T*>(detail::resolveComponent(id_));
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
@@ -155,6 +163,9 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
   bool removed_ = false;        // queued for removal at the end of the frame
+  uint64_t order_ = 0;          // creation order, for type queries
+  uint32_t typeList_ = 0;       // the world's live list of this component's type, and the place in it
+  uint32_t typePos_ = 0;
 };
 
 //------------------------------------------------------------------------------------------------
@@ -164,7 +175,7 @@ class Object {
  public:
   ObjectId id() const { return id_; }
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t);
   int layer() const { return layer_; }
@@ -185,7 +196,7 @@ class Object {
   Object* parent() const;
   /// Re-parents; keepWorld keeps the world pose (else the local pose is kept).
   void setParent(Object* parent, bool keepWorld = true);
-  int childCount() const { return int(children_.size()); }
+  int childCount() const;
   Object* child(int i) const;
   /// A direct child by name, or a descendant by relative path "a/b/c".
   Object* find(std::string_view pathOrName) const;
@@ -281,6 +292,11 @@ class Object {
   void updateWorld() const;
   uint64_t creationOrder_ = 0;
   bool hidden_ = false;  // created by a scene load that is not finished yet
+  // Places in the world's ordered lists (a removal leaves a hole there, closed up later).
+  mutable uint32_t childHoles_ = 0;
+  uint32_t siblingPos_ = 0;  // in the parent's children, or in the roots
+  uint32_t namePos_ = 0;
+  uint32_t tagPos_ = 0;
 };
 
 //------------------------------------------------------------------------------------------------

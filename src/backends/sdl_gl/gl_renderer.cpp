@@ -777,8 +777,8 @@ void Renderer::drawScene(int width, int height) {
   time_ = sf::time::now();
 
   // One pass over the scene for everything the renderer needs.
-  std::vector<Component*> items = detail::allComponentsOfType(
-      [](Component* c) { return dynamic_cast<detail::RenderItem*>(c) != nullptr; });
+  static std::vector<Component*> items;  // reused frame to frame
+  detail::allComponentsOfType(&detail::isA<detail::RenderItem>, items);
   Camera* cam = nullptr;
   Camera* namedCam = nullptr;
   Camera* anyCam = nullptr;

@@ -320,7 +320,9 @@ void GuiModule::gatherLayers() {
   widgetIds_.clear();
   screenIds_.clear();
   if (!Engine::current()) return;
-  for (Component* c : detail::allComponentsOfType(&isLayerComponent)) {
+  static std::vector<Component*> found;  // reused: gathered twice a frame
+  detail::allComponentsOfType(&isLayerComponent, found);
+  for (Component* c : found) {
     if (isA<UiElement>(c)) widgetIds_.push_back(c->id());
     else screenIds_.push_back(c->id());
   }
