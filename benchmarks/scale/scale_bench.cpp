@@ -68,6 +68,9 @@ int moduleIndex(Engine& e, const char* name) {
 // The Sea mission with `models` enemy models spread over its water, run a few frames so that
 // every start has run.
 std::unique_ptr<Engine> seaWithModels(int models, bool render = true) {
+  // The software rasteriser draws in the calling thread: its work then stays inside the video
+  // module's calls instead of running on the same core during the engine's own phases.
+  setenv("LP_NUM_THREADS", "0", 1);
   auto e = test::realGame(render);
   e->loadFirstScene("Sea");
   test::placeEnemyModels(models, {0, 0, 150}, 20);
@@ -77,11 +80,13 @@ std::unique_ptr<Engine> seaWithModels(int models, bool render = true) {
 
 bool isRenderItem(Component* c) { return dynamic_cast<detail::RenderItem*>(c) != nullptr; }
 
+// Arg 1: with the offscreen renderer; 0: without it (the engine's share is then easier to profile).
 void BM_SeaFrameWith400Models(benchmark::State& st) {
-  auto e = seaWithModels(400);
+  auto e = seaWithModels(400, st.range(0) != 0);
   FrameProfile& p = e->profile();
   int physics = moduleIndex(*e, "physics"), video = moduleIndex(*e, "video");
-  double total = 0, game = 0, phys = 0, gl = 0, gather = 0;
+  double total = 0, game = 0, phys = 0, gl = 0, gather = 0, own = 0, switches = 0;
+  std::vector<double> perModule(e->modules().size());
   std::vector<Component*> items;
   for (auto _ : st) {
     p.on = true;
@@ -101,6 +106,9 @@ void BM_SeaFrameWith400Models(benchmark::State& st) {
     total += std::chrono::duration<double>(t1 - t0).count();
     gather += std::chrono::duration<double>(g1 - g0).count();
     game += p.seconds[FrameProfile::kGame];
+    own += p.seconds[FrameProfile::kEngine];
+    switches += double(p.switches);
+    for (size_t i = 0; i < perModule.size(); ++i) perModule[i] += p.moduleSeconds(i);
     if (physics >= 0) phys += p.moduleSeconds(size_t(physics));
     if (video >= 0) gl += p.moduleSeconds(size_t(video));
   }
@@ -111,8 +119,15 @@ void BM_SeaFrameWith400Models(benchmark::State& st) {
   st.counters["physics_ms"] = phys / n * 1e3;
   st.counters["video_ms"] = gl / n * 1e3;
   st.counters["engine_ms"] = (total - game - phys - gl + gather) / n * 1e3;
+  // Where the engine work went: the frame's own phases, the renderer's query, the other modules.
+  st.counters["  frame_phases_ms"] = own / n * 1e3;
+  st.counters["  render_query_ms"] = gather / n * 1e3;
+  st.counters["  profile_switches"] = switches / n;
+  for (size_t i = 0; i < perModule.size(); ++i)
+    if (int(i) != physics && int(i) != video)
+      st.counters[std::string("  ") + e->modules()[i]->moduleName() + "_ms"] = perModule[i] / n * 1e3;
 }
-BENCHMARK(BM_SeaFrameWith400Models)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SeaFrameWith400Models)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_200WorldToScreenMarkers(benchmark::State& st) {
   auto e = seaWithModels(400);

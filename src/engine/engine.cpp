@@ -25,6 +25,7 @@ int FrameProfile::enter(int b) {
   if (size_t(bucket) >= seconds.size() || size_t(b) >= seconds.size()) seconds.resize(size_t(std::max(bucket, b)) + 1);
   seconds[size_t(bucket)] += now - mark_;
   mark_ = now;
+  ++switches;
   int was = bucket;
   bucket = b;
   return was;
@@ -359,9 +360,7 @@ void allComponentsOfType(bool (*match)(Component*), std::vector<Component*>& out
   E().world().componentsMatching(match, out);
 }
 void visitComponentsOfType(bool (*match)(Component*), void (*visit)(Component*, void*), void* context) {
-  static std::vector<Component*> scratch;  // reused: the visit calls no game code, so nothing nests
-  E().world().componentsMatching(match, scratch);
-  for (Component* c : scratch) visit(c, context);
+  for (Component* c : E().world().matching(match)) visit(c, context);
 }
 }  // namespace detail
 

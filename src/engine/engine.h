@@ -45,8 +45,12 @@ struct FrameProfile {
   std::vector<double> seconds;  // per bucket: kEngine, kGame, then one per module in order
   /// Switches the running bucket and returns the previous one.
   int enter(int b);
-  void reset() { std::fill(seconds.begin(), seconds.end(), 0.0); }
+  void reset() {
+    std::fill(seconds.begin(), seconds.end(), 0.0);
+    switches = 0;
+  }
   double moduleSeconds(size_t i) const { return kFirstModule + i < seconds.size() ? seconds[kFirstModule + i] : 0; }
+  uint64_t switches = 0;  // how many times the bucket changed (each costs a clock reading)
   double mark_ = 0;  // clock reading at the last switch
 };
 

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/scheduler.h"
@@ -138,8 +139,9 @@ Component* World::createComponent(Object& o, const TypeInfo& t) {
   TypeList& tl = typeLists_[li];
   c->typeList_ = li;
   c->typePos_ = uint32_t(tl.comps.size());
-  tl.comps.push_back(c);
+  tl.comps.push_back({c, c->order_});
   ++tl.live;
+  ++tl.version;
   if (tl.answers.size() < queries_.size()) tl.answers.resize(queries_.size(), -1);
   for (uint32_t q = 0; q < queries_.size(); ++q)
     if (tl.answers[q] < 0) ask(tl, li, q, *c);
@@ -195,7 +197,11 @@ void World::awaken(Object& root) {
 void World::unhide(Object& root) {
   std::vector<Object*> all;
   collectSubtree(root, all);
-  for (Object* o : all) o->hidden_ = false;
+  for (Object* o : all) {
+    if (!o->hidden_) continue;
+    o->hidden_ = false;
+    for (Component* c : o->components_) touchType(*c);
+  }
 }
 
 void World::awakenComponent(Component& c) {
@@ -213,6 +219,7 @@ void World::refreshActive(Object& o, bool parentActive, std::vector<Component*>&
   if (now != o.activeInHierarchy_) {
     o.activeInHierarchy_ = now;
     for (Component* c : o.components_) {
+      touchType(*c);
       if (now) {
         if (!c->created_) toCreate.push_back(c);
         toEnable.push_back(c);
@@ -404,6 +411,7 @@ void World::scheduleDestroy(Object& o, double at) {
 void World::scheduleRemove(Component& c) {
   if (c.removed_) return;
   c.removed_ = true;
+  touchType(c);
   pendingRemove_.push_back(c.id_);
 }
 
@@ -416,20 +424,21 @@ void World::collectSubtree(Object& o, std::vector<Object*>& out) {
 void World::freeComponent(Component& c) {
   engine_.scheduler().stopComponent(c.id_);
   TypeList& tl = typeLists_[c.typeList_];
-  if (c.typePos_ < tl.comps.size() && tl.comps[c.typePos_] == &c) {
-    tl.comps[c.typePos_] = nullptr;
+  if (c.typePos_ < tl.comps.size() && tl.comps[c.typePos_].c == &c) {
+    tl.comps[c.typePos_].c = nullptr;
     ++tl.holes;
     --tl.live;
-    while (!tl.comps.empty() && !tl.comps.back()) {
+    ++tl.version;
+    while (!tl.comps.empty() && !tl.comps.back().c) {
       tl.comps.pop_back();
       --tl.holes;
     }
     if (tl.holes > 8 && tl.holes * 2 > tl.comps.size()) {
       size_t k = 0;
-      for (Component* x : tl.comps)
-        if (x) {
-          tl.comps[k] = x;
-          x->typePos_ = uint32_t(k++);
+      for (TypeList::Entry e : tl.comps)
+        if (e.c) {
+          tl.comps[k] = e;
+          e.c->typePos_ = uint32_t(k++);
         }
       tl.comps.resize(k);
       tl.holes = 0;
@@ -619,33 +628,70 @@ void World::ask(TypeList& t, uint32_t listIndex, uint32_t query, Component& samp
   if (yes) queries_[query].lists.push_back(listIndex);
 }
 
-void World::componentsMatching(bool (*match)(Component*), std::vector<Component*>& out) {
-  out.clear();
+uint32_t World::queryIndex(bool (*match)(Component*)) {
   auto [it, fresh] = queryOf_.try_emplace(match, uint32_t(queries_.size()));
   uint32_t q = it->second;
   if (fresh) {
     // A new query: each type with a live component answers now, the others when one is made.
-    queries_.push_back({match, {}});
+    queries_.push_back({match, {}, {}});
     for (uint32_t li = 0; li < typeLists_.size(); ++li) {
       TypeList& tl = typeLists_[li];
       tl.answers.resize(queries_.size(), -1);
-      for (Component* c : tl.comps)
-        if (c) {
-          ask(tl, li, q, *c);
+      for (TypeList::Entry e : tl.comps)
+        if (e.c) {
+          ask(tl, li, q, *e.c);
           break;
         }
     }
   }
-  const TypeQuery& tq = queries_[q];
-  for (uint32_t li : tq.lists)
-    for (Component* c : typeLists_[li].comps) {
-      if (!c || c->removed_) continue;
-      Object* o = get(c->object_);
-      if (o && o->activeInHierarchy_ && !o->hidden_) out.push_back(c);
+  return q;
+}
+
+uint64_t World::versionOf(const TypeQuery& q) const {
+  // Each version only grows, so the sum moves whenever one does; a type joining adds its count.
+  uint64_t v = q.lists.size();
+  for (uint32_t li : q.lists) v += typeLists_[li].version;
+  return v;
+}
+
+uint64_t World::matchingVersion(bool (*match)(Component*)) { return versionOf(queries_[queryIndex(match)]); }
+
+void World::componentsMatching(bool (*match)(Component*), std::vector<Component*>& out) {
+  const std::vector<Component*>& a = matching(match);
+  out.assign(a.begin(), a.end());
+}
+
+const std::vector<Component*>& World::matching(bool (*match)(Component*)) {
+  TypeQuery& q = queries_[queryIndex(match)];
+  uint64_t v = versionOf(q);
+  if (v != q.answerVersion) {
+    q.answer.clear();
+    if (q.lists.size() == 1) {
+      for (TypeList::Entry e : typeLists_[q.lists[0]].comps)
+        if (e.c && findable(*e.c)) q.answer.push_back(e.c);
+    } else {
+      // Several types: merge their lists, each already in creation order.
+      mergeAt_.assign(q.lists.size(), 0);
+      for (;;) {
+        size_t best = SIZE_MAX;
+        uint64_t bestOrder = UINT64_MAX;
+        for (size_t k = 0; k < q.lists.size(); ++k) {
+          const auto& comps = typeLists_[q.lists[k]].comps;
+          size_t& at = mergeAt_[k];
+          while (at < comps.size() && !comps[at].c) ++at;
+          if (at < comps.size() && comps[at].order < bestOrder) {
+            best = k;
+            bestOrder = comps[at].order;
+          }
+        }
+        if (best == SIZE_MAX) break;
+        Component* c = typeLists_[q.lists[best]].comps[mergeAt_[best]++].c;
+        if (findable(*c)) q.answer.push_back(c);
+      }
     }
-  // Several types: their lists interleave in creation order.
-  if (tq.lists.size() > 1)
-    std::sort(out.begin(), out.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+    q.answerVersion = v;
+  }
+  return q.answer;
 }
 
 }  // namespace sf

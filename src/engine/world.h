@@ -90,6 +90,10 @@ class World {
   /// Fills `out` with the components on active, loaded objects that `match` accepts, in creation
   /// order. `match` must depend on the component's type only: it is asked once per type.
   void componentsMatching(bool (*match)(Component*), std::vector<Component*>& out);
+  /// The same answer, kept by the world: valid until the next creation, removal or activity change.
+  const std::vector<Component*>& matching(bool (*match)(Component*));
+  /// Changes whenever the answer of componentsMatching(match) may have changed.
+  uint64_t matchingVersion(bool (*match)(Component*));
   std::vector<Component*> componentsMatching(bool (*match)(Component*)) {
     std::vector<Component*> out;
     componentsMatching(match, out);
@@ -124,17 +128,35 @@ class World {
   void unlinkFromParent(Object& o);
   // The live components of one type in creation order (null where removed), and which queries
   // the type answers: -1 not asked yet, 0 no, 1 yes.
+  // `version` moves on with every change that can alter a query's answer: a component made or
+  // removed, its object shown, hidden or loaded.
   struct TypeList {
-    std::vector<Component*> comps;
+    struct Entry {
+      Component* c;  // null where removed
+      uint64_t order;
+    };
+    std::vector<Entry> comps;
     uint32_t holes = 0;
     uint32_t live = 0;
+    uint64_t version = 0;
     std::vector<int8_t> answers;
   };
+  // A query keeps its last answer until one of its types' versions moves.
   struct TypeQuery {
     bool (*match)(Component*);
     std::vector<uint32_t> lists;  // the TypeLists whose type it accepts
+    std::vector<Component*> answer;
+    uint64_t answerVersion = ~uint64_t(0);
   };
   void ask(TypeList& t, uint32_t listIndex, uint32_t query, Component& sample);
+  uint32_t queryIndex(bool (*match)(Component*));
+  uint64_t versionOf(const TypeQuery& q) const;
+  void touchType(const Component& c) { ++typeLists_[c.typeList_].version; }
+  bool findable(const Component& c) const {
+    if (c.removed_) return false;
+    Object* o = get(c.object_);
+    return o && o->activeInHierarchy_ && !o->hidden_;
+  }
   struct StringHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -177,6 +199,7 @@ class World {
   std::unordered_map<bool (*)(Component*), uint32_t> queryOf_;
   std::vector<TypeQuery> queries_;
   uint64_t nextComponentOrder_ = 1;
+  std::vector<size_t> mergeAt_;  // scratch: the place reached in each list while merging
   std::vector<ComponentId> hookLists_[4];
   std::vector<ComponentId> pendingStart_;
   std::vector<ObjectId> pendingDestroy_;
