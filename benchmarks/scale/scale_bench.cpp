@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <execinfo.h>
+#include <cstdio>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -26,11 +28,22 @@ std::atomic<bool> g_counting{false};
 constexpr int kBuckets = 16;
 long g_allocs[kBuckets];
 
+int g_traceBucket = -1, g_traced = 0;
+bool g_inTrace = false;
 void countOne() {
   if (!g_counting.load(std::memory_order_relaxed)) return;
   Engine* e = Engine::current();
   int b = e ? e->profile().bucket : 0;
   ++g_allocs[b >= 0 && b < kBuckets ? b : 0];
+  if (b == g_traceBucket && !g_inTrace && g_traced < 60) {
+    g_inTrace = true;
+    ++g_traced;
+    void* frames[6];
+    int n = backtrace(frames, 6);
+    fprintf(stderr, "--- alloc in bucket %d\n", b);
+    backtrace_symbols_fd(frames, n, 2);
+    g_inTrace = false;
+  }
 }
 }  // namespace
 
@@ -144,10 +157,10 @@ void BM_200WorldToScreenMarkers(benchmark::State& st) {
 }
 BENCHMARK(BM_200WorldToScreenMarkers)->Unit(benchmark::kMicrosecond);
 
-// A plain engine over a throw-away folder with a one-object template and a component type.
-class Tick : public Component {
+// A plain engine over a throw-away folder with a one-object template and a component type
+// without per-frame hooks (so a frame costs what the engine itself does).
+class Still : public Component {
  public:
-  void onFrame() override { ++n; }
   int n = 0;
 };
 
@@ -158,12 +171,12 @@ struct Plain {
     dir.write("build.json", R"({"scenes": ["empty", "big"]})");
     dir.write("scenes/empty.json", R"({"objects": []})");
     dir.write("scenes/big.json", bigScene.empty() ? R"({"objects": []})" : bigScene);
-    dir.write("templates/one.json", R"({"root": {"name": "one", "components": [{"type": "Tick"}]}})");
+    dir.write("templates/one.json", R"({"root": {"name": "one", "components": [{"type": "Still", "fields": {"n": 1}}]}})");
     EngineConfig cfg;
     cfg.dataDir = dir.path();
     cfg.logToStderr = false;
     engine = std::make_unique<Engine>(cfg);
-    engine->types().add<Tick>("Tick");
+    engine->types().add<Still>("Still").field("n", &Still::n);
     engine->loadBuildList();
     engine->loadFirstScene("empty");
   }
@@ -171,7 +184,7 @@ struct Plain {
 
 void BM_FindObjectAmong10000(benchmark::State& st) {
   Plain w;
-  for (int i = 0; i < 10000; ++i) createObject("o" + std::to_string(i))->addComponent<Tick>();
+  for (int i = 0; i < 10000; ++i) createObject("o" + std::to_string(i))->addComponent<Still>();
   w.engine->runFrame(kDt);
   const char* names[] = {"o0", "o5000", "o9999", "missing"};
   size_t hits = 0;
@@ -185,7 +198,7 @@ BENCHMARK(BM_FindObjectAmong10000)->Unit(benchmark::kNanosecond);
 void BM_50CopiesMadeAnd50DestroyedAt30000(benchmark::State& st) {
   Plain w;
   std::vector<Object*> live;
-  for (int i = 0; i < 30000; ++i) live.push_back(createObject("o")), live.back()->addComponent<Tick>();
+  for (int i = 0; i < 30000; ++i) live.push_back(createObject("o")), live.back()->addComponent<Still>();
   w.engine->runFrame(kDt);
   size_t next = 0;
   for (auto _ : st) {
@@ -201,7 +214,7 @@ void BM_50CopiesMadeAnd50DestroyedAt30000(benchmark::State& st) {
 BENCHMARK(BM_50CopiesMadeAnd50DestroyedAt30000)->Unit(benchmark::kMillisecond);
 
 void BM_UnloadOf32000ObjectScene(benchmark::State& st) {
-  Plain w(test::manyObjectsScene(3200, 9, "Tick"));
+  Plain w(test::manyObjectsScene(3200, 9, "Still"));
   for (auto _ : st) {
     st.PauseTiming();
     w.engine->loadFirstScene("big");
@@ -219,6 +232,7 @@ void BM_AllocationsPerSteadyFrame(benchmark::State& st) {
   for (int i = 0; i < 60; ++i) e->runFrame(kDt);  // past the first frames' one-time growth
   FrameProfile& p = e->profile();
   std::fill(std::begin(g_allocs), std::end(g_allocs), 0);
+  if (const char* t = getenv("TRACE_BUCKET")) g_traceBucket = atoi(t);
   long frames = 0;
   for (auto _ : st) {
     p.on = true;

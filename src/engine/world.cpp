@@ -146,7 +146,12 @@ Component* World::createComponent(Object& o, const TypeInfo& t) {
   for (uint32_t q = 0; q < queries_.size(); ++q)
     if (tl.answers[q] < 0) ask(tl, li, q, *c);
   for (uint32_t h : {kHookStep, kHookFrame, kHookLateFrame, kHookGui})
-    if (t.hooks & h) hookLists_[hookSlot(h)].push_back(c->id_);
+    if (t.hooks & h) {
+      HookList& l = hookLists_[hookSlot(h)];
+      c->hookPos_[hookSlot(h)] = uint32_t(l.comps.size());
+      l.comps.push_back(c);
+    }
+  c->objectActive_ = o.activeInHierarchy_;
   return c;
 }
 
@@ -220,6 +225,7 @@ void World::refreshActive(Object& o, bool parentActive, std::vector<Component*>&
     o.activeInHierarchy_ = now;
     for (Component* c : o.components_) {
       touchType(*c);
+      c->objectActive_ = now;
       if (now) {
         if (!c->created_) toCreate.push_back(c);
         toEnable.push_back(c);
@@ -446,6 +452,15 @@ void World::freeComponent(Component& c) {
   }
   uint32_t index = c.id_.index;
   staleInHookLists_ += 1;
+  for (uint32_t h : {kHookStep, kHookFrame, kHookLateFrame, kHookGui}) {
+    if (!(c.type_->hooks & h)) continue;
+    HookList& l = hookLists_[hookSlot(h)];
+    uint32_t& pos = c.hookPos_[hookSlot(h)];
+    if (pos < l.comps.size() && l.comps[pos] == &c) {
+      l.comps[pos] = nullptr;
+      ++l.holes;
+    }
+  }
   components_[index].comp.reset();
   freeComponents_.push_back(index);
 }
@@ -508,8 +523,18 @@ bool World::flushDestroyed(double gameTime) {
   }
   // Compact the hook lists now and then.
   if (staleInHookLists_ > 256) {
-    for (auto& list : hookLists_)
-      list.erase(std::remove_if(list.begin(), list.end(), [&](ComponentId id) { return !get(id); }), list.end());
+    for (int slot = 0; slot < 4; ++slot) {
+      HookList& l = hookLists_[slot];
+      if (!l.holes) continue;
+      size_t k = 0;
+      for (Component* c : l.comps)
+        if (c) {
+          l.comps[k] = c;
+          c->hookPos_[slot] = uint32_t(k++);
+        }
+      l.comps.resize(k);
+      l.holes = 0;
+    }
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [&](ComponentId id) { return !get(id); }),
                         pendingStart_.end());
     staleInHookLists_ = 0;
@@ -573,13 +598,12 @@ void World::flushStarts() {
 }
 
 void World::callHook(uint32_t hook) {
-  auto& list = hookLists_[hookSlot(hook)];
+  auto& list = hookLists_[hookSlot(hook)].comps;
   size_t n = list.size();  // components added by a hook wait for the next pass
+  // Components are freed only by the flush at the end of the frame, so the pointers hold for the pass.
   for (size_t i = 0; i < n; ++i) {
-    Component* c = get(list[i]);
-    if (!c || !c->started_ || !c->enabled_ || c->removed_) continue;
-    Object* o = get(c->object_);
-    if (!o->activeInHierarchy_) continue;
+    Component* c = list[i];
+    if (!c || !c->started_ || !c->enabled_ || c->removed_ || !c->objectActive_) continue;
     switch (hook) {
       case kHookStep: engine_.guarded(*c, "onStep", [&] { c->onStep(); }); break;
       case kHookFrame: engine_.guarded(*c, "onFrame", [&] { c->onFrame(); }); break;

@@ -200,7 +200,12 @@ class World {
   std::vector<TypeQuery> queries_;
   uint64_t nextComponentOrder_ = 1;
   std::vector<size_t> mergeAt_;  // scratch: the place reached in each list while merging
-  std::vector<ComponentId> hookLists_[4];
+  // Per hook, the components whose type overrides it, in creation order (null where freed).
+  struct HookList {
+    std::vector<Component*> comps;
+    uint32_t holes = 0;
+  };
+  HookList hookLists_[4];
   std::vector<ComponentId> pendingStart_;
   std::vector<ObjectId> pendingDestroy_;
   std::vector<ComponentId> pendingRemove_;

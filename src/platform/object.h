@@ -166,6 +166,8 @@ class Component {
   uint64_t order_ = 0;          // creation order, for type queries
   uint32_t typeList_ = 0;       // the world's live list of this component's type, and the place in it
   uint32_t typePos_ = 0;
+  uint32_t hookPos_[4] = {};    // places in the world's per-hook lists
+  bool objectActive_ = false;   // the object's activeInHierarchy, kept here for the hook passes
 };
 
 //------------------------------------------------------------------------------------------------
