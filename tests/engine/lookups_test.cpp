@@ -188,19 +188,19 @@ TEST_F(Lookups, ChildrenAndRootsKeepTheirOrderThroughRemovalAndReparenting) {
   for (int i = 0; i < 30; ++i)
     if (i % 4 != 1) destroy(kids[size_t(i)]);
   frames(1);
-  kids[5]->setParent(nullptr);  // to the roots, after "parent"
+  kids[25]->setParent(nullptr);  // to the roots, after "parent"
   std::vector<std::string> got;
   for (int i = 0; i < parent->childCount(); ++i) got.push_back(parent->child(i)->name());
-  EXPECT_EQ(got, (std::vector<std::string>{"k1", "k9", "k13", "k17", "k21", "k25", "k29"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"k1", "k5", "k9", "k13", "k17", "k21", "k29"}));
   EXPECT_EQ(findObject("parent/k21"), kids[21]);
   std::vector<std::string> roots;
   for (ObjectId id : e.world().roots())
     if (Object* o = e.world().get(id)) roots.push_back(o->name());
-  EXPECT_EQ(roots, (std::vector<std::string>{"parent", "k5"}));
+  EXPECT_EQ(roots, (std::vector<std::string>{"parent", "k25"}));
   destroy(parent);
   frames(1);
   EXPECT_EQ(e.world().objectCount(), 1u);
-  EXPECT_EQ(findObject("k5"), kids[5]);
+  EXPECT_EQ(findObject("k25"), kids[25]);
 }
 
 }  // namespace
