@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <execinfo.h>
-#include <cstdio>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -28,22 +26,11 @@ std::atomic<bool> g_counting{false};
 constexpr int kBuckets = 16;
 long g_allocs[kBuckets];
 
-int g_traceBucket = -1, g_traced = 0;
-bool g_inTrace = false;
 void countOne() {
   if (!g_counting.load(std::memory_order_relaxed)) return;
   Engine* e = Engine::current();
   int b = e ? e->profile().bucket : 0;
   ++g_allocs[b >= 0 && b < kBuckets ? b : 0];
-  if (b == g_traceBucket && !g_inTrace && g_traced < 60) {
-    g_inTrace = true;
-    ++g_traced;
-    void* frames[6];
-    int n = backtrace(frames, 6);
-    fprintf(stderr, "--- alloc in bucket %d\n", b);
-    backtrace_symbols_fd(frames, n, 2);
-    g_inTrace = false;
-  }
 }
 }  // namespace
 
@@ -231,8 +218,10 @@ void BM_AllocationsPerSteadyFrame(benchmark::State& st) {
   auto e = seaWithModels(50);
   for (int i = 0; i < 60; ++i) e->runFrame(kDt);  // past the first frames' one-time growth
   FrameProfile& p = e->profile();
+  p.on = true;  // one profiled frame first: the profile's own table grows once
+  p.enter(FrameProfile::kEngine);
+  e->runFrame(kDt);
   std::fill(std::begin(g_allocs), std::end(g_allocs), 0);
-  if (const char* t = getenv("TRACE_BUCKET")) g_traceBucket = atoi(t);
   long frames = 0;
   for (auto _ : st) {
     p.on = true;
