@@ -140,7 +140,6 @@ Component* World::createComponent(Object& o, const TypeInfo& t) {
   c->typeList_ = li;
   c->typePos_ = uint32_t(tl.comps.size());
   tl.comps.push_back({c, c->order_});
-  ++tl.live;
   ++tl.version;
   if (tl.answers.size() < queries_.size()) tl.answers.resize(queries_.size(), -1);
   for (uint32_t q = 0; q < queries_.size(); ++q)
@@ -433,7 +432,6 @@ void World::freeComponent(Component& c) {
   if (c.typePos_ < tl.comps.size() && tl.comps[c.typePos_].c == &c) {
     tl.comps[c.typePos_].c = nullptr;
     ++tl.holes;
-    --tl.live;
     ++tl.version;
     while (!tl.comps.empty() && !tl.comps.back().c) {
       tl.comps.pop_back();
@@ -677,8 +675,6 @@ uint64_t World::versionOf(const TypeQuery& q) const {
   for (uint32_t li : q.lists) v += typeLists_[li].version;
   return v;
 }
-
-uint64_t World::matchingVersion(bool (*match)(Component*)) { return versionOf(queries_[queryIndex(match)]); }
 
 void World::componentsMatching(bool (*match)(Component*), std::vector<Component*>& out) {
   const std::vector<Component*>& a = matching(match);

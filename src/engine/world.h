@@ -90,10 +90,9 @@ class World {
   /// Fills `out` with the components on active, loaded objects that `match` accepts, in creation
   /// order. `match` must depend on the component's type only: it is asked once per type.
   void componentsMatching(bool (*match)(Component*), std::vector<Component*>& out);
-  /// The same answer, kept by the world: valid until the next creation, removal or activity change.
+  /// The same answer, kept by the world: valid until the next query, creation, removal or
+  /// activity change.
   const std::vector<Component*>& matching(bool (*match)(Component*));
-  /// Changes whenever the answer of componentsMatching(match) may have changed.
-  uint64_t matchingVersion(bool (*match)(Component*));
   std::vector<Component*> componentsMatching(bool (*match)(Component*)) {
     std::vector<Component*> out;
     componentsMatching(match, out);
@@ -127,9 +126,8 @@ class World {
   void listCompact(std::vector<ObjectId>& ids, uint32_t& holes, Place pos) const;
   void unlinkFromParent(Object& o);
   // The live components of one type in creation order (null where removed), and which queries
-  // the type answers: -1 not asked yet, 0 no, 1 yes.
-  // `version` moves on with every change that can alter a query's answer: a component made or
-  // removed, its object shown, hidden or loaded.
+  // the type answers (-1 not asked yet, 0 no, 1 yes). `version` moves on with every change that
+  // can alter a query's answer: a component made or removed, its object shown, hidden or loaded.
   struct TypeList {
     struct Entry {
       Component* c;  // null where removed
@@ -137,7 +135,6 @@ class World {
     };
     std::vector<Entry> comps;
     uint32_t holes = 0;
-    uint32_t live = 0;
     uint64_t version = 0;
     std::vector<int8_t> answers;
   };
