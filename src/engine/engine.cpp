@@ -83,6 +83,7 @@ void Engine::runSteps() {
     k.inStep = true;
     k.stepTime = k.gameTime - k.stepAccumulator;
     world_->flushStarts();
+    world_->restartMovedPoses();
     world_->callHook(kHookStep);
     eachModule([&](EngineModule& m) { m.stepPhysics(*this, k.stepLength); });
     scheduler_->afterStep();

@@ -21,7 +21,7 @@ inline Engine& wireHeadlessGame(Engine& e, bool render = false) {
   AppOptions o;
   o.headless = true;
   if (render) o.screenshot = "unused.png";  // only wanted so the renderer comes up; never written here
-  registerCoreCommands();
+  registerScriptCommands();
   wirePhysics(e, o);
   wireVideo(e, o);
   wireInputAudio(e, o);
