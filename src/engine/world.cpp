@@ -489,16 +489,25 @@ void World::freeObject(Object& o) {
 bool World::flushDestroyed(double gameTime) {
   bool any = false;
   // Hooks may schedule more destruction: loop until nothing due is left (bounded).
+  // The working lists are members so that their memory is kept; hooks only schedule more, into
+  // pendingRemove_ and pendingDestroy_, and never flush themselves.
+  std::vector<ComponentId>& removes = flushRemoves_;
+  std::vector<ObjectId>& due = flushDue_;
+  std::vector<Object*>& victims = flushVictims_;
+  std::vector<ObjectId>& victimIds = flushVictimIds_;
+  std::vector<ComponentId>& comps = flushComps_;
   for (int round = 0; round < 16; ++round) {
-    std::vector<ComponentId> removes;
+    removes.clear();
     removes.swap(pendingRemove_);
-    std::vector<ObjectId> due, later;
+    due.clear();
+    size_t later = 0;  // what is not due yet stays, in order
     for (ObjectId id : pendingDestroy_) {
       Object* o = get(id);
       if (!o) continue;
-      (o->destroyAt_ <= gameTime + 1e-9 ? due : later).push_back(id);
+      if (o->destroyAt_ <= gameTime + 1e-9) due.push_back(id);
+      else pendingDestroy_[later++] = id;
     }
-    pendingDestroy_ = std::move(later);
+    pendingDestroy_.resize(later);
     if (removes.empty() && due.empty()) break;
     any = true;
     for (ComponentId id : removes) {
@@ -513,12 +522,12 @@ bool World::flushDestroyed(double gameTime) {
         freeComponent(*c);
       }
     }
-    std::vector<Object*> victims;
+    victims.clear();
     for (ObjectId id : due)
       if (Object* o = get(id)) collectSubtree(*o, victims);
-    std::vector<ObjectId> victimIds;
+    victimIds.clear();
     for (Object* o : victims) victimIds.push_back(o->id_);
-    std::vector<ComponentId> comps;
+    comps.clear();
     for (Object* o : victims)
       for (Component* c : o->components_) comps.push_back(c->id_);
     for (ComponentId id : comps)

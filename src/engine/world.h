@@ -209,6 +209,10 @@ class World {
   std::vector<ComponentId> pendingStart_;
   std::vector<ObjectId> pendingDestroy_;
   std::vector<ComponentId> pendingRemove_;
+  // flushDestroyed's working lists
+  std::vector<ComponentId> flushRemoves_, flushComps_;
+  std::vector<ObjectId> flushDue_, flushVictimIds_;
+  std::vector<Object*> flushVictims_;
   uint64_t nextCreationOrder_ = 1;
   size_t liveObjects_ = 0;
   bool hideNew_ = false;
