@@ -13,10 +13,11 @@ class GameFixture : public EngineFixture {
  protected:
   /// Wires the modules as a headless run of the game would, over this fixture's data folder.
   Engine& startGame() { return wire(start()); }
-  /// The same over the game's real data folder.
-  Engine& startRealGame() {
+  /// The same over the game's real data folder (and, when given, a preferences file).
+  Engine& startRealGame(const std::string& prefs = "") {
     EngineConfig cfg;
     cfg.dataDir = SKYFANG_DATA_DIR;
+    cfg.prefsPath = prefs;
     cfg.logToStderr = false;
     cfg.logLevel = LogLevel::Debug;
     engine_ = std::make_unique<Engine>(cfg);
