@@ -251,6 +251,8 @@ class Object {
   /// This object's, else its active descendants' (depth first).
   template <class T> T* getComponentInChildren(bool includeInactive = false) const;
   template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  /// The same into `out` (cleared first): no allocation once `out` has grown to fit.
+  template <class T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T> T* getComponentInParent() const;
   Component* getComponent(std::string_view typeName) const;
   /// Adds a component at run time: its creation hook runs now if the object is active.
@@ -271,6 +273,7 @@ class Object {
   void markWorldDirty();  // the cached world pose only, not the placement version
   void collectComponents(const std::type_info& t, bool (*match)(Component*), bool includeInactive,
                          bool recurse, std::vector<Component*>& out, bool firstOnly) const;
+  template <class T> void appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
 
   ObjectId id_{};
   std::string name_;
@@ -332,12 +335,25 @@ T* Object::getComponentInChildren(bool includeInactive) const {
 
 template <class T>
 std::vector<T*> Object::getComponentsInChildren(bool includeInactive) const {
-  std::vector<Component*> all;
-  collectComponents(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, includeInactive,
-                    true, all, false);
   std::vector<T*> out;
-  for (Component* c : all) out.push_back(dynamic_cast<T*>(c));
+  appendComponentsInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void Object::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
+  appendComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+void Object::appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  // Depth first, this object's own first.
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (Component* c : components_)
+    if (auto* t = dynamic_cast<T*>(c); t && !c->removed_) out.push_back(t);
+  for (ObjectId id : children_)
+    if (Object* ch = detail::resolveObject(id)) ch->appendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>
