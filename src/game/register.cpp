@@ -1,6 +1,7 @@
 // One place that lists every game component with its saved fields and its methods by name.
 #include "game/register.h"
 
+#include "game/damage/register.h"
 #include "game/player/CameraSmoothFollow.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
@@ -8,6 +9,7 @@
 #include "game/player/RotorSound.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/player/register_damage.h"
+#include "game/player/register_guidance.h"
 #include "game/player/register_touch_driver.h"
 #include "game/scripted/register.h"
 #include "game/state/GlobalEngine.h"
@@ -160,4 +162,6 @@ void registerGameTypes(TypeRegistry& r) {
   registerTouchDriverTypes(r);
   registerHudTypes(r);
   registerScriptedTypes(r);
+  registerDamageTypes(r);
+  registerGuidanceTypes(r);
 }

@@ -26,6 +26,10 @@ class GameFixture : public EngineFixture {
   }
   /// Runs these script lines (times count from the frame this is called in).
   void script(const std::string& text) { engine_->addModule(ScriptRunner::fromText(text, "test script")); }
+  /// Closes a mission's objective panel as its START button does, so the clock runs.
+  void closeObjectivePanel() {
+    if (Object* ui = findObject("UI Root")) ui->sendMessage("objfuntion");
+  }
 
  private:
   Engine& wire(Engine& e) { return wireHeadlessGame(e); }

@@ -12,7 +12,8 @@ void Indicator::onGuiPass() {
   float x = float(W / 2 - tw / 2 + cxx);
   float y = float(H / 2 - th + cyy);
   float size = float(H) / 15.0f;
-  if (Crosshair) {
+  // Behind a panel (the clock stopped) the crosshair would sit on top of its buttons.
+  if (Crosshair && time::scale() > 0) {
     gui::drawTexture({x, y, size, size}, Crosshair);
     gui::drawTexture({x, y, size, size}, Crosshair);
   }

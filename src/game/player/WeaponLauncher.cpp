@@ -169,7 +169,9 @@ void WeaponLauncher::Shoot() {
 }
 
 void WeaponLauncher::onGuiPass() {
-  if (!Seeker || !ShowHUD) return;
+  if (!Seeker || !ShowHUD || time::scale() == 0) return;  // no lock-on marks over a panel
+  // The marks go with the crosshair, which a mission's end takes away before the clock stops.
+  if (auto* crosshair = object().root()->getComponent<Indicator>(); crosshair && !crosshair->enabled()) return;
   Camera* camera = Camera::main();
   if (!camera) return;
   float h = float(gui::screenHeight());

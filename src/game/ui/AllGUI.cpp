@@ -310,6 +310,8 @@ void AllGUI::DisableGUIandControl() { setTouchController(false); }
 
 // Pausing and leaving are over once the mission has its outcome: the pause and exit buttons go.
 void AllGUI::endOfPlay() {
+  // The failed and cleared panels show while the clock still runs: no crosshair over them.
+  setPlayerIndicator(false);
   show(pausebutton, false);
   if (Object* exit = findObject("GUI/exit")) exit->setActive(false);
 }
