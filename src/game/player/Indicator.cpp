@@ -1,5 +1,6 @@
 #include "game/player/Indicator.h"
 
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -7,7 +8,7 @@
 using namespace sf;
 
 void Indicator::onGuiPass() {
-  int W = gui::screenWidth(), H = gui::screenHeight();
+  int W = device::screenWidth(), H = device::screenHeight();
   int tw = Crosshair ? Crosshair->width : 0, th = Crosshair ? Crosshair->height : 0;
   float x = float(W / 2 - tw / 2 + cxx);
   float y = float(H / 2 - th + cyy);
