@@ -140,8 +140,10 @@ def main():
             rc, err, secs = run(binary, full, home)
             said = [l for l in err if l.startswith("skyfang:") or l.startswith("[error]")]
             names_file = bool(said) and os.path.basename(path) in said[0]
-            if kind == "script" and variant == "empty":
-                ok = rc == 0 and not said  # a script with no lines: a run with no commands
+            if variant == "empty" and kind in ("script", "preferences (--prefs)"):
+                # A script with no lines is a run with no commands; an empty preferences file holds
+                # nothing yet and is used where it is.
+                ok = rc == 0 and not said and not os.path.exists(path + ".corrupt")
             elif when == "start":
                 ok = rc == 3 and len(said) == 1 and names_file
             elif when == "named":
