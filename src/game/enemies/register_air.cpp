@@ -1,0 +1,80 @@
+#include "game/enemies/register_air.h"
+
+#include "game/enemies/AIController.h"
+#include "game/enemies/FlightSystem.h"
+#include "game/enemies/HelicopterBehaviourF.h"
+#include "game/enemies/SetFlyF16_Carrier.h"
+#include "game/enemies/SetFlyFlag.h"
+#include "game/enemies/ShootGuideMissile.h"
+#include "game/enemies/WeaponController.h"
+#include "game/player/WeaponLauncher.h"
+#include "platform/types.h"
+
+using namespace sf;
+
+void registerAirEnemyTypes(TypeRegistry& r) {
+  r.add<HelicopterBehaviourF>("HelicopterBehaviourF")
+      .field("Target", &HelicopterBehaviourF::Target)
+      .field("moveSpeed", &HelicopterBehaviourF::moveSpeed)
+      .field("angularSpeed", &HelicopterBehaviourF::angularSpeed)
+      .field("avoidFlag", &HelicopterBehaviourF::avoidFlag)
+      .field("upTime", &HelicopterBehaviourF::upTime)
+      .field("turnTime", &HelicopterBehaviourF::turnTime)
+      .field("idleTime", &HelicopterBehaviourF::idleTime)
+      .field("UDSpeed", &HelicopterBehaviourF::UDSpeed)
+      .field("rState", &HelicopterBehaviourF::rState)
+      .field("uState", &HelicopterBehaviourF::uState)
+      .field("heliState", &HelicopterBehaviourF::heliState);
+  r.add<ShootGuideMissile>("ShootGuideMissile")
+      .field("target", &ShootGuideMissile::target)
+      .field("shootPos", &ShootGuideMissile::shootPos)
+      .field("missile", &ShootGuideMissile::missile)
+      .field("shootable", &ShootGuideMissile::shootable)
+      .field("shootInterval", &ShootGuideMissile::shootInterval);
+  r.add<FlightSystem>("FlightSystem")
+      .field("Speed", &FlightSystem::Speed)
+      .field("SpeedMax", &FlightSystem::SpeedMax)
+      .field("RotationSpeed", &FlightSystem::RotationSpeed)
+      .field("SpeedYaw", &FlightSystem::SpeedYaw)
+      .field("DampingTarget", &FlightSystem::DampingTarget)
+      .field("Sangsung", &FlightSystem::Sangsung)
+      .field("FollowTarget", &FlightSystem::FollowTarget)
+      .field("PositionTarget", &FlightSystem::PositionTarget)
+      .field("yaw", &FlightSystem::yaw)
+      .field("rspeed", &FlightSystem::rspeed)
+      .field("rely", &FlightSystem::rely)
+      .field("relx", &FlightSystem::relx)
+      .method("SpeedUp", &FlightSystem::SpeedUp);
+  r.addStatics("FlightSystem", [] { return Json{{"speed", FlightSystem::speed}}; });
+  r.add<WeaponController>("WeaponController")
+      .field("WeaponLists", &WeaponController::WeaponLists)
+      .field("CurrentWeapon", &WeaponController::CurrentWeapon)
+      .method("LaunchWeapon", static_cast<void (WeaponController::*)(int)>(&WeaponController::LaunchWeapon))
+      .method("SwitchWeapon", &WeaponController::SwitchWeapon);
+  r.add<AIController>("AIController")
+      .field("attakingflag", &AIController::attakingflag)
+      .field("TargetTag", &AIController::TargetTag)
+      .field("Target", &AIController::Target)
+      .field("TimeToLock", &AIController::TimeToLock)
+      .field("AttackDirection", &AIController::AttackDirection)
+      .field("DistanceLock", &AIController::DistanceLock)
+      .field("DistanceAttack", &AIController::DistanceAttack)
+      .field("FlyDistance", &AIController::FlyDistance)
+      .field("CenterOfBattle", &AIController::CenterOfBattle)
+      .field("AIstate", &AIController::AIstate)
+      .field("WeaponSelected", &AIController::WeaponSelected)
+      .field("AttackRate", &AIController::AttackRate)
+      .field("Gunfirfalg", &AIController::Gunfirfalg)
+      .field("timefalg", &AIController::timefalg)
+      .method("TargetBehaviorCal", &AIController::TargetBehaviorCal)
+      .method("turnPosition", &AIController::turnPosition)
+      .method("gotoCenter", &AIController::gotoCenter);
+  r.add<SetFlyFlag>("SetFlyFlag")
+      .field("mplayer", &SetFlyFlag::mplayer)
+      .field("f16_carrier", &SetFlyFlag::f16_carrier)
+      .method("Setstarttime", &SetFlyFlag::Setstarttime)
+      .routine("SetFly", &SetFlyFlag::SetFly);
+  r.add<SetFlyF16_Carrier>("SetFlyF16_Carrier")
+      .field("point", &SetFlyF16_Carrier::point)
+      .method("SetStart", &SetFlyF16_Carrier::SetStart);
+}
