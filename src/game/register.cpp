@@ -2,6 +2,7 @@
 #include "game/register.h"
 
 #include "game/damage/register.h"
+#include "game/enemies/register_ground.h"
 #include "game/player/CameraSmoothFollow.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
@@ -164,4 +165,5 @@ void registerGameTypes(TypeRegistry& r) {
   registerScriptedTypes(r);
   registerDamageTypes(r);
   registerGuidanceTypes(r);
+  registerGroundEnemyTypes(r);
 }
