@@ -3,6 +3,7 @@
 
 #include "game/damage/register.h"
 #include "game/enemies/register_air.h"
+#include "game/enemies/register_ground.h"
 #include "game/player/CameraSmoothFollow.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
@@ -166,4 +167,5 @@ void registerGameTypes(TypeRegistry& r) {
   registerDamageTypes(r);
   registerGuidanceTypes(r);
   registerAirEnemyTypes(r);
+  registerGroundEnemyTypes(r);
 }

@@ -2,6 +2,7 @@
 
 #include "game/enemies/AIController.h"
 #include "game/enemies/FlightSystem.h"
+#include "game/enemies/HelicopterBehaviour.h"
 #include "game/enemies/HelicopterBehaviourF.h"
 #include "game/enemies/SetFlyF16_Carrier.h"
 #include "game/enemies/SetFlyFlag.h"
@@ -25,6 +26,12 @@ void registerAirEnemyTypes(TypeRegistry& r) {
       .field("rState", &HelicopterBehaviourF::rState)
       .field("uState", &HelicopterBehaviourF::uState)
       .field("heliState", &HelicopterBehaviourF::heliState);
+  r.add<HelicopterBehaviour>("HelicopterBehaviour")
+      .field("Target", &HelicopterBehaviour::Target)
+      .field("patrolRoute", &HelicopterBehaviour::patrolRoute)
+      .field("patrolPointRadius", &HelicopterBehaviour::patrolPointRadius)
+      .field("moveSpeed", &HelicopterBehaviour::moveSpeed)
+      .field("angularSpeed", &HelicopterBehaviour::angularSpeed);
   r.add<ShootGuideMissile>("ShootGuideMissile")
       .field("target", &ShootGuideMissile::target)
       .field("shootPos", &ShootGuideMissile::shootPos)
