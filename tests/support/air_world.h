@@ -38,3 +38,49 @@ class AirWorld : public GameFixture {
 };
 
 }  // namespace sf::test
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace sf::test {
+
+/// An air battle over the game's own aircraft templates: a camera, a hovering "Player" box at (0, 100, 0)
+/// over a sea, `jets` jets on a ring of 600 at 250 high and `helicopters` attack helicopters on a
+/// ring of 300 between 70 and 130 high, all facing the player. Shared by tests and benchmarks.
+struct AirCombatWorld {
+  int jets = 30;
+  int helicopters = 30;
+
+  /// Writes build.json, physics.json and scenes/AirCombat.json into `dir`, with its templates
+  /// folder pointing at the game's.
+  void write(const std::filesystem::path& dir) const {
+    std::filesystem::create_directories(dir / "scenes");
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(std::filesystem::path(SKYFANG_DATA_DIR) / "templates", dir / "templates", ec);
+    std::ofstream(dir / "build.json") << R"({"scenes": ["AirCombat"], "layers": ["Default", "TransparentFX",
+        "Ignore Raycast", "", "Water", "UI", "", "", "Player", "Enemy", "Terrain", "Projectile", "EnemyProjectile"]})";
+    std::ofstream(dir / "physics.json") << R"({"gravity": [0, -9.81, 0], "ignoreLayerCollisions": [["Player", "Projectile"]]})";
+    std::string objects = R"({"name": "Main Camera", "position": [0, 110, -30], "components": [
+        {"type": "Camera", "fields": {"isMain": true}}, {"type": "AudioListener"}]},
+      {"name": "Sea", "tag": "water", "layer": "Water", "components": [
+        {"type": "BoxCollider", "fields": {"size": [4000, 2, 4000], "center": [0, -1, 0]}}]},
+      {"name": "Player", "tag": "Player", "layer": "Player", "position": [0, 100, 0], "components": [
+        {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}},
+        {"type": "BoxCollider", "fields": {"size": [4, 3, 10]}}]})";
+    auto ring = [&](const char* tmpl, int n, float radius, auto height) {
+      for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        const Vec3 at{radius * std::sin(a), height(i), radius * std::cos(a)};
+        const float yaw = std::fmod(a * kRadToDeg + 180, 360.0f);
+        objects += std::string(R"(, {"template": ")") + tmpl + R"(", "name": ")" + tmpl + std::to_string(i) +
+                   R"(", "position": )" + vec3Json(at) + R"(, "euler": [0, )" + std::to_string(yaw) + ", 0]}";
+      }
+    };
+    ring("enemy_jet", jets, 600, [](int) { return 250.0f; });
+    ring("enemy_helicopter", helicopters, 300, [](int i) { return 70.0f + float(i % 7) * 10; });
+    std::ofstream(dir / "scenes/AirCombat.json") << R"({"objects": [)" + objects + "]}";
+  }
+};
+
+}  // namespace sf::test
