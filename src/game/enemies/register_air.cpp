@@ -1,5 +1,7 @@
 #include "game/enemies/register_air.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/enemies/AIController.h"
 #include "game/enemies/FlightSystem.h"
 #include "game/enemies/HelicopterBehaviour.h"
@@ -14,6 +16,17 @@
 using namespace sf;
 
 void registerAirEnemyTypes(TypeRegistry& r) {
+  r.enumeration<HeliState>("HeliState", {{"Attack", HeliState::Attack}, {"Idle", HeliState::Idle},
+                                         {"Turn", HeliState::Turn}, {"Avoid", HeliState::Avoid}});
+  r.enumeration<RightState>("RightState", {{"Normal", RightState::Normal}, {"Right", RightState::Right},
+                                           {"Left", RightState::Left}});
+  r.enumeration<UpState>("UpState", {{"Normal", UpState::Normal}, {"Up", UpState::Up}, {"Down", UpState::Down}});
+  r.enumeration<AIState>("AIState", {{"Idle", AIState::Idle}, {"Patrol", AIState::Patrol},
+                                     {"Attacking", AIState::Attacking}, {"TurnPosition", AIState::TurnPosition},
+                                     {"FlyUP", AIState::FlyUP}});
+  r.enumeration<TargetBehavior>("TargetBehavior", {{"Static", TargetBehavior::Static},
+                                                   {"Moving", TargetBehavior::Moving},
+                                                   {"Flying", TargetBehavior::Flying}});
   r.add<HelicopterBehaviourF>("HelicopterBehaviourF")
       .field("Target", &HelicopterBehaviourF::Target)
       .field("moveSpeed", &HelicopterBehaviourF::moveSpeed)
