@@ -12,7 +12,13 @@
 namespace sf::test {
 
 inline std::string vec3Json(Vec3 v) {
-  return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+  std::string s = "[";
+  s += std::to_string(v.x);
+  s += ", ";
+  s += std::to_string(v.y);
+  s += ", ";
+  s += std::to_string(v.z);
+  return s + "]";
 }
 
 /// A route object `name` with waypoint children `name`/P0.. at `points` (world positions).

@@ -20,8 +20,14 @@ void ShootBullet::onFrame() {
   Object& self = object();
   const Vec3 at = self.position();
   if (distance(at, p->position()) > shootableDistance) return;
-  if (!enemy::lineOfSight(self, at, p->position() - at, shootableDistance)) return;
   const float now = float(time::now());
+  // In a frame where neither the burst clock nor the gun would do anything, sight changes
+  // nothing either: the ray is cast only when a rest or burst ends or a bullet is due.
+  const bool restEnds = restFlag && now - lastRestTime > shootRestTime;
+  const bool burstEnds = !restFlag && now - shootingTime > shootDuringTime;
+  const bool shotDue = !restFlag && now - lastShootTime > shootInterval;
+  if (!restEnds && !burstEnds && !shotDue) return;
+  if (!enemy::lineOfSight(self, at, p->position() - at, shootableDistance)) return;
   if (now - lastRestTime > shootRestTime && restFlag) {
     restFlag = false;
     shootingTime = now;

@@ -23,13 +23,24 @@ static bool isUnder(const Object* o, const Object* root) {
   return false;
 }
 
+static bool ignored(const RaycastHit& h, const Object* own) {
+  return h.tag == "bullet" || h.tag == "missile" || isUnder(h.object.get(), own);
+}
+
 bool probe(Object& caster, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) {
   if (!(maxDistance > 0) || normalize(direction) == Vec3(0)) return false;
   const Object* own = &ownerOf(caster);
+  // Most rays end on their first collider: only when that one is passed over are all hits read.
+  RaycastHit first;
+  if (!physics::raycast(origin, direction, &first, maxDistance, physics::defaultRaycastLayers(), QueryTriggers::Ignore))
+    return false;
+  if (!ignored(first, own)) {
+    if (hit) *hit = std::move(first);
+    return true;
+  }
   for (RaycastHit& h : physics::raycastAll(origin, direction, maxDistance, physics::defaultRaycastLayers(),
                                            QueryTriggers::Ignore)) {
-    if (h.tag == "bullet" || h.tag == "missile") continue;
-    if (isUnder(h.object.get(), own)) continue;
+    if (ignored(h, own)) continue;
     if (hit) *hit = std::move(h);
     return true;
   }

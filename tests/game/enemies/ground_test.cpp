@@ -198,8 +198,9 @@ TEST_F(Guns, RangesByKindAreStrict) {
     const Case& c = cases[i];
     Object* g = findObject("G" + std::to_string(i));
     EXPECT_EQ(shotsNear(c.at) > 0, c.engages) << "kind " << c.kind << " at " << length(c.at);
-    if (c.at.y == 0)
+    if (c.at.y == 0) {
       EXPECT_EQ(angle(g->rotation(), identityQuat()) > 1, c.engages) << "turret of kind " << c.kind << " at " << length(c.at);
+    }
   }
   EXPECT_EQ(on<RotateTurret>("G0")->range(), 200);
   EXPECT_EQ(on<ShootBullet>("G2")->range(), 150);
