@@ -6,7 +6,9 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 
+namespace sf {
 class ShootGuideMissile;
+}
 
 enum class HeliState : int32_t { Attack = 0, Idle = 1, Turn = 2, Avoid = 3 };
 enum class RightState : int32_t { Normal = 0, Right = 1, Left = 2 };
@@ -64,7 +66,7 @@ class HelicopterBehaviourF : public sf::Component {
   [[maybe_unused]] float initUpTime = 0;
   float initTurnTime = 0;
   float initIdleTime = 0;
-  sf::Ref<ShootGuideMissile> sgm;
+  sf::Ref<sf::ShootGuideMissile> sgm;
   sf::RaycastHit hit;
   sf::RaycastHit hit1;
 };

@@ -1,14 +1,16 @@
-// A guided-missile launcher switched on and off by its owner: one missile per interval while on.
+// Fires a guided missile every few seconds while its owner allows it (`shootable`).
 #pragma once
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
-class ShootGuideMissile : public sf::Component {
+namespace sf {
+
+class ShootGuideMissile : public Component {
  public:
-  sf::Ref<sf::Object> target;
-  sf::Ref<sf::Object> shootPos;
+  Ref<Object> target;  // kept for scenes that set it: the missile finds its own target
+  Ref<Object> shootPos;
   std::string missile;
   bool shootable = false;
   float shootInterval = 3;
@@ -18,3 +20,5 @@ class ShootGuideMissile : public sf::Component {
  private:
   float lastShootTime = 0;
 };
+
+}  // namespace sf

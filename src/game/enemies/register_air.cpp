@@ -8,7 +8,6 @@
 #include "game/enemies/HelicopterBehaviourF.h"
 #include "game/enemies/SetFlyF16_Carrier.h"
 #include "game/enemies/SetFlyFlag.h"
-#include "game/enemies/ShootGuideMissile.h"
 #include "game/enemies/WeaponController.h"
 #include "game/player/WeaponLauncher.h"
 #include "platform/types.h"
@@ -45,12 +44,6 @@ void registerAirEnemyTypes(TypeRegistry& r) {
       .field("patrolPointRadius", &HelicopterBehaviour::patrolPointRadius)
       .field("moveSpeed", &HelicopterBehaviour::moveSpeed)
       .field("angularSpeed", &HelicopterBehaviour::angularSpeed);
-  r.add<ShootGuideMissile>("ShootGuideMissile")
-      .field("target", &ShootGuideMissile::target)
-      .field("shootPos", &ShootGuideMissile::shootPos)
-      .field("missile", &ShootGuideMissile::missile)
-      .field("shootable", &ShootGuideMissile::shootable)
-      .field("shootInterval", &ShootGuideMissile::shootInterval);
   r.add<FlightSystem>("FlightSystem")
       .field("Speed", &FlightSystem::Speed)
       .field("SpeedMax", &FlightSystem::SpeedMax)
