@@ -76,6 +76,12 @@ TEST_F(Jets, FlightModelTakesOffStraightFollowsItsPointAndStopsWithoutOne) {
   EXPECT_NEAR(length(v), 50 + fs()->moveSpeed(), 15);
   engine_.reset();
 
+  // Standing on its own point (no direction to face): the nose stays where it was.
+  boot(jet({0, 0, 0}, R"("FollowTarget": true, "PositionTarget": [0, 0, 0])", "", {0, 90, 0}, "none", true, false));
+  frames(1, 0.02);
+  EXPECT_NEAR(j()->eulerAngles().y, 90, 1e-3f);
+  engine_.reset();
+
   // Not following: slows to a stop.
   boot(jet({0, 300, 0}, R"("Speed": 50)", "", {}, "none", true, false));
   j()->getComponent<Rigidbody>()->setVelocity({0, 0, 100});
