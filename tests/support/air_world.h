@@ -1,8 +1,11 @@
-// A headless world for the enemy aircraft: a "Player" target, the objects a test places, a
-// "missile" template for the launchers and an "obstacle" wall template; the aircraft tests and
-// the air combat benchmark share it.
+// Worlds for the enemy aircraft: a headless fixture with a "Player" target, the objects a test
+// places and "missile" and "shell" templates for the launchers; and the air battle over the
+// game's own templates that the tests and the air combat benchmark share.
 #pragma once
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/engine.h"
@@ -36,14 +39,6 @@ class AirWorld : public GameFixture {
     return o ? o->getComponent<T>() : nullptr;
   }
 };
-
-}  // namespace sf::test
-
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-
-namespace sf::test {
 
 /// An air battle over the game's own aircraft templates: a camera, a hovering "Player" box at (0, 100, 0)
 /// over a sea, `jets` jets on a ring of 600 at 250 high and `helicopters` attack helicopters on a

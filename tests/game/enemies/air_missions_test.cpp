@@ -6,6 +6,7 @@
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
 #include "platform/gui.h"
+#include "support/air_world.h"
 #include "support/game_fixture.h"
 
 using namespace sf;
@@ -72,6 +73,28 @@ TEST_F(AirMission, DeckJetsAndGunshipsFallToGuidedMissilesAndTheMissionClears) {
     EXPECT_EQ(gui->currentState, AllGUI::GameState::Complete) << scene;
     engine_.reset();
   }
+}
+
+// The benchmark's battle, ten jets and ten gunships around the player, run twice from the same
+// seed, end in the same places with the same shots in the air.
+TEST_F(AirMission, TheAirBattleRepeatsExactly) {
+  test::AirCombatWorld world;
+  world.jets = 10;
+  world.helicopters = 10;
+  world.write(data_.path());
+  auto run = [&] {
+    startGame();
+    engine_->loadFirstScene("AirCombat");
+    frames(400, 0.02);
+    std::vector<Vec3> at;
+    for (const char* tag : {"AirEnemy", "bullet", "missile"})
+      for (Object* o : findAllWithTag(tag)) at.push_back(o->position());
+    engine_.reset();
+    return at;
+  };
+  const std::vector<Vec3> first = run();
+  EXPECT_GT(first.size(), 20u) << "aircraft and their shots";
+  EXPECT_EQ(run(), first);
 }
 
 }  // namespace
