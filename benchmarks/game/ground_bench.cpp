@@ -7,10 +7,10 @@
 #include <fstream>
 #include <memory>
 
-#include "app/options.h"
 #include "engine/engine.h"
 #include "platform/engine.h"
 #include "platform/module.h"
+#include "support/game_world.h"
 #include "support/ground_battle.h"
 
 using namespace sf;
@@ -57,13 +57,8 @@ struct Battle {
     cfg.dataDir = dir;
     cfg.logToStderr = false;
     engine = std::make_unique<Engine>(cfg);
-    AppOptions o;
-    o.headless = true;
     engine->addModule(std::make_unique<BeforePhysics>(marks));
-    wirePhysics(*engine, o);
-    wireVideo(*engine, o);
-    wireInputAudio(*engine, o);
-    wireGame(*engine, o);
+    test::wireHeadlessGame(*engine);
     engine->addModule(std::make_unique<AfterPhysics>(marks));
     engine->loadBuildList();
     engine->loadFirstScene("Battle");

@@ -16,7 +16,7 @@ void ShootBullet::onStart() {
 
 void ShootBullet::onFrame() {
   Object* p = player.get();
-  if (!p) return;
+  if (!p || time::delta() == 0) return;  // paused: a bullet due now waits for the clock
   Object& self = object();
   const Vec3 at = self.position();
   if (distance(at, p->position()) > shootableDistance) return;

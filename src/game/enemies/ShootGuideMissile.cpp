@@ -7,7 +7,7 @@
 namespace sf {
 
 void ShootGuideMissile::onFrame() {
-  if (!shootable) return;
+  if (!shootable || time::delta() == 0) return;
   const float now = float(time::now());
   if (now - lastShootTime <= shootInterval) return;
   Object* from = shootPos.get();

@@ -23,12 +23,13 @@ Vec3 SoldierBehaviour::muzzle() const {
 
 void SoldierBehaviour::onFrame() {
   Object* p = player.get();
-  if (!p) return;
+  const float dt = time::delta();
+  // Paused: no entry step either (it would turn the soldier or draw its aim while the game stands).
+  if (!p || dt == 0) return;
   Object& self = object();
   if (distance(self.position(), p->position()) > shootableDistance) return;
   const Vec3 from = muzzle();
   if (!enemy::lineOfSight(self, from, p->position() - from, shootableDistance)) return;
-  const float dt = time::delta();
   switch (sState) {
     case IDLE: idleStep(); break;
     case MOVE: moveStep(dt); break;

@@ -310,20 +310,29 @@ TEST_F(Props, EverythingStandsStillAtTimeScaleZero) {
        R"(, {"name": "Prop", "components": [{"type": "DronePropellerRotate"}]},
           {"name": "Flash", "components": [{"type": "Light", "fields": {"intensity": 2}}, {"type": "FlashLight"}]},
           {"name": "Debris", "components": [{"type": "DeadTime", "fields": {"LifeTime": 0.5}}]})");
+  // Paused mid-game, just as a bullet falls due: nothing moves, turns, fires or times out.
+  frames(13);  // 0.217 s
   time::setScale(0);
+  const Vec3 truckAt = findObject("T")->position();
+  const Quat soldierFacing = findObject("S")->rotation(), gunFacing = findObject("G")->rotation(),
+             propFacing = findObject("Prop")->rotation();
+  const float timer = on<SoldierBehaviour>("S")->timer();
+  const float light = findObject("Flash")->getComponent<Light>()->intensity();
+  const size_t shots = findAllWithTag("Shot").size();
   frames(120);
-  EXPECT_EQ(findObject("T")->position(), Vec3(20, 0, 0));
-  EXPECT_EQ(on<SoldierBehaviour>("S")->timer(), 0);
-  EXPECT_EQ(findObject("G")->rotation(), identityQuat());
-  EXPECT_EQ(findObject("Prop")->rotation(), identityQuat());
-  EXPECT_EQ(findObject("Flash")->getComponent<Light>()->intensity(), 2);
+  EXPECT_EQ(findObject("T")->position(), truckAt);
+  EXPECT_EQ(on<SoldierBehaviour>("S")->timer(), timer);
+  EXPECT_EQ(findObject("S")->rotation(), soldierFacing);
+  EXPECT_EQ(findObject("G")->rotation(), gunFacing);
+  EXPECT_EQ(findObject("Prop")->rotation(), propFacing);
+  EXPECT_EQ(findObject("Flash")->getComponent<Light>()->intensity(), light);
   EXPECT_NE(findObject("Debris"), nullptr);
-  EXPECT_EQ(findAllWithTag("Shot").size(), 0u);
+  EXPECT_EQ(findAllWithTag("Shot").size(), shots);
   time::setScale(1);
   frames(60);
-  EXPECT_NE(findObject("T")->position(), Vec3(20, 0, 0));
-  EXPECT_GT(on<SoldierBehaviour>("S")->timer(), 0);
-  EXPECT_GT(findAllWithTag("Shot").size(), 0u);
+  EXPECT_NE(findObject("T")->position(), truckAt);
+  EXPECT_GT(on<SoldierBehaviour>("S")->timer(), timer);
+  EXPECT_GT(findAllWithTag("Shot").size(), shots);
   EXPECT_EQ(findObject("Debris"), nullptr);
 }
 
