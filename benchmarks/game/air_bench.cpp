@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/options.h"
 #include "engine/engine.h"
 #include "platform/engine.h"
 #include "platform/module.h"
 #include "support/air_world.h"
+#include "support/game_world.h"
 
 using namespace sf;
 
@@ -55,14 +55,10 @@ void BM_AirCombatFrame(benchmark::State& st) {
     cfg.dataDir = dir;
     cfg.logToStderr = false;
     Engine engine(cfg);
-    AppOptions o;
-    o.headless = true;
+    // Only the physics module steps between the two markers.
     engine.addModule(std::make_unique<StepStart>(timer));
-    wirePhysics(engine, o);
+    test::wireHeadlessGame(engine);
     engine.addModule(std::make_unique<StepStop>(timer));
-    wireVideo(engine, o);  // headless: the render components, nothing drawn
-    wireInputAudio(engine, o);
-    wireGame(engine, o);
     engine.loadBuildList();
     engine.loadFirstScene("AirCombat");
     for (int i = 0; i < 300; ++i) engine.runFrame(0.02);  // 6 s in: jets climbing, diving and firing

@@ -47,15 +47,17 @@ struct AirCombatWorld {
   int jets = 30;
   int helicopters = 30;
 
-  /// Writes build.json, physics.json and scenes/AirCombat.json into `dir`, with its templates
-  /// folder pointing at the game's.
+  /// Writes build.json and scenes/AirCombat.json into `dir`, with its templates and physics.json
+  /// pointing at the game's.
   void write(const std::filesystem::path& dir) const {
     std::filesystem::create_directories(dir / "scenes");
+    // The game's templates and collision rules, with a build list of this one scene.
+    const std::filesystem::path data = SKYFANG_DATA_DIR;
     std::error_code ec;
-    std::filesystem::create_directory_symlink(std::filesystem::path(SKYFANG_DATA_DIR) / "templates", dir / "templates", ec);
+    std::filesystem::create_directory_symlink(data / "templates", dir / "templates", ec);
+    std::filesystem::create_symlink(data / "physics.json", dir / "physics.json", ec);
     std::ofstream(dir / "build.json") << R"({"scenes": ["AirCombat"], "layers": ["Default", "TransparentFX",
         "Ignore Raycast", "", "Water", "UI", "", "", "Player", "Enemy", "Terrain", "Projectile", "EnemyProjectile"]})";
-    std::ofstream(dir / "physics.json") << R"({"gravity": [0, -9.81, 0], "ignoreLayerCollisions": [["Player", "Projectile"]]})";
     std::string objects = R"({"name": "Main Camera", "position": [0, 110, -30], "components": [
         {"type": "Camera", "fields": {"isMain": true}}, {"type": "AudioListener"}]},
       {"name": "Sea", "tag": "water", "layer": "Water", "components": [
