@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "engine/engine.h"
@@ -48,11 +47,7 @@ struct Battle {
   explicit Battle(const test::GroundBattle& b) {
     char tmpl[] = "/tmp/skyfang-bench-XXXXXX";
     dir = mkdtemp(tmpl);
-    // The game's own templates and settings, with one scene of our own.
-    for (const auto& e : fs::directory_iterator(SKYFANG_DATA_DIR))
-      if (e.path().filename() != "scenes") fs::create_symlink(e.path(), dir / e.path().filename());
-    fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "scenes" / "Battle.json") << R"({"objects": [)" << b.objects() << "]}";
+    b.writeData(dir);
     EngineConfig cfg;
     cfg.dataDir = dir;
     cfg.logToStderr = false;

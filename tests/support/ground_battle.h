@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/enemy_world.h"
@@ -55,6 +57,20 @@ struct GroundBattle {
       place("enemy_destroyer", "Warship " + std::to_string(i), ring(185, tau * float(i) / float(warships), 0.5f), 0,
             R"({"PatrolMoveController": {"patrolRoute": "@Deep"}})");
     return s;
+  }
+
+  /// A data folder at `dir` with the game's own data (linked) and this battle as scenes/Battle.json.
+  void writeData(const std::filesystem::path& dir) const {
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(SKYFANG_DATA_DIR)) {
+      fs::path to = dir / e.path().filename();
+      if (e.path().filename() == "scenes") continue;
+      std::error_code ec;
+      fs::remove_all(to, ec);
+      fs::create_symlink(e.path(), to);
+    }
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / "Battle.json") << R"({"objects": [)" << objects() << "]}";
   }
 };
 

@@ -12,6 +12,8 @@
 #include "game/enemies/props.h"
 #include "platform/render.h"
 #include "support/enemy_world.h"
+#include "support/game_world.h"
+#include "support/ground_battle.h"
 
 using namespace sf;
 using test::boxJson;
@@ -334,6 +336,52 @@ TEST_F(Props, EverythingStandsStillAtTimeScaleZero) {
   EXPECT_GT(on<SoldierBehaviour>("S")->timer(), timer);
   EXPECT_GT(findAllWithTag("Shot").size(), shots);
   EXPECT_EQ(findObject("Debris"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The benchmark's battle, smaller: two runs with one seed play out alike, every kind of enemy
+// moves or fires, and none is lost on the way.
+class Battle : public test::EnemyWorld {
+ protected:
+  struct Outcome {
+    std::vector<Vec3> places;
+    size_t bullets = 0;
+    bool operator==(const Outcome&) const = default;
+  };
+  Outcome play(const test::GroundBattle& b) {
+    engine_.reset();
+    b.writeData(data_.path());
+    EngineConfig cfg;
+    cfg.dataDir = data_.path();
+    cfg.logToStderr = false;
+    cfg.seed = 7;
+    engine_ = std::make_unique<Engine>(cfg);
+    test::wireHeadlessGame(*engine_);
+    engine_->loadBuildList();
+    engine_->loadFirstScene("Battle");
+    frames(120);
+    Outcome o;
+    for (Object* e : findAllWithTag("Enemy")) o.places.push_back(e->position());
+    o.bullets = findAllWithTag("bullet").size() + findAllWithTag("missile").size();
+    return o;
+  }
+};
+
+TEST_F(Battle, PlaysOutTheSameTwiceWithOneSeed) {
+  test::GroundBattle b;
+  b.soldiers = 8, b.vehicles = 10, b.aaGuns = 3, b.boats = 3, b.warships = 2;
+  Outcome first = play(b);
+  ASSERT_EQ(first.places.size(), size_t(b.total()));
+  EXPECT_GT(first.bullets, 0u);
+  const Vec3 vehicle = findObject("Vehicle 0")->position();
+  Outcome second = play(b);
+  EXPECT_TRUE(first == second) << "bit-for-bit repeatable";
+  EXPECT_EQ(findObject("Vehicle 0")->position(), vehicle);
+  EXPECT_GT(distance(vehicle, {0, 0, 95}), 5) << "the first vehicle drove off its start";
+  EXPECT_GT(distance(findObject("Boat 0")->position(), {0, 0.2f, 130}), 5) << "the first boat sailed";
 }
 
 }  // namespace
