@@ -67,8 +67,8 @@ struct Battle {
 };
 
 void BM_GroundBattleFrame(benchmark::State& st) {
-  test::GroundBattle spec;
-  Battle b(spec);
+  test::GroundBattle battle;
+  Battle b(battle);
   double logic = 0, physics = 0;
   for (auto _ : st) {
     b.engine->runFrame(0.02);  // one physics step per frame

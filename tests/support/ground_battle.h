@@ -60,7 +60,10 @@ struct GroundBattle {
   }
 
   /// A data folder at `dir` with the game's own data (linked) and this battle as scenes/Battle.json.
-  void writeData(const std::filesystem::path& dir) const {
+  void writeData(const std::filesystem::path& dir) const { writeScene(dir, objects()); }
+
+  /// The same with any list of objects as the scene.
+  static void writeScene(const std::filesystem::path& dir, const std::string& objects) {
     namespace fs = std::filesystem;
     for (const auto& e : fs::directory_iterator(SKYFANG_DATA_DIR)) {
       fs::path to = dir / e.path().filename();
@@ -70,7 +73,7 @@ struct GroundBattle {
       fs::create_symlink(e.path(), to);
     }
     fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "scenes" / "Battle.json") << R"({"objects": [)" << objects() << "]}";
+    std::ofstream(dir / "scenes" / "Battle.json") << R"({"objects": [)" << objects << "]}";
   }
 };
 

@@ -1,6 +1,7 @@
 // Ground and sea enemies: soldiers' range, sight and states; trucks stopping for obstacles and
 // going on; the guns' ranges by kind, bursts and sight; the guided launcher; the props; and
 // everything standing still at time scale 0.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -346,22 +347,24 @@ namespace {
 // moves or fires, and none is lost on the way.
 class Battle : public test::EnemyWorld {
  protected:
+  void bootReal(const std::string& objects) {
+    engine_.reset();
+    test::GroundBattle::writeScene(data_.path(), objects);
+    EngineConfig cfg;
+    cfg.dataDir = data_.path();
+    cfg.logToStderr = false;
+    engine_ = std::make_unique<Engine>(cfg);
+    test::wireHeadlessGame(*engine_);
+    engine_->loadBuildList();
+    engine_->loadFirstScene("Battle");
+  }
   struct Outcome {
     std::vector<Vec3> places;
     size_t bullets = 0;
     bool operator==(const Outcome&) const = default;
   };
   Outcome play(const test::GroundBattle& b) {
-    engine_.reset();
-    b.writeData(data_.path());
-    EngineConfig cfg;
-    cfg.dataDir = data_.path();
-    cfg.logToStderr = false;
-    cfg.seed = 7;
-    engine_ = std::make_unique<Engine>(cfg);
-    test::wireHeadlessGame(*engine_);
-    engine_->loadBuildList();
-    engine_->loadFirstScene("Battle");
+    bootReal(b.objects());
     frames(120);
     Outcome o;
     for (Object* e : findAllWithTag("Enemy")) o.places.push_back(e->position());
@@ -382,6 +385,56 @@ TEST_F(Battle, PlaysOutTheSameTwiceWithOneSeed) {
   EXPECT_EQ(findObject("Vehicle 0")->position(), vehicle);
   EXPECT_GT(distance(vehicle, {0, 0, 95}), 5) << "the first vehicle drove off its start";
   EXPECT_GT(distance(findObject("Boat 0")->position(), {0, 0.2f, 130}), 5) << "the first boat sailed";
+}
+
+// Each of the game's own armed templates, 60 units from the helicopter and facing past it, turns on
+// it and fires the projectiles the helicopter's damage recognises.
+TEST_F(Battle, EveryArmedTemplateFiresAtAHelicopterInRange) {
+  struct Case {
+    const char* templ;
+    const char* turret;  // a part that turns toward the helicopter, or empty
+    const char* projectile;
+  };
+  const Case cases[] = {
+      {"enemy_soldier", "", "bullet_enemy(Clone)"},
+      {"enemy_truck", "Gun", "bullet_enemy(Clone)"},
+      {"enemy_tank", "Model/turret", "bullet_rocket enemy(Clone)"},
+      {"enemy_aa_gun", "Model/Turret", "bullet_enemy(Clone)"},
+      {"enemy_gunboat", "Model/turret", "bullet_enemy(Clone)"},
+      {"enemy_destroyer", "Model/turret2", "bullet_enemy(Clone)"},
+  };
+  std::string objects = test::playerJson({0, 10, 0});
+  std::vector<Vec3> at;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    float a = 6.2831853f * float(i) / float(std::size(cases));
+    at.push_back({60 * std::sin(a), 0, 60 * std::cos(a)});
+    objects += std::string(R"(, {"template": ")") + cases[i].templ + R"(", "name": "E)" + std::to_string(i) +
+               R"(", "position": )" + vec3Json(at.back()) + R"(, "euler": [0, 90, 0]})";
+  }
+  bootReal(objects);
+  std::vector<Quat> facing;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    facing.push_back(*cases[i].turret ? findObject("E" + std::to_string(i) + "/" + cases[i].turret)->rotation()
+                                      : identityQuat());
+  std::vector<int> fired(std::size(cases), 0);
+  std::vector<ObjectId> seen;
+  for (int f = 0; f < 7 * 60; ++f) {
+    frames(1);
+    for (const char* tag : {"bullet", "missile"})
+      for (Object* b : findAllWithTag(tag)) {
+        if (std::find(seen.begin(), seen.end(), b->id()) != seen.end()) continue;
+        seen.push_back(b->id());
+        for (size_t i = 0; i < std::size(cases); ++i)
+          if (distance(b->position(), at[i]) < 30 && b->name() == cases[i].projectile) ++fired[i];
+      }
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_GT(fired[i], 0) << cases[i].templ << " fires " << cases[i].projectile;
+    if (*cases[i].turret) {
+      Object* t = findObject("E" + std::to_string(i) + "/" + cases[i].turret);
+      EXPECT_GT(angle(t->rotation(), facing[i]), 5) << cases[i].templ << " turns its " << cases[i].turret;
+    }
+  }
 }
 
 }  // namespace
