@@ -19,6 +19,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/script.h"
+#include "game/ui/GameSettings.h"
 
 #ifndef SKYFANG_DATA_DIR
 #define SKYFANG_DATA_DIR "data"
@@ -78,12 +79,18 @@ struct FrameTimes {
   }
 };
 
-int run(const AppOptions& o, const char* argv0, std::chrono::steady_clock::time_point launched) {
+int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono::steady_clock::time_point launched) {
   // Everything that can refuse the run is checked before a window opens.
   if (!o.prefs.empty()) {
     // A path the user named is never moved aside: a folder or a foreign file is refused.
     if (std::string why = Prefs::checkNamedFile(o.prefs); !why.empty()) {
       std::fprintf(stderr, "skyfang: --prefs %s %s\n", o.prefs.c_str(), why.c_str());
+      return 2;
+    }
+  }
+  if (namedSettings) {
+    if (std::string why = settings::checkNamedFile(o.settings); !why.empty()) {
+      std::fprintf(stderr, "skyfang: --settings %s %s\n", o.settings.c_str(), why.c_str());
       return 2;
     }
   }
@@ -188,5 +195,7 @@ int main(int argc, char** argv) {
     std::fputs(r.output.c_str(), r.exitCode == 0 ? stdout : stderr);
     return r.exitCode;
   }
-  return run(o, argv[0], launched);
+  const bool namedSettings = !o.settings.empty();
+  if (!namedSettings) o.settings = settings::defaultPath();
+  return run(o, namedSettings, argv[0], launched);
 }

@@ -21,6 +21,7 @@
 #include "game/state/register_gameplay.h"
 #include "game/ui/register.h"
 #include "game/ui/register_hud.h"
+#include "game/ui/register_settings.h"
 #include "platform/types.h"
 
 using namespace sf;
@@ -164,4 +165,5 @@ void registerGameTypes(TypeRegistry& r) {
   registerScriptedTypes(r);
   registerDamageTypes(r);
   registerGuidanceTypes(r);
+  registerSettingsTypes(r);
 }

@@ -179,9 +179,25 @@ void WeaponLauncher::onGuiPass() {
     gui::drawTexture({sp.x - w / 2, h - sp.y - th / 2, w, th}, tex);
   };
   drawAt(Target.get(), TargetLockedTexture);
-  Vec3 pos = object().position(), fwd = object().forward();
   for (const std::string& tag : TargetTag)
     for (Object* o : findAllWithTag(tag))
-      if (dot(fwd, normalize(o->position() - pos)) >= AimDirection - 0.1f && distance(o->position(), pos) < DistanceLock)
-        drawAt(o, TargetLockOnTexture);
+      if (inLockView(*o)) drawAt(o, TargetLockOnTexture);
+}
+
+bool WeaponLauncher::inLockView(const Object& o) const {
+  Vec3 pos = object().position(), fwd = object().forward();
+  return dot(fwd, normalize(o.position() - pos)) >= AimDirection - 0.1f && distance(o.position(), pos) < DistanceLock;
+}
+
+Object* WeaponLauncher::lockCandidate() const {
+  if (!Seeker) return nullptr;
+  Object* best = nullptr;
+  float bestD = 0;
+  for (const std::string& tag : TargetTag)
+    for (Object* o : findAllWithTag(tag))
+      if (float d = distance(o->position(), object().position()); inLockView(*o) && (!best || d < bestD)) {
+        best = o;
+        bestD = d;
+      }
+  return best;
 }

@@ -54,11 +54,15 @@ class WeaponLauncher : public WeaponBase {
   bool reloading() const { return isReloading; }
   float reloadProgress() const { return reloadingProcess; }
   double lastShotTime() const { return nextFireTime; }
+  /// The nearest object of the target tags in the lock-on view (where the HUD draws its brackets),
+  /// or null: what a seeker is locking on to before it has locked.
+  sf::Object* lockCandidate() const;
 
  private:
   void unlock();
   void playOneShot(const sf::AudioClip& clip);
   sf::Vec3 aimVector() const;
+  bool inLockView(const sf::Object& o) const;
   /// The trigger of an empty weapon: a dry click, at most one per fire interval (and per 0.3 s).
   void dryClick();
   /// This launcher's mission counter (by its object's name) is spent.

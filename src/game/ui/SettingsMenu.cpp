@@ -1,0 +1,283 @@
+#include "game/ui/SettingsMenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+
+#include "game/player/PlayerControl.h"
+#include "game/ui/AllGUI.h"
+#include "platform/input.h"
+#include "platform/touch.h"
+
+using namespace sf;
+
+namespace {
+
+const char* onOff(bool b) { return b ? "ON" : "OFF"; }
+
+std::string fixed2(float v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.2f", double(v));
+  return buf;
+}
+
+// Keys the game keeps for itself: menus, steering, levelling, climbing, the window.
+struct Reserved {
+  Key key;
+  const char* use;
+};
+constexpr Reserved kReserved[] = {
+    {Key::Escape, "pausing and going back"}, {Key::Return, "pressing buttons"}, {Key::Up, "the nose"},
+    {Key::Down, "the nose"},                 {Key::Left, "turning"},          {Key::Right, "turning"},
+    {Key::A, "turning"},                     {Key::D, "turning"},             {Key::L, "levelling the nose"},
+    {Key::E, "climbing"},                    {Key::F3, "debug lines"},        {Key::F11, "full screen"},
+    {Key::F12, "screenshots"}};
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+TouchController* controlsInScene() {
+  Object* o = findObject("_Touch Controller");
+  if (!o) o = findObject("Key Defaults");
+  return o ? o->getComponent<TouchController>() : nullptr;
+}
+
+// The keys each zone had from the scene and the bindings file, by zone name, learnt before any
+// rebinding touched them, so "restore defaults" has something to go back to.
+std::map<std::string, Key, std::less<>>& defaultKeys() {
+  static std::map<std::string, Key, std::less<>> keys;
+  return keys;
+}
+
+void learnDefaults(TouchController& c) {
+  c.init();
+  for (const TouchZone& z : c.zones)
+    if (!z.name.empty() && !defaultKeys().count(z.name)) defaultKeys()[z.name] = z.keys.empty() ? Key::None : z.keys[0];
+}
+
+// The rebound keys reach the zones; the gamepad buttons stay as they are.
+void applyKeys(TouchController& c, const GameSettings& s) {
+  learnDefaults(c);
+  for (TouchZone& z : c.zones) {
+    auto it = defaultKeys().find(z.name);
+    if (it == defaultKeys().end()) continue;
+    Key k = SettingsMenu::keyOf(s, z.name);
+    if (z.keys.empty()) {
+      if (k != Key::None) z.keys.push_back(k);
+    } else {
+      z.keys[0] = k;
+      if (k == Key::None) z.keys.erase(z.keys.begin());
+    }
+  }
+}
+
+}  // namespace
+
+std::string SettingsMenu::valueText(const GameSettings& s, std::string_view id) {
+  if (id == "tiltSensitivity") return fixed2(s.tiltSensitivity);
+  if (id == "mouseSensitivity") return fixed2(s.mouseSensitivity);
+  if (id == "invertPitch") return onOff(s.invertPitch);
+  if (id == "tiltRange") return s.tiltRange >= GameSettings::kMaxTiltRange ? "FULL" : std::to_string(s.tiltRange) + "\u00b0";
+  if (id == "touchControls") return upper(GameSettings::touchControlsName(s.touchControls));
+  if (id == "pauseOnFocusLoss") return onOff(s.pauseOnFocusLoss);
+  if (id == "musicVolume") return std::to_string(s.musicVolume);
+  if (id == "effectsVolume") return std::to_string(s.effectsVolume);
+  if (id == "fullscreen") return s.fullscreen ? "FULL SCREEN" : "WINDOW";
+  if (id == "vsync") return onOff(s.vsync);
+  if (id == "quality") return upper(GameSettings::qualityName(s.quality));
+  if (id == "lockTone") return onOff(s.lockTone);
+  if (id == "missileWarning") return onOff(s.missileWarning);
+  if (id == "hitMarker") return onOff(s.hitMarker);
+  if (id == "enemyArrows") return onOff(s.enemyArrows);
+  return {};
+}
+
+bool SettingsMenu::step(GameSettings& s, std::string_view id, int dir) {
+  auto sens = [dir](float& v) {
+    v = std::clamp(std::round((v + 0.25f * float(dir)) * 4) / 4, GameSettings::kMinSensitivity, GameSettings::kMaxSensitivity);
+  };
+  auto notch = [dir](int& v, int by, int lo, int hi) { v = std::clamp((v / by + dir) * by, lo, hi); };
+  auto cycle = [dir](auto& e, int n) { e = std::remove_reference_t<decltype(e)>(((int(e) + dir) % n + n) % n); };
+  if (id == "tiltSensitivity") sens(s.tiltSensitivity);
+  else if (id == "mouseSensitivity") sens(s.mouseSensitivity);
+  else if (id == "invertPitch") s.invertPitch = !s.invertPitch;
+  else if (id == "tiltRange") notch(s.tiltRange, 10, GameSettings::kMinTiltRange, GameSettings::kMaxTiltRange);
+  else if (id == "touchControls") cycle(s.touchControls, 3);
+  else if (id == "pauseOnFocusLoss") s.pauseOnFocusLoss = !s.pauseOnFocusLoss;
+  else if (id == "musicVolume") notch(s.musicVolume, 10, 0, 100);
+  else if (id == "effectsVolume") notch(s.effectsVolume, 10, 0, 100);
+  else if (id == "fullscreen") s.fullscreen = !s.fullscreen;
+  else if (id == "vsync") s.vsync = !s.vsync;
+  else if (id == "quality") s.quality = GameSettings::Quality(std::clamp(int(s.quality) + dir, 0, 2));
+  else if (id == "lockTone") s.lockTone = !s.lockTone;
+  else if (id == "missileWarning") s.missileWarning = !s.missileWarning;
+  else if (id == "hitMarker") s.hitMarker = !s.hitMarker;
+  else if (id == "enemyArrows") s.enemyArrows = !s.enemyArrows;
+  else return false;
+  return true;
+}
+
+Key SettingsMenu::keyOf(const GameSettings& s, std::string_view action) {
+  if (auto it = s.keys.find(action); it != s.keys.end()) return it->second;
+  if (auto it = defaultKeys().find(action); it != defaultKeys().end()) return it->second;
+  return Key::None;
+}
+
+std::string SettingsMenu::bind(GameSettings& s, std::string_view action, Key key) {
+  for (const Reserved& r : kReserved)
+    if (r.key == key) return std::string(keyName(key)) + " is kept for " + r.use + ": choose another key";
+  const Key old = keyOf(s, action);
+  std::string line = upper(action) + ": " + keyName(key);
+  for (std::string_view other : kActions) {
+    if (other == action || keyOf(s, other) != key) continue;
+    // The two actions trade keys, so neither is left without one.
+    s.keys[std::string(other)] = old;
+    line += "   (" + upper(other) + " now on " + (old == Key::None ? std::string("no key") : keyName(old)) + ")";
+  }
+  s.keys[std::string(action)] = key;
+  // A binding that matches the default is no binding at all: the file stays short.
+  for (auto it = s.keys.begin(); it != s.keys.end();) {
+    auto d = defaultKeys().find(it->first);
+    it = d != defaultKeys().end() && d->second == it->second ? s.keys.erase(it) : std::next(it);
+  }
+  return line;
+}
+
+std::string SettingsMenu::controlsText(const GameSettings& s) {
+  auto k = [&](std::string_view a) {
+    Key key = keyOf(s, a);
+    return key == Key::None ? std::string("-") : std::string(keyName(key));
+  };
+  return "Steer: tilt, or arrows / A D    Thrust: " + k("forward") + " / " + k("backward") + "    Climb: E\n" +
+         "Gun: " + k("gun") + "    Rockets: " + k("rockets") + "    Guided missile: " + k("guided missile") +
+         "    Pause: Esc";
+}
+
+void SettingsMenu::onCreate() {
+  if (TouchController* c = controlsInScene()) applyKeys(*c, settings::current());
+  settings::apply();
+  refresh();
+}
+
+void SettingsMenu::refresh() {
+  const GameSettings& s = settings::current();
+  for (const Ref<UiText>& r : controlsCards)
+    if (UiText* t = r.get()) t->setText(controlsText(s));
+  if (Object* p = panel.get())
+    for (std::string_view id : kRows)
+      if (Object* row = p->find(std::string(id) + "/Value"))
+        if (auto* t = row->getComponent<UiText>()) t->setText(valueText(s, id));
+  if (Object* p = keysPanel.get())
+    for (std::string_view a : kActions)
+      if (Object* row = p->find(std::string(a) + "/Value"))
+        if (auto* t = row->getComponent<UiText>()) {
+          const bool asking = rebinding_ && *rebinding_ == a;
+          const Key k = keyOf(s, a);
+          t->setText(asking ? "..." : k == Key::None ? "-" : keyName(k));
+        }
+}
+
+void SettingsMenu::setPrompt(const std::string& text) {
+  if (UiText* t = prompt.get()) t->setText(text);
+}
+
+void SettingsMenu::change(std::string_view id, int dir) {
+  GameSettings& s = settings::current();
+  if (!step(s, id, dir)) {
+    log::warning("settings: no setting '" + std::string(id) + "'");
+    return;
+  }
+  settings::changed(id == "fullscreen" || id == "vsync");
+  refresh();
+}
+
+void SettingsMenu::OpenSettings() {
+  if (Object* b = backTo.get()) b->setActive(false);
+  if (Object* p = panel.get()) p->setActive(true);
+  refresh();
+}
+
+void SettingsMenu::CloseSettings() {
+  CloseKeys();
+  if (Object* p = panel.get()) p->setActive(false);
+  if (Object* b = backTo.get()) b->setActive(true);
+}
+
+void SettingsMenu::Recalibrate() {
+  if (Object* p = findObject("Player"))
+    if (auto* pc = p->getComponent<PlayerControl>()) pc->Recalibrate();
+}
+
+void SettingsMenu::OpenKeys() {
+  if (Object* p = panel.get()) p->setActive(false);
+  if (Object* k = keysPanel.get()) k->setActive(true);
+  setPrompt("Choose an action, then press its new key");
+  refresh();
+}
+
+void SettingsMenu::CloseKeys() {
+  rebinding_.reset();
+  if (Object* k = keysPanel.get(); k && k->activeSelf()) {
+    k->setActive(false);
+    if (Object* p = panel.get()) p->setActive(true);
+  }
+}
+
+void SettingsMenu::Rebind(std::string action) {
+  if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions)) {
+    log::warning("settings: no action '" + action + "' to rebind");
+    return;
+  }
+  rebinding_ = action;
+  armedFrame_ = int(time::frameCount());
+  setPrompt("Press the new key for " + upper(action) + "   (Escape: keep " + std::string(keyName(keyOf(settings::current(), action))) + ")");
+  refresh();
+}
+
+void SettingsMenu::RestoreKeys() {
+  rebinding_.reset();
+  settings::current().keys.clear();
+  settings::changed();
+  if (TouchController* c = controlsInScene()) applyKeys(*c, settings::current());
+  setPrompt("Default keys restored");
+  refresh();
+}
+
+void SettingsMenu::onFrame() {
+  if (!rebinding_ || int(time::frameCount()) == armedFrame_) return;
+  if (input::keyDown(Key::Escape)) {
+    rebinding_.reset();
+    setPrompt("Nothing changed");
+    refresh();
+    return;
+  }
+  for (int k = int(Key::A); k < int(Key::Count); ++k) {
+    if (!input::keyDown(Key(k))) continue;
+    std::string action = *rebinding_;
+    GameSettings& s = settings::current();
+    std::string line = bind(s, action, Key(k));
+    if (keyOf(s, action) == Key(k)) {
+      rebinding_.reset();
+      settings::changed();
+      if (TouchController* c = controlsInScene()) applyKeys(*c, s);
+    }
+    setPrompt(line);
+    refresh();
+    return;
+  }
+}
+
+void SettingsMenu::onFocusChanged(bool focused) {
+  if (focused || !settings::current().pauseOnFocusLoss) return;
+  AllGUI* g = getComponent<AllGUI>();
+  if (!g || g->currentState != AllGUI::GameState::InGame || g->missionOver()) return;
+  if (g->pausepanel && g->pausepanel->activeSelf()) return;
+  if (g->objpanel && g->objpanel->activeSelf()) return;  // the clock is stopped behind it already
+  // As the pause key does.
+  g->pausesetup();
+  g->PressedPause();
+}
