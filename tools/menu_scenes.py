@@ -335,8 +335,8 @@ def mission_ui():
         button("Restart", [300, 252, 200, 40], "RESTART", [call(R, "PressedReplayPause")], color=SLATE, size=17),
         button("Menu", [300, 300, 200, 40], "MAIN MENU", [call(R, "PressedMenuPause")], color=SLATE, size=17),
         # The keys at a glance, now that the touch zones may be hidden.
-        card("Controls Card", [150, 372, 500, 64], [
-            text("Controls", [164, 376, 472, 56], CONTROLS_TEXT, 12, color=MUTED, bold=False, wrap=True)]),
+        card("Controls Card", [150, 394, 500, 60], [
+            text("Controls", [164, 396, 472, 56], CONTROLS_TEXT, 12, color=MUTED, bold=False, wrap=True)]),
     ], height=290)
     exitp = dialog("Exit Panel", "Leave the mission?", "Progress in this mission is lost.", [
         button("No", [230, 268, 160, 46], "STAY", [call(R, "PressedNoExitGame1")]),

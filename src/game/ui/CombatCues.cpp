@@ -231,6 +231,8 @@ void CombatCues::onDisable() {
 }
 
 void CombatCues::onGuiPass() {
+  // Behind a panel (the clock stopped) the cues would cover its buttons.
+  if (time::scale() <= 0) return;
   const GameSettings& s = settings::current();
   const float w = float(gui::screenWidth()), h = float(gui::screenHeight());
   const float scale = std::max(0.6f, gui::layoutScale());

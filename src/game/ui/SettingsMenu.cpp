@@ -5,8 +5,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "game/damage/enemyHealthBar.h"
+#include "game/player/Indicator.h"
 #include "game/player/PlayerControl.h"
+#include "game/player/WeaponLauncher.h"
 #include "game/ui/AllGUI.h"
+#include "game/ui/CombatCues.h"
+#include "game/ui/FramesPerSecond.h"
+#include "game/ui/RadarSystem.h"
 #include "platform/input.h"
 #include "platform/touch.h"
 
@@ -195,7 +201,38 @@ void SettingsMenu::change(std::string_view id, int dir) {
   refresh();
 }
 
+void SettingsMenu::hideHud(bool hide) {
+  if (!hide) {
+    for (const Ref<Component>& c : hidden_)
+      if (Component* p = c.get()) p->setEnabled(true);
+    for (const Ref<Component>& c : hudLaunchers_)
+      if (auto* l = dynamic_cast<WeaponLauncher*>(c.get())) l->ShowHUD = true;
+    hidden_.clear();
+    hudLaunchers_.clear();
+    return;
+  }
+  if (!hidden_.empty() || !hudLaunchers_.empty()) return;
+  auto put = [this](Component* c) {
+    if (!c->enabled()) return;
+    c->setEnabled(false);
+    hidden_.emplace_back(c);
+  };
+  for (auto* c : findAllOfType<RadarSystem>()) put(c);
+  for (auto* c : findAllOfType<FramesPerSecond>()) put(c);
+  for (auto* c : findAllOfType<enemyHealthBar>()) put(c);
+  for (auto* c : findAllOfType<Indicator>()) put(c);
+  for (auto* c : findAllOfType<CombatCues>()) put(c);
+  for (auto* c : findAllOfType<ScreenTexture>()) put(c);
+  for (auto* c : findAllOfType<ScreenText>()) put(c);
+  for (auto* l : findAllOfType<WeaponLauncher>())
+    if (l->ShowHUD) {
+      l->ShowHUD = false;
+      hudLaunchers_.emplace_back(l);
+    }
+}
+
 void SettingsMenu::OpenSettings() {
+  hideHud(true);
   if (Object* b = backTo.get()) b->setActive(false);
   if (Object* p = panel.get()) p->setActive(true);
   refresh();
@@ -205,6 +242,7 @@ void SettingsMenu::CloseSettings() {
   CloseKeys();
   if (Object* p = panel.get()) p->setActive(false);
   if (Object* b = backTo.get()) b->setActive(true);
+  hideHud(false);
 }
 
 void SettingsMenu::Recalibrate() {

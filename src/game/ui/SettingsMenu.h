@@ -63,7 +63,11 @@ class SettingsMenu : public sf::Component {
   void change(std::string_view id, int dir);
   void refresh();
   void setPrompt(const std::string& text);
+  /// The HUD draws over every widget: while the settings are up, it is put away.
+  void hideHud(bool hide);
 
   std::optional<std::string> rebinding_;
+  std::vector<sf::Ref<sf::Component>> hidden_;       // HUD parts switched off, to switch on again
+  std::vector<sf::Ref<sf::Component>> hudLaunchers_;  // launchers whose lock brackets were shown
   int armedFrame_ = -1;  // the frame the prompt opened: the click's own Enter is not the answer
 };
