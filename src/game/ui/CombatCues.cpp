@@ -115,6 +115,8 @@ void CombatCues::PlayerHitFrom(Vec3 from) {
   hitFrom_ = from;
 }
 
+bool CombatCues::missileWarning() const { return warning_ && settings::current().missileWarning; }
+
 bool CombatCues::hitMarkerShown() const {
   return settings::current().hitMarker && time::now() - hitAt_ < kHitMarkerSeconds;
 }
@@ -218,7 +220,7 @@ void CombatCues::onFrame() {
       nextBeep_ = time::now() + kBeepInterval;
     }
   }
-  const bool warn = s.missileWarning && running && warning_;
+  const bool warn = missileWarning() && running;
   if (AudioSource* src = warnSource_.get()) {
     if (warn && !src->isPlaying()) src->play();
     if (!warn && src->isPlaying()) src->stop();
@@ -258,7 +260,7 @@ void CombatCues::onGuiPass() {
     gui::outlinedLabel({in.x - 30, in.y - 8, 60, 16}, std::to_string(int(a.distance)) + " m", small, {0, 0, 0, 0.8f});
   }
   const double now = time::realNow();
-  if (s.missileWarning && warning_) {
+  if (missileWarning()) {
     const bool on = std::fmod(now, 0.5) < 0.32;
     GuiStyle big;
     big.fontSize = 18 * scale;

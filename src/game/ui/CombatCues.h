@@ -30,8 +30,10 @@ class CombatCues : public sf::Component {
   void PlayerHitFrom(sf::Vec3 from);
 
   // What the cues show now (after this frame's onFrame).
+  /// The guided missile's lock, whether or not its tones are on.
   Lock lock() const { return lock_; }
-  bool missileWarning() const { return warning_; }
+  /// An enemy missile homes on the helicopter and the warning is on.
+  bool missileWarning() const;
   bool hitMarkerShown() const;
   /// Clockwise from straight ahead, degrees, of the last hit as seen from above.
   float hitBearing() const { return hitBearing_; }

@@ -46,11 +46,9 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-TouchController* controlsInScene() {
-  Object* o = findObject("_Touch Controller");
-  if (!o) o = findObject("Key Defaults");
-  return o ? o->getComponent<TouchController>() : nullptr;
-}
+// The controllers showing now (the pause panel hides the zones while the keys change, so the keys
+// are handed to them each frame, which costs a few comparisons).
+std::vector<TouchController*> controlsInScene() { return findAllOfType<TouchController>(); }
 
 // The keys each zone had from the scene and the bindings file, by zone name, learnt before any
 // rebinding touched them, so "restore defaults" has something to go back to.
@@ -164,7 +162,7 @@ std::string SettingsMenu::controlsText(const GameSettings& s) {
 }
 
 void SettingsMenu::onCreate() {
-  if (TouchController* c = controlsInScene()) applyKeys(*c, settings::current());
+  for (TouchController* c : controlsInScene()) applyKeys(*c, settings::current());
   settings::apply();
   refresh();
 }
@@ -280,12 +278,12 @@ void SettingsMenu::RestoreKeys() {
   rebinding_.reset();
   settings::current().keys.clear();
   settings::changed();
-  if (TouchController* c = controlsInScene()) applyKeys(*c, settings::current());
   setPrompt("Default keys restored");
   refresh();
 }
 
 void SettingsMenu::onFrame() {
+  for (TouchController* c : controlsInScene()) applyKeys(*c, settings::current());
   if (!rebinding_ || int(time::frameCount()) == armedFrame_) return;
   if (input::keyDown(Key::Escape)) {
     rebinding_.reset();
@@ -301,7 +299,6 @@ void SettingsMenu::onFrame() {
     if (keyOf(s, action) == Key(k)) {
       rebinding_.reset();
       settings::changed();
-      if (TouchController* c = controlsInScene()) applyKeys(*c, s);
     }
     setPrompt(line);
     refresh();
