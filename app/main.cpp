@@ -36,7 +36,11 @@ fs::path findDataDir(const AppOptions& o, const char* argv0) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0, ec);
-  for (fs::path p : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data", fs::path(SKYFANG_DATA_DIR)})
+  // Beside the binary, one up (a build tree), the installed place (<prefix>/bin -> <prefix>/share), then
+  // the source tree it was built from.
+  const fs::path dir = exe.parent_path();
+  for (fs::path p : {dir / "data", dir.parent_path() / "data", dir.parent_path() / "share/skyfang/data",
+                     fs::path(SKYFANG_DATA_DIR)})
     if (fs::exists(p / "build.json", ec)) return p;
   return SKYFANG_DATA_DIR;
 }

@@ -189,15 +189,10 @@ bool WeaponLauncher::inLockView(const Object& o) const {
   return dot(fwd, normalize(o.position() - pos)) >= AimDirection - 0.1f && distance(o.position(), pos) < DistanceLock;
 }
 
-Object* WeaponLauncher::lockCandidate() const {
-  if (!Seeker) return nullptr;
-  Object* best = nullptr;
-  float bestD = 0;
+bool WeaponLauncher::hasLockCandidate() const {
+  if (!Seeker) return false;
   for (const std::string& tag : TargetTag)
     for (Object* o : findAllWithTag(tag))
-      if (float d = distance(o->position(), object().position()); inLockView(*o) && (!best || d < bestD)) {
-        best = o;
-        bestD = d;
-      }
-  return best;
+      if (inLockView(*o)) return true;
+  return false;
 }

@@ -54,9 +54,9 @@ class WeaponLauncher : public WeaponBase {
   bool reloading() const { return isReloading; }
   float reloadProgress() const { return reloadingProcess; }
   double lastShotTime() const { return nextFireTime; }
-  /// The nearest object of the target tags in the lock-on view (where the HUD draws its brackets),
-  /// or null: what a seeker is locking on to before it has locked.
-  sf::Object* lockCandidate() const;
+  /// Some object of the target tags is in the lock-on view (where the HUD draws its brackets): what
+  /// a seeker is locking on to before it has locked.
+  bool hasLockCandidate() const;
 
  private:
   void unlock();

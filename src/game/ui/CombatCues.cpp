@@ -137,7 +137,7 @@ void CombatCues::updateLock(Object* player) {
   WeaponLauncher* gm = pc ? pc->gm_WeaponLauncher.get() : nullptr;
   if (!gm) return;
   if (gm->Target) lock_ = Lock::Locked;
-  else if (gm->lockCandidate()) lock_ = Lock::Locking;
+  else if (gm->hasLockCandidate()) lock_ = Lock::Locking;
 }
 
 void CombatCues::updateWarning(Object* player) {
