@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/log.h"
@@ -9,20 +10,33 @@
 #include "engine/scene.h"
 #include "engine/scheduler.h"
 #include "engine/world.h"
+#include "platform/device.h"
 
 namespace sf {
 
 namespace {
 Engine* g_current = nullptr;
+std::vector<Engine*> g_live;  // in creation order
 Random g_fallbackRandom;
 }  // namespace
 
 Engine* Engine::current() { return g_current; }
 
+int FrameProfile::enter(int b) {
+  double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (size_t(bucket) >= seconds.size() || size_t(b) >= seconds.size()) seconds.resize(size_t(std::max(bucket, b)) + 1);
+  seconds[size_t(bucket)] += now - mark_;
+  mark_ = now;
+  ++switches;
+  int was = bucket;
+  bucket = b;
+  return was;
+}
+
 Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   types_ = std::make_unique<TypeRegistry>();
   logger_ = std::make_unique<Logger>(cfg_.logLevel, cfg_.logToStderr);
-  previous_ = g_current;
+  g_live.push_back(this);
   g_current = this;
   prefs_ = std::make_unique<Prefs>(cfg_.prefsPath, [this](const std::string& s) { logger_->write(LogLevel::Error, s, 0); });
   world_ = std::make_unique<World>(*this);
@@ -31,14 +45,31 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
 }
 
 Engine::~Engine() {
+  // Its own destruction hooks act on this engine, even when a newer one is running.
+  Engine* outer = g_current;
+  g_current = this;
   // Objects go first (with their hooks), while modules and the scheduler still exist.
   if (world_) world_->destroyAll();
   scheduler_->clear();
   modules_.clear();
   modulePtrs_.clear();
   world_.reset();
-  g_current = previous_;
+  g_live.erase(std::find(g_live.begin(), g_live.end(), this));
+  g_current = outer != this ? outer : g_live.empty() ? nullptr : g_live.back();
 }
+
+void Engine::setScreenSize(int width, int height) {
+  // 0 x 0: a window that has no drawable size yet (layouts wait for one).
+  screenW_ = std::max(0, width);
+  screenH_ = std::max(0, height);
+}
+
+namespace device {
+// The one screen size of the game: the window sets it, headless runs take the configured one.
+int screenWidth() { Engine* e = Engine::current(); return e ? e->screenWidth() : 800; }
+int screenHeight() { Engine* e = Engine::current(); return e ? e->screenHeight() : 480; }
+void setScreenSize(int width, int height) { if (Engine* e = Engine::current()) e->setScreenSize(width, height); }
+}  // namespace device
 
 void Engine::loadBuildList() { scenes_->loadBuildList(); }
 
@@ -73,7 +104,7 @@ void Engine::runSteps() {
     world_->flushStarts();
     world_->restartMovedPoses();
     world_->callHook(kHookStep);
-    for (EngineModule* m : modulePtrs_) m->stepPhysics(*this, k.stepLength);
+    eachModule([&](EngineModule& m) { m.stepPhysics(*this, k.stepLength); });
     scheduler_->afterStep();
     world_->recordStepPoses();
     k.inStep = false;
@@ -89,7 +120,7 @@ void Engine::runFrame(double realDelta) {
   k.unscaledDelta = float(std::min<double>(realDelta, k.maxDelta));
   ++k.frameCount;
 
-  for (EngineModule* m : modulePtrs_) m->beginFrame(*this);
+  eachModule([&](EngineModule& m) { m.beginFrame(*this); });
   // Scaled after the modules' turn, so a script line's time scale applies to its own frame.
   k.delta = k.unscaledDelta * k.scale;
   k.gameTime += k.delta;
@@ -101,12 +132,12 @@ void Engine::runFrame(double realDelta) {
   world_->callHook(kHookLateFrame);
   // The frame shows the world between the last two steps, by how far time has run past the last.
   world_->applyRenderPoses(k.stepLength > 0 ? float(k.stepAccumulator / k.stepLength) : 1.0f);
-  for (EngineModule* m : modulePtrs_) m->render(*this);
-  for (EngineModule* m : modulePtrs_) m->beginGui(*this);
+  eachModule([&](EngineModule& m) { m.render(*this); });
+  eachModule([&](EngineModule& m) { m.beginGui(*this); });
   world_->callHook(kHookGui);
-  for (EngineModule* m : modulePtrs_) m->endGui(*this);
+  eachModule([&](EngineModule& m) { m.endGui(*this); });
   scheduler_->endOfFrame();
-  for (EngineModule* m : modulePtrs_) m->endFrame(*this);
+  eachModule([&](EngineModule& m) { m.endFrame(*this); });
   world_->restorePoses();
   world_->flushDestroyed(k.gameTime);
   scenes_->endOfFrame();
@@ -120,13 +151,13 @@ void dispatchTo(Engine& e, World& w, ObjectId target, const char* name, const Ev
                 void (Component::*hook)(const Event&)) {
   Object* o = w.get(target);
   if (!o) return;
-  std::vector<ComponentId> ids;
-  for (Component* comp : o->components()) ids.push_back(comp->id());
-  for (ComponentId id : ids) {
-    Component* comp = w.get(id);
-    if (!comp) continue;
+  // By index over the components there now: handlers may add some (they miss this event), and
+  // removal waits for the end of the frame.
+  size_t n = o->components().size();
+  for (size_t i = 0; i < n; ++i) {
     Object* obj = w.get(target);
-    if (!obj || !obj->activeInHierarchy()) return;
+    if (!obj || !obj->activeInHierarchy() || i >= obj->components().size()) return;
+    Component* comp = obj->components()[i];
     e.guarded(*comp, name, [&] { (comp->*hook)(ev); });
   }
 }
@@ -187,7 +218,8 @@ nlohmann::json Engine::dump() const {
       jc["type"] = c->typeName();
       jc["enabled"] = c->enabled();
       json fields = json::object();
-      for (const FieldInfo& f : c->type().fields) {
+      for (const FieldInfo* fp : c->type().allFields()) {
+        const FieldInfo& f = *fp;
         json v;
         try {
           f.write(*c, v, ctx);
@@ -256,23 +288,40 @@ Object* findObject(std::string_view nameOrPath) {
   return o && o->activeInHierarchy() ? o : nullptr;
 }
 
-Object* findWithTag(std::string_view tag) {
+namespace {
+bool findable(const Object* o) { return o && o->activeInHierarchy() && !o->pendingLoad(); }
+}  // namespace
+
+void findAllWithTag(std::string_view tag, std::vector<Object*>& out) {
+  out.clear();
   World& w = E().world();
+  if (tag == "Untagged") {
+    // Not indexed (it is every object's tag until told otherwise): a rare, whole-world find.
+    for (Object* o : w.allObjects())
+      if (findable(o) && o->tag() == tag) out.push_back(o);
+    return;
+  }
   if (const auto* v = w.tagged(tag))
     for (ObjectId id : *v)
-      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) return o;
-  return nullptr;
+      if (Object* o = w.get(id); findable(o)) out.push_back(o);
 }
 
 std::vector<Object*> findAllWithTag(std::string_view tag) {
-  World& w = E().world();
   std::vector<Object*> out;
-  if (const auto* v = w.tagged(tag)) {
-    out.reserve(v->size());
-    for (ObjectId id : *v)
-      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) out.push_back(o);
-  }
+  findAllWithTag(tag, out);
   return out;
+}
+
+Object* findWithTag(std::string_view tag) {
+  World& w = E().world();
+  if (tag == "Untagged") {
+    std::vector<Object*> all = findAllWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+  }
+  if (const auto* v = w.tagged(tag))
+    for (ObjectId id : *v)
+      if (Object* o = w.get(id); findable(o)) return o;
+  return nullptr;
 }
 
 int layerIndex(std::string_view name) { return E().scenes().layerIndex(name); }
@@ -327,6 +376,12 @@ const std::vector<EngineModule*>& modules() {
 }
 std::vector<Component*> allComponentsOfType(bool (*match)(Component*)) {
   return E().world().componentsMatching(match);
+}
+void allComponentsOfType(bool (*match)(Component*), std::vector<Component*>& out) {
+  E().world().componentsMatching(match, out);
+}
+void visitComponentsOfType(bool (*match)(Component*), void (*visit)(Component*, void*), void* context) {
+  for (Component* c : E().world().matching(match)) visit(c, context);
 }
 }  // namespace detail
 

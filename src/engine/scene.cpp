@@ -183,7 +183,7 @@ Object* SceneManager::build(const json& obj, Object* parent, ObjectId contextRoo
         throw LoadError(placeOf(file, path) + ": a component needs a \"type\" name");
       std::string type = cj["type"].get<std::string>();
       const TypeInfo* t = engine_.types().find(type);
-      if (!t) throw LoadError(placeOf(file, path) + ", component '" + type + "': unknown component type");
+      if (!t || !t->create) throw LoadError(placeOf(file, path) + ", component '" + type + "': unknown component type");
       Component* c = w.createComponent(*o, *t);
       if (cj.contains("enabled")) {
         if (!cj["enabled"].is_boolean())

@@ -61,9 +61,7 @@ float effectsVolume();
 template <>
 struct Codec<AudioClip> {
   static void read(AudioClip& v, const Json& j, const CodecContext&);
-  static void write(const AudioClip& v, Json& j, const CodecContext&) {
-    if (v) j = v->name; else j = nullptr;
-  }
+  static void write(const AudioClip& v, Json& j, const CodecContext&) { detail::writeName(v ? &v->name : nullptr, j); }
 };
 
 //------------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "game/state/GlobalEngine.h"
 #include "game/ui/CombatCues.h"
 #include "game/ui/GameSettings.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "support/draw_list.h"
 #include "support/game_fixture.h"
@@ -130,7 +131,7 @@ TEST_F(Cues, ArrowsPointToTheNearestEnemiesOffScreen) {
   ASSERT_EQ(arrows.size(), size_t(CombatCues::kMaxArrows));
   for (size_t i = 1; i < arrows.size(); ++i) EXPECT_LT(arrows[i - 1].distance, arrows[i].distance) << "nearest first";
   EXPECT_LT(arrows.back().distance, 350) << "the farthest behind is left out";
-  const float w = float(gui::screenWidth()), h = float(gui::screenHeight());
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
   for (const auto& a : arrows) {
     EXPECT_TRUE(a.at.x < 60 || a.at.x > w - 60 || a.at.y < 60 || a.at.y > h - 60) << "at the edge";
     EXPECT_GT(std::abs(a.degrees), 90) << "behind and to the right points down the screen";

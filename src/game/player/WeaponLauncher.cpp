@@ -5,6 +5,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/state/GlobalGameState.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -52,14 +53,16 @@ void WeaponLauncher::onFrame() {
   auto cosineTo = [&](Vec3 p) { return dot(fwd, normalize(p - pos)); };
   if (Seeker) {
     float best = float(std::numeric_limits<int32_t>::max());
-    for (const std::string& tag : TargetTag)
-      for (Object* o : findAllWithTag(tag)) {
+    for (const std::string& tag : TargetTag) {
+      findAllWithTag(tag, tagged_);
+      for (Object* o : tagged_) {
         float c = cosineTo(o->position()), d = distance(o->position(), pos);
         if (c >= AimDirection && d < best && d < DistanceLock && time::now() > timetolockcount + TimeToLock) {
           Target = o;
           best = d;
         }
       }
+    }
   }
   if (Object* t = Target.get()) {
     if (distance(t->position(), pos) > DistanceLock || !(cosineTo(t->position()) > AimDirection)) unlock();
@@ -84,7 +87,7 @@ Vec3 WeaponLauncher::aimVector() const {
   Object* p = player.get();
   if (!p) return Vec3(0);
   auto* indicator = p->getComponent<Indicator>();
-  Vec2 focus = indicator ? indicator->focus : Vec2(float(video::screenWidth()) / 2, float(video::screenHeight()) / 2);
+  Vec2 focus = indicator ? indicator->focus : Vec2(float(device::screenWidth()) / 2, float(device::screenHeight()) / 2);
   auto aim = Indicator::aimThrough(focus);
   return aim ? aim->point - object().position() : Vec3(0);
 }
@@ -167,10 +170,12 @@ void WeaponLauncher::Shoot() {
 }
 
 void WeaponLauncher::onGuiPass() {
-  if (!Seeker || !ShowHUD) return;
+  if (!Seeker || !ShowHUD || time::scale() == 0) return;  // no lock-on marks over a panel
+  // The marks go with the crosshair, which a mission's end takes away before the clock stops.
+  if (auto* crosshair = object().root()->getComponent<Indicator>(); crosshair && !crosshair->enabled()) return;
   Camera* camera = Camera::main();
   if (!camera) return;
-  float h = float(gui::screenHeight());
+  float h = float(device::screenHeight());
   auto drawAt = [&](Object* o, const Texture& tex) {
     if (!o || !tex) return;
     Vec3 sp = camera->worldToScreenPoint(o->position());
@@ -179,9 +184,11 @@ void WeaponLauncher::onGuiPass() {
     gui::drawTexture({sp.x - w / 2, h - sp.y - th / 2, w, th}, tex);
   };
   drawAt(Target.get(), TargetLockedTexture);
-  for (const std::string& tag : TargetTag)
-    for (Object* o : findAllWithTag(tag))
+  for (const std::string& tag : TargetTag) {
+    findAllWithTag(tag, tagged_);
+    for (Object* o : tagged_)
       if (inLockView(*o)) drawAt(o, TargetLockOnTexture);
+  }
 }
 
 bool WeaponLauncher::inLockView(const Object& o) const {
@@ -189,10 +196,12 @@ bool WeaponLauncher::inLockView(const Object& o) const {
   return dot(fwd, normalize(o.position() - pos)) >= AimDirection - 0.1f && distance(o.position(), pos) < DistanceLock;
 }
 
-bool WeaponLauncher::hasLockCandidate() const {
+bool WeaponLauncher::hasLockCandidate() {
   if (!Seeker) return false;
-  for (const std::string& tag : TargetTag)
-    for (Object* o : findAllWithTag(tag))
+  for (const std::string& tag : TargetTag) {
+    findAllWithTag(tag, tagged_);
+    for (Object* o : tagged_)
       if (inLockView(*o)) return true;
+  }
   return false;
 }

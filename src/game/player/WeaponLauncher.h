@@ -56,9 +56,10 @@ class WeaponLauncher : public WeaponBase {
   double lastShotTime() const { return nextFireTime; }
   /// Some object of the target tags is in the lock-on view (where the HUD draws its brackets): what
   /// a seeker is locking on to before it has locked.
-  bool hasLockCandidate() const;
+  bool hasLockCandidate();
 
  private:
+  std::vector<sf::Object*> tagged_;  // reused by the target searches every frame
   void unlock();
   void playOneShot(const sf::AudioClip& clip);
   sf::Vec3 aimVector() const;

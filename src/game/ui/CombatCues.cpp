@@ -10,6 +10,7 @@
 #include "game/player/WeaponLauncher.h"
 #include "game/ui/GameSettings.h"
 #include "platform/assets.h"
+#include "platform/device.h"
 #include "platform/render.h"
 
 using namespace sf;
@@ -158,7 +159,7 @@ void CombatCues::updateWarning(Object* player) {
 bool CombatCues::edgePoint(Vec3 world, Vec2& at, float& degrees) const {
   auto sp = gui::worldToScreen(world);
   if (!sp) return false;
-  const float w = float(gui::screenWidth()), h = float(gui::screenHeight());
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
   Vec2 p{sp->x, h - sp->y};  // GUI pixels
   const bool behind = sp->z <= 0;
   if (!behind && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h) return false;  // on screen
@@ -236,7 +237,7 @@ void CombatCues::onGuiPass() {
   // Behind a panel (the clock stopped) the cues would cover its buttons.
   if (time::scale() <= 0) return;
   const GameSettings& s = settings::current();
-  const float w = float(gui::screenWidth()), h = float(gui::screenHeight());
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
   const float scale = std::max(0.6f, gui::layoutScale());
   const Texture arrow = assets::findTexture("cue_arrow");
   auto drawArrow = [&](Vec2 at, float degrees, Color c, float size) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/engine.h"
