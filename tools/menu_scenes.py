@@ -152,13 +152,13 @@ def settings_panels(R, in_mission):
     for i, (action, label) in enumerate(ACTIONS):
         y = 96 + i * 44
         key_rows.append(image(action, [190, y, 420, 38], [1, 1, 1, 0.07], raycast=False, children=[
-            text("Label", [204, y, 200, 38], label, 14, align="MiddleLeft", color=MUTED),
-            text("Value", [400, y, 90, 38], "", 16),
+            text("Label", [204, y, 140, 38], label, 13, align="MiddleLeft", color=MUTED),
+            text("Value", [336, y, 158, 38], "", 14),
             button("Change", [496, y + 4, 104, 30], "CHANGE", [call(R, "Rebind", action)], color=SLATE, size=13)]))
     keys = panel("Keys Panel", [
         card("Card", [150, 24, 500, 380]),
-        text("Title", [200, 34, 400, 40], "KEYS", 28),
-        text("Hint", [170, 70, 460, 20], "Gamepad buttons and touch zones stay as they are", 12, color=MUTED, bold=False),
+        text("Title", [200, 34, 400, 40], "KEYS AND BUTTONS", 26),
+        text("Hint", [170, 70, 460, 20], "Each action's key and first gamepad button", 12, color=MUTED, bold=False),
         *key_rows,
         text("Prompt", [170, 320, 460, 64], "", 14, color=[1, 0.86, 0.5, 1], bold=False, wrap=True),
         button("Back", [24, 420, 140, 44], "BACK", [call(R, "CloseKeys")], anchor="BottomLeft", color=SLATE, size=18),

@@ -87,6 +87,7 @@ TEST_F(Settings, FirstLaunchNeedsNoFileAndEveryFieldSurvivesTheRoundTrip) {
   s.lockTone = s.missileWarning = s.hitMarker = s.enemyArrows = s.pauseOnFocusLoss = false;
   s.touchControls = GameSettings::TouchControls::Never;
   s.keys["gun"] = Key::G;
+  s.buttons["rockets"] = PadButton::LeftShoulder;
   const GameSettings changed = s;
   settings::save();
   ASSERT_TRUE(fs::exists(file_));
@@ -100,7 +101,8 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
   for (Case c : {Case{R"({"musicVolume": 140})", "musicVolume"}, Case{R"({"musicVolume": "loud"})", "musicVolume"},
                  Case{R"({"tiltSensitivity": 0})", "tiltSensitivity"}, Case{R"({"quality": "ultra"})", "quality"},
                  Case{R"({"invertPitch": 1})", "invertPitch"}, Case{R"({"touchControls": 2})", "touchControls"},
-                 Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"}}) {
+                 Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
+                 Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"}}) {
     SCOPED_TRACE(c.json);
     Json j = Json::parse(c.json);
     j["effectsVolume"] = 30;  // a good value beside the bad one is still taken
@@ -199,6 +201,14 @@ TEST_F(Settings, BindingSwapsWithTheActionThatHadTheKeyAndRefusesTheGamesOwn) {
   SettingsMenu::bind(s, "gun", Key::Space);
   SettingsMenu::bind(s, "rockets", Key::R);
   EXPECT_TRUE(s.keys.empty()) << "bindings back at their defaults are dropped";
+
+  // Gamepad buttons follow the same rules, apart from the keys.
+  ASSERT_EQ(SettingsMenu::buttonOf(s, "rockets"), PadButton::West);
+  EXPECT_NE(SettingsMenu::bind(s, "rockets", PadButton::South).find("GUN now on West"), std::string::npos);
+  EXPECT_EQ(SettingsMenu::buttonOf(s, "gun"), PadButton::West);
+  EXPECT_NE(SettingsMenu::bind(s, "gun", PadButton::Start).find("is kept for pausing"), std::string::npos);
+  EXPECT_EQ(SettingsMenu::buttonOf(s, "gun"), PadButton::West);
+  EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::Space) << "a button leaves the key alone";
 }
 
 TEST_F(Settings, AReboundKeyFiresTheGunInAMissionAndTheOldOneNoLonger) {
@@ -216,7 +226,7 @@ TEST_F(Settings, AReboundKeyFiresTheGunInAMissionAndTheOldOneNoLonger) {
   EXPECT_TRUE(findObject("UI Root")->getComponent<SettingsMenu>()->waitingForKey());
   key("G", true);
   key("G", false);
-  EXPECT_EQ(textAt("UI Root/Keys Panel/gun/Value"), "G");
+  EXPECT_EQ(textAt("UI Root/Keys Panel/gun/Value"), "G  /  South");
   EXPECT_EQ(stored()["keys"]["gun"], "G");
   EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Gun: G"), std::string::npos);
   // Escape backs out of the keys, the settings and the pause panel in turn.
@@ -236,6 +246,13 @@ TEST_F(Settings, AReboundKeyFiresTheGunInAMissionAndTheOldOneNoLonger) {
   frames(20);
   key("G", false);
   EXPECT_LT(GlobalGameState::c_bulletCount, before) << "G fires it";
+
+  // A rebound gamepad button reaches the zone the same way; its other buttons stay.
+  SettingsMenu::bind(settings::current(), "gun", PadButton::North);
+  frames(1);
+  const TouchZone* gun = findObject("_Touch Controller")->getComponent<TouchController>()->getZone(2);
+  ASSERT_NE(gun, nullptr);
+  EXPECT_EQ(gun->buttons, (std::vector<PadButton>{PadButton::North, PadButton::RightShoulder}));
 }
 
 TEST_F(Settings, LosingTheFocusInFlightPausesUnlessSwitchedOff) {

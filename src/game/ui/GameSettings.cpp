@@ -66,6 +66,8 @@ std::string defaultPath() {
 Json toJson(const GameSettings& s) {
   Json keys = Json::object();
   for (const auto& [action, key] : s.keys) keys[action] = keyName(key);
+  Json buttons = Json::object();
+  for (const auto& [action, b] : s.buttons) buttons[action] = padButtonName(b);
   return Json{{"tiltSensitivity", s.tiltSensitivity},
               {"mouseSensitivity", s.mouseSensitivity},
               {"invertPitch", s.invertPitch},
@@ -81,7 +83,8 @@ Json toJson(const GameSettings& s) {
               {"enemyArrows", s.enemyArrows},
               {"pauseOnFocusLoss", s.pauseOnFocusLoss},
               {"touchControls", GameSettings::touchControlsName(s.touchControls)},
-              {"keys", keys}};
+              {"keys", keys},
+              {"buttons", buttons}};
 }
 
 GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
@@ -140,6 +143,17 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
         Key k = v.is_string() ? keyFromName(v.get<std::string>()) : Key::None;
         if (k == Key::None) problems.push_back("key 'keys." + action + "': expected a key name, got " + v.dump());
         else s.keys[action] = k;
+      }
+    }
+  }
+  if (j.contains("buttons")) {
+    if (!j["buttons"].is_object()) {
+      bad("buttons", "an object of action names and gamepad button names");
+    } else {
+      for (const auto& [action, v] : j["buttons"].items()) {
+        PadButton b;
+        if (v.is_string() && padButtonFromName(v.get<std::string>(), b)) s.buttons[action] = b;
+        else problems.push_back("key 'buttons." + action + "': expected a gamepad button name, got " + v.dump());
       }
     }
   }

@@ -35,6 +35,7 @@ struct GameSettings {
   TouchControls touchControls = TouchControls::Auto;
   // Rebound keys by action name; an action not listed keeps its default keys.
   std::map<std::string, sf::Key, std::less<>> keys;
+  std::map<std::string, sf::PadButton, std::less<>> buttons;  // the same for the first gamepad button
 
   bool operator==(const GameSettings&) const = default;
 

@@ -28,17 +28,25 @@ std::string fixed2(float v) {
   return buf;
 }
 
-// Keys the game keeps for itself: menus, steering, levelling, climbing, the window.
+// Keys and buttons the game keeps for itself: menus, steering, levelling, climbing, the window.
+template <class T>
 struct Reserved {
-  Key key;
+  T input;
   const char* use;
 };
-constexpr Reserved kReserved[] = {
+constexpr Reserved<Key> kReservedKeys[] = {
     {Key::Escape, "pausing and going back"}, {Key::Return, "pressing buttons"}, {Key::Up, "the nose"},
     {Key::Down, "the nose"},                 {Key::Left, "turning"},          {Key::Right, "turning"},
     {Key::A, "turning"},                     {Key::D, "turning"},             {Key::L, "levelling the nose"},
     {Key::E, "climbing"},                    {Key::F3, "debug lines"},        {Key::F11, "full screen"},
     {Key::F12, "screenshots"}};
+constexpr Reserved<PadButton> kReservedButtons[] = {
+    {PadButton::Start, "pausing"},          {PadButton::East, "going back"},     {PadButton::Back, "the system"},
+    {PadButton::Guide, "the system"},       {PadButton::RightStick, "levelling the nose"},
+    {PadButton::DpadUp, "moving through menus"}, {PadButton::DpadDown, "moving through menus"},
+    {PadButton::DpadLeft, "moving through menus"}, {PadButton::DpadRight, "moving through menus"}};
+
+constexpr PadButton kNoButton = PadButton::Count;
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -50,33 +58,83 @@ std::string upper(std::string_view s) {
 // are handed to them each frame, which costs a few comparisons).
 std::vector<TouchController*> controlsInScene() { return findAllOfType<TouchController>(); }
 
-// The keys each zone had from the scene and the bindings file, by zone name, learnt before any
-// rebinding touched them, so "restore defaults" has something to go back to.
+// The first key and button each zone had from the scene and the bindings file, by zone name,
+// learnt before any rebinding touched them, so "restore defaults" has something to go back to.
 std::map<std::string, Key, std::less<>>& defaultKeys() {
   static std::map<std::string, Key, std::less<>> keys;
   return keys;
 }
+std::map<std::string, PadButton, std::less<>>& defaultButtons() {
+  static std::map<std::string, PadButton, std::less<>> buttons;
+  return buttons;
+}
 
 void learnDefaults(TouchController& c) {
   c.init();
-  for (const TouchZone& z : c.zones)
-    if (!z.name.empty() && !defaultKeys().count(z.name)) defaultKeys()[z.name] = z.keys.empty() ? Key::None : z.keys[0];
+  for (const TouchZone& z : c.zones) {
+    if (z.name.empty() || defaultKeys().count(z.name)) continue;
+    defaultKeys()[z.name] = z.keys.empty() ? Key::None : z.keys[0];
+    defaultButtons()[z.name] = z.buttons.empty() ? kNoButton : z.buttons[0];
+  }
 }
 
-// The rebound keys reach the zones; the gamepad buttons stay as they are.
+// The first entry of a zone's list becomes `v` (or goes, for none); the others stay.
+template <class T>
+void setFirst(std::vector<T>& list, T v, T none) {
+  if (list.empty()) {
+    if (v != none) list.push_back(v);
+  } else if (v == none) {
+    list.erase(list.begin());
+  } else {
+    list[0] = v;
+  }
+}
+
+// The rebound keys and buttons reach the zones.
 void applyKeys(TouchController& c, const GameSettings& s) {
   learnDefaults(c);
   for (TouchZone& z : c.zones) {
-    auto it = defaultKeys().find(z.name);
-    if (it == defaultKeys().end()) continue;
-    Key k = SettingsMenu::keyOf(s, z.name);
-    if (z.keys.empty()) {
-      if (k != Key::None) z.keys.push_back(k);
-    } else {
-      z.keys[0] = k;
-      if (k == Key::None) z.keys.erase(z.keys.begin());
-    }
+    if (!defaultKeys().count(z.name)) continue;
+    setFirst(z.keys, SettingsMenu::keyOf(s, z.name), Key::None);
+    setFirst(z.buttons, SettingsMenu::buttonOf(s, z.name), kNoButton);
   }
+}
+
+template <class T>
+T boundTo(const std::map<std::string, T, std::less<>>& binds, const std::map<std::string, T, std::less<>>& defaults,
+          std::string_view action, T none) {
+  if (auto it = binds.find(action); it != binds.end()) return it->second;
+  if (auto it = defaults.find(action); it != defaults.end()) return it->second;
+  return none;
+}
+
+// Binds `v` to `action`: an action that had it trades with this one; what the game keeps is
+// refused; bindings equal to the default are dropped, so the file holds only what was changed.
+template <class T, size_t N>
+std::string bindIn(std::map<std::string, T, std::less<>>& binds, const std::map<std::string, T, std::less<>>& defaults,
+                   std::string_view action, T v, T none, const Reserved<T> (&reserved)[N], const char* (*name)(T),
+                   const char* what) {
+  for (const Reserved<T>& r : reserved)
+    if (r.input == v) return std::string(name(v)) + " is kept for " + r.use + ": choose another " + what;
+  const T old = boundTo(binds, defaults, action, none);
+  std::string line = upper(action) + ": " + name(v);
+  for (std::string_view other : SettingsMenu::kActions) {
+    if (other == action || boundTo(binds, defaults, other, none) != v) continue;
+    binds[std::string(other)] = old;
+    line += "   (" + upper(other) + " now on " + (old == none ? std::string("nothing") : name(old)) + ")";
+  }
+  binds[std::string(action)] = v;
+  for (auto it = binds.begin(); it != binds.end();) {
+    auto d = defaults.find(it->first);
+    it = d != defaults.end() && d->second == it->second ? binds.erase(it) : std::next(it);
+  }
+  return line;
+}
+
+std::string inputText(Key k, PadButton b) {
+  std::string t = k == Key::None ? "-" : keyName(k);
+  if (b != kNoButton) t += "  /  " + std::string(padButtonName(b));
+  return t;
 }
 
 }  // namespace
@@ -126,29 +184,19 @@ bool SettingsMenu::step(GameSettings& s, std::string_view id, int dir) {
 }
 
 Key SettingsMenu::keyOf(const GameSettings& s, std::string_view action) {
-  if (auto it = s.keys.find(action); it != s.keys.end()) return it->second;
-  if (auto it = defaultKeys().find(action); it != defaultKeys().end()) return it->second;
-  return Key::None;
+  return boundTo(s.keys, defaultKeys(), action, Key::None);
+}
+
+PadButton SettingsMenu::buttonOf(const GameSettings& s, std::string_view action) {
+  return boundTo(s.buttons, defaultButtons(), action, kNoButton);
 }
 
 std::string SettingsMenu::bind(GameSettings& s, std::string_view action, Key key) {
-  for (const Reserved& r : kReserved)
-    if (r.key == key) return std::string(keyName(key)) + " is kept for " + r.use + ": choose another key";
-  const Key old = keyOf(s, action);
-  std::string line = upper(action) + ": " + keyName(key);
-  for (std::string_view other : kActions) {
-    if (other == action || keyOf(s, other) != key) continue;
-    // The two actions trade keys, so neither is left without one.
-    s.keys[std::string(other)] = old;
-    line += "   (" + upper(other) + " now on " + (old == Key::None ? std::string("no key") : keyName(old)) + ")";
-  }
-  s.keys[std::string(action)] = key;
-  // A binding that matches the default is no binding at all: the file stays short.
-  for (auto it = s.keys.begin(); it != s.keys.end();) {
-    auto d = defaultKeys().find(it->first);
-    it = d != defaultKeys().end() && d->second == it->second ? s.keys.erase(it) : std::next(it);
-  }
-  return line;
+  return bindIn(s.keys, defaultKeys(), action, key, Key::None, kReservedKeys, keyName, "key");
+}
+
+std::string SettingsMenu::bind(GameSettings& s, std::string_view action, PadButton button) {
+  return bindIn(s.buttons, defaultButtons(), action, button, kNoButton, kReservedButtons, padButtonName, "button");
 }
 
 std::string SettingsMenu::controlsText(const GameSettings& s) {
@@ -180,8 +228,7 @@ void SettingsMenu::refresh() {
       if (Object* row = p->find(std::string(a) + "/Value"))
         if (auto* t = row->getComponent<UiText>()) {
           const bool asking = rebinding_ && *rebinding_ == a;
-          const Key k = keyOf(s, a);
-          t->setText(asking ? "..." : k == Key::None ? "-" : keyName(k));
+          t->setText(asking ? "..." : inputText(keyOf(s, a), buttonOf(s, a)));
         }
 }
 
@@ -270,15 +317,17 @@ void SettingsMenu::Rebind(std::string action) {
   }
   rebinding_ = action;
   armedFrame_ = int(time::frameCount());
-  setPrompt("Press the new key for " + upper(action) + "   (Escape: keep " + std::string(keyName(keyOf(settings::current(), action))) + ")");
+  setPrompt("Press the new key or gamepad button for " + upper(action) + "   (Escape: keep " +
+            inputText(keyOf(settings::current(), action), buttonOf(settings::current(), action)) + ")");
   refresh();
 }
 
 void SettingsMenu::RestoreKeys() {
   rebinding_.reset();
   settings::current().keys.clear();
+  settings::current().buttons.clear();
   settings::changed();
-  setPrompt("Default keys restored");
+  setPrompt("Default keys and buttons restored");
   refresh();
 }
 
@@ -291,19 +340,27 @@ void SettingsMenu::onFrame() {
     refresh();
     return;
   }
-  for (int k = int(Key::A); k < int(Key::Count); ++k) {
-    if (!input::keyDown(Key(k))) continue;
-    std::string action = *rebinding_;
-    GameSettings& s = settings::current();
-    std::string line = bind(s, action, Key(k));
-    if (keyOf(s, action) == Key(k)) {
-      rebinding_.reset();
-      settings::changed();
+  GameSettings& s = settings::current();
+  const std::string action = *rebinding_;
+  std::string line;
+  bool done = false;
+  for (int k = int(Key::A); k < int(Key::Count) && line.empty(); ++k)
+    if (input::keyDown(Key(k))) {
+      line = bind(s, action, Key(k));
+      done = keyOf(s, action) == Key(k);
     }
-    setPrompt(line);
-    refresh();
-    return;
+  for (int b = 0; b < int(PadButton::Count) && line.empty(); ++b)
+    if (input::padButtonDown(PadButton(b))) {
+      line = bind(s, action, PadButton(b));
+      done = buttonOf(s, action) == PadButton(b);
+    }
+  if (line.empty()) return;
+  if (done) {
+    rebinding_.reset();
+    settings::changed();
   }
+  setPrompt(line);
+  refresh();
 }
 
 void SettingsMenu::onFocusChanged(bool focused) {

@@ -36,8 +36,12 @@ class SettingsMenu : public sf::Component {
   /// Binds `key` to `action`: a key on another action moves here and that action gets this one's
   /// old key; keys the game keeps for itself are refused. The line to show the player.
   static std::string bind(GameSettings& s, std::string_view action, sf::Key key);
+  /// The same for the action's first gamepad button.
+  static std::string bind(GameSettings& s, std::string_view action, sf::PadButton button);
   /// The key an action answers to now (its rebinding, else the default).
   static sf::Key keyOf(const GameSettings& s, std::string_view action);
+  /// Its first gamepad button (PadButton::Count: none).
+  static sf::PadButton buttonOf(const GameSettings& s, std::string_view action);
   /// The short card of keys, with the rebound ones.
   static std::string controlsText(const GameSettings& s);
 
@@ -52,7 +56,7 @@ class SettingsMenu : public sf::Component {
   void Recalibrate();
   void OpenKeys();
   void CloseKeys();
-  /// Waits for the next key, which becomes the action's key (Escape cancels).
+  /// Waits for the next key or gamepad button, which becomes the action's (Escape cancels).
   void Rebind(std::string action);
   void RestoreKeys();
   void onFocusChanged(bool focused);
