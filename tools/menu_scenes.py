@@ -120,7 +120,7 @@ SETTING_COLUMNS = [
     [("musicVolume", "MUSIC VOLUME"), ("effectsVolume", "EFFECTS VOLUME"), ("fullscreen", "WINDOW MODE"),
      ("vsync", "VSYNC"), ("quality", "QUALITY"), ("hitMarker", "HIT MARKER"), ("enemyArrows", "ENEMY ARROWS")],
 ]
-ACTIONS = [("forward", "FORWARD THRUST"), ("backward", "BACKWARD THRUST"), ("gun", "GUN"), ("rockets", "ROCKETS"),
+ACTIONS = [("forward", "FORWARD"), ("backward", "BACKWARD"), ("gun", "GUN"), ("rockets", "ROCKETS"),
            ("guided missile", "GUIDED MISSILE")]
 CONTROLS_TEXT = ("Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E\n"
                  "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc")
@@ -153,7 +153,7 @@ def settings_panels(R, in_mission):
         y = 96 + i * 44
         key_rows.append(image(action, [190, y, 420, 38], [1, 1, 1, 0.07], raycast=False, children=[
             text("Label", [204, y, 140, 38], label, 13, align="MiddleLeft", color=MUTED),
-            text("Value", [336, y, 158, 38], "", 14),
+            text("Value", [340, y, 152, 38], "", 13),
             button("Change", [496, y + 4, 104, 30], "CHANGE", [call(R, "Rebind", action)], color=SLATE, size=13)]))
     keys = panel("Keys Panel", [
         card("Card", [150, 24, 500, 380]),
