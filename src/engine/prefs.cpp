@@ -1,5 +1,7 @@
 #include "engine/prefs.h"
 
+#include "platform/engine.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -54,7 +56,7 @@ std::string readPrefsFile(const fs::path& path, std::map<std::string, int32_t, s
   return {};
 }
 
-// Temporary files of writes that a kill cut short ("prefs.json.tmp.<pid>" of a process that is gone).
+// Temporary files of writes that a kill cut short ("<name>.tmp.<pid>" of a process that is gone).
 void removeStaleTemporaries(const fs::path& path) {
   std::error_code ec;
   const std::string prefix = path.filename().string() + ".tmp.";
@@ -134,20 +136,31 @@ void Prefs::setInt(std::string_view key, int32_t value) {
 void Prefs::save() {
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  std::string text = j.dump(2) + "\n";
-  std::error_code ec;
-  if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
-  fs::path tmp = path_;
-  tmp += ".tmp." + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string why;
+  if (prefs::writeFileAtomically(path_.string(), j.dump(2) + "\n", &why)) {
+    saveFailing_ = false;
+    return;
+  }
   // A full disk or a read-only folder fails every write: say so once, not at every change, and
   // again only after a write has gone through.
+  if (logError_ && !saveFailing_)
+    logError_("preferences " + path_.string() + ": " + why + "; the changes are kept for this run only");
+  saveFailing_ = true;
+}
+
+namespace prefs {
+bool writeFileAtomically(const std::string& pathText, std::string_view text, std::string* error) {
+  const fs::path path_(pathText);
+  std::error_code ec;
+  if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+  removeStaleTemporaries(path_);
+  fs::path tmp = path_;
+  tmp += ".tmp." + std::to_string(::getpid());
   auto fail = [&](const char* what) {
-    if (logError_ && !saveFailing_)
-      logError_(std::string("preferences ") + path_.string() + ": " + what + ": " + std::strerror(errno) +
-                "; the changes are kept for this run only");
-    saveFailing_ = true;
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
   };
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail("cannot write");
   const char* p = text.data();
   size_t left = text.size();
@@ -175,12 +188,11 @@ void Prefs::save() {
     return fail("fsync failed");
   }
   if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    int err = errno;
+    err = errno;
     ::unlink(tmp.c_str());
     errno = err;
     return fail("rename failed");
   }
-  saveFailing_ = false;
   // Make the rename itself durable.
   fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -188,6 +200,8 @@ void Prefs::save() {
     ::fsync(dfd);
     ::close(dfd);
   }
+  return true;
 }
+}  // namespace prefs
 
 }  // namespace sf

@@ -2,6 +2,8 @@
 #include "game/register.h"
 
 #include "game/damage/register.h"
+#include "game/enemies/register_air.h"
+#include "game/enemies/register_ground.h"
 #include "game/player/register_damage.h"
 #include "game/player/register_guidance.h"
 #include "game/player/register_touch_driver.h"
@@ -9,6 +11,7 @@
 #include "game/state/register_gameplay.h"
 #include "game/ui/register.h"
 #include "game/ui/register_hud.h"
+#include "game/ui/register_settings.h"
 
 void registerStateTypes(sf::TypeRegistry& r);
 void registerPlayerTypes(sf::TypeRegistry& r);
@@ -24,4 +27,7 @@ void registerGameTypes(sf::TypeRegistry& r) {
   registerScriptedTypes(r);
   registerDamageTypes(r);
   registerGuidanceTypes(r);
+  registerAirEnemyTypes(r);
+  registerGroundEnemyTypes(r);
+  registerSettingsTypes(r);
 }

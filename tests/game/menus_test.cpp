@@ -64,6 +64,12 @@ class Menus : public test::GameFixture {
     frames(1);
     advertsAtStart_ = adverts();
   }
+  /// Removes the enemies the mission's scene brings, so a test counts only its own registrations.
+  void clearSceneEnemies() {
+    for (const char* tag : {"Enemy", "AirEnemy"})
+      for (Object* o : findAllWithTag(tag)) destroy(o);
+    frames(1);
+  }
   void closeObjective() {
     send("objfuntion");
     frames(1);
@@ -177,6 +183,8 @@ TEST_F(Menus, KeyboardMovesTheFocusAndSkipsLockedLevels) {
     frames(3);
   };
   press("Down");
+  EXPECT_EQ(focusName(), "Settings");
+  press("Down");
   EXPECT_EQ(focusName(), "Exit");
   press("Return");
   EXPECT_TRUE(shown("UI Root/Exit Panel"));
@@ -231,7 +239,7 @@ TEST_F(Menus, GamepadStartsPausesAndResumesAMission) {
   EXPECT_TRUE(shown("UI Root/Pause Panel"));
   pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, -1);  // stick down
   pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, 0);
-  EXPECT_EQ(nav->focused()->object().name(), "Restart");
+  EXPECT_EQ(nav->focused()->object().name(), "Settings");
   press(PadButton::East);
   EXPECT_FALSE(shown("UI Root/Pause Panel")) << "B goes back to the mission";
   EXPECT_EQ(time::scale(), 1);
@@ -309,6 +317,7 @@ TEST_F(Menus, NoCrosshairOrLockOnMarksOverAPanel) {
 
 TEST_F(Menus, ManagerClearsOnceWhenTheLastEnemyIsGone) {
   startMission(7);
+  clearSceneEnemies();
   for (int i = 0; i < 3; ++i) sendManager("RegisteredEnemies");
   sendManager("UnRegisterEnemies");
   frames(1);
@@ -357,6 +366,7 @@ TEST_F(Menus, ProgressNeverGoesBack) {
   for (Case c : {Case{7, 3, 0, 8, 3}, Case{2, 8, 3, 8, 3}, Case{30, 12, 4, 30, 10}, Case{1, 20, 7, 20, 7}}) {
     SCOPED_TRACE(c.mission);
     startMission(c.mission);
+    clearSceneEnemies();
     prefs::setInt("MaxLevel", c.stored);
     prefs::setInt("ClearedLevels", c.storedCleared);
     GlobalEngine::maxLevel = 1;  // a run that never visited the menu
