@@ -76,7 +76,7 @@ def variants(good, enormous):
 
 
 def run(binary, args, env_home, timeout=600):
-    env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_DATA_HOME=env_home)
+    env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_DATA_HOME=env_home, XDG_CONFIG_HOME=env_home)
     env.pop("DISPLAY", None)
     t0 = time.monotonic()
     try:
@@ -101,6 +101,7 @@ def main():
         f.write('@3 load "Sea"\n@6 spawn "bullet_enemy" 0 60 -200\n')
     good_script = b'# a short run\n@2 key Space down\n@4 key Space up\n@5 send "UI Root" SettingSound\n@8 quit\n'
     good_prefs = b'{\n  "MaxLevel": 5,\n  "Sound": 1\n}\n'
+    good_settings = b'{\n  "musicVolume": 40,\n  "quality": "medium",\n  "keys": {"gun": "Space"},\n  "invertPitch": true\n}\n'
 
     def read(rel):
         with open(os.path.join(DATA, rel), "rb") as f:
@@ -121,6 +122,8 @@ def main():
         ("script", good_script, "script.txt", ["--scene", "main menu", "--script", "{file}"], "start"),
         ("preferences (own folder)", good_prefs, "home/skyfang/prefs.json", ["--scene", "main menu"], "later"),
         ("preferences (--prefs)", good_prefs, "named.json", ["--prefs", "{file}"], "named"),
+        ("settings (own folder)", good_settings, "home/skyfang/settings.json", ["--scene", "main menu"], "later"),
+        ("settings (--settings)", good_settings, "named-settings.json", ["--settings", "{file}"], "named"),
     ]
     rows, bad = [], 0
     for kind, good, where, cmd, when in kinds:
@@ -140,7 +143,7 @@ def main():
             rc, err, secs = run(binary, full, home)
             said = [l for l in err if l.startswith("skyfang:") or l.startswith("[error]")]
             names_file = bool(said) and os.path.basename(path) in said[0]
-            if variant == "empty" and kind in ("script", "preferences (--prefs)"):
+            if variant == "empty" and kind in ("script", "preferences (--prefs)", "settings (--settings)"):
                 # A script with no lines is a run with no commands; an empty preferences file holds
                 # nothing yet and is used where it is.
                 ok = rc == 0 and not said and not os.path.exists(path + ".corrupt")
@@ -151,7 +154,7 @@ def main():
             else:
                 # Logged and the run goes on; a variant the game can take as it is may say nothing.
                 ok = rc == 0 and len(said) <= 1 and (not said or names_file) and os.path.exists(dump)
-            if kind.startswith("preferences (own") and ok:
+            if kind.endswith("(own folder)") and ok:
                 ok = os.path.exists(path + ".corrupt") or not said  # moved aside, never written over
             bad += not ok
             line = said[0] if said else "(nothing said)"

@@ -38,7 +38,10 @@ json SceneManager::readJson(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   try {
-    return json::parse(ss.str());
+    const std::string text = ss.str();
+    if (jsonNestingDepth(text) > kMaxJsonDepth)
+      throw LoadError(p.string() + ": arrays and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep");
+    return json::parse(text);
   } catch (const json::exception& e) {  // a syntax error, or a number too large (1e999)
     std::string what = e.what();
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> keep the useful part.

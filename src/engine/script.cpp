@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "platform/codec.h"
 
 namespace sf {
 
@@ -139,6 +140,7 @@ void registerCoreCommands() {
       throw ScriptError("expected <Component>.<field>, got '" + cf + "'");
     std::string type = cf.substr(0, dot), field = cf.substr(dot + 1);
     std::string jsonText = restAfter(rest, 2);
+    if (jsonNestingDepth(jsonText) > kMaxJsonDepth) throw ScriptError("the JSON value is nested too deeply");
     auto value = nlohmann::json::parse(jsonText, nullptr, false);
     if (value.is_discarded()) throw ScriptError("not a JSON value: " + jsonText);
     return [path, type, field, value](Engine&) {

@@ -197,4 +197,10 @@ struct Codec<std::vector<T>> {
   }
 };
 
+/// How deeply arrays and objects nest in JSON text (0 for a plain value), strings skipped. The
+/// readers of outside files refuse text nested deeper than kMaxJsonDepth: printing or copying such
+/// a value recurses once per level and would overflow the stack.
+int jsonNestingDepth(std::string_view text);
+inline constexpr int kMaxJsonDepth = 256;
+
 }  // namespace sf

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/world.h"
+#include "game/ui/GameSettings.h"
 #include "support/fixture.h"
 #include "support/run_game.h"
 
@@ -28,6 +29,9 @@ std::vector<Variant> hostile(const std::string& good, const std::string& wrongTy
           {"empty", ""},
           {"truncated", good.substr(0, good.size() / 2)},
           {"deeply nested", "{\"objects\": " + deep + ", \"root\": " + deep + "}"},
+          // Deep where a value is read: an error quoting it printed it a level at a time, off the stack.
+          {"deeply nested value", "{\"objects\": [{\"name\": \"A\", \"layer\": " + deep + "}], \"root\": {\"layer\": " + deep +
+                                      "}, \"musicVolume\": " + deep + "}"},
           {"wrong-typed", wrongTyped},
           {"number too large", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}], "root": {"scale": [1e999, 1, 1]}})"},
           {"not UTF-8", "{\"objects\": [{\"name\": \"\xff\xfe\"}], \"root\": {\"name\": \"\xc3\"}}"}};
@@ -113,9 +117,27 @@ TEST_F(HostileFiles, ABrokenBuildListIsRefusedNamingItsFile) {
   }
 }
 
+TEST_F(HostileFiles, ABrokenSettingsFileGivesTheDefaultsAndIsMovedAside) {
+  start();
+  const char* good = R"({"musicVolume": 40, "quality": "medium", "keys": {"gun": "Space"}})";
+  for (const Variant& v : hostile(good, R"({"musicVolume": "loud", "quality": 2, "keys": ["Space"]})")) {
+    SCOPED_TRACE(v.name);
+    data_.write("settings.json", v.text);
+    std::filesystem::remove(data_.path() / "settings.json.corrupt");
+    const int before = logCount("settings.json");
+    settings::open((data_.path() / "settings.json").string());
+    EXPECT_EQ(settings::current().musicVolume, 100) << "the default";
+    if (!v.text.empty()) EXPECT_GT(logCount("settings.json"), before);
+  }
+  settings::open("");
+}
+
 TEST(HostileScripts, ABrokenScriptIsRefusedNamingItsFileAndLine) {
   const std::string good = "@1 key Space down\n@2 key Space up\n@3s load \"main menu\"\n";
-  for (const Variant& v : hostile(good, "@one key Space down\n@2 key 7 sideways\n@3s load\n")) {
+  registerCoreCommands();
+  std::vector<Variant> cases = hostile(good, "@one key Space down\n@2 key 7 sideways\n@3s load\n");
+  cases.push_back({"deeply nested value", "@1 set \"A\" Light.intensity " + std::string(100000, '[') + std::string(100000, ']')});
+  for (const Variant& v : cases) {
     if (v.text.empty()) continue;  // a script with no lines is a run with no commands
     SCOPED_TRACE(v.name);
     std::string error;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,6 +25,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/world.h"
+#include "platform/codec.h"
 #include "platform/engine.h"
 #include "platform/heightfield.h"
 
@@ -458,7 +460,9 @@ void BulletPhysics::Impl::ensureConfig() {
   const std::string file = path.string();
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (jsonNestingDepth(text) > kMaxJsonDepth) throw std::runtime_error("arrays and objects nested too deeply");
+    j = nlohmann::json::parse(text);
   } catch (const std::exception& e) {
     log::error(file + ": not valid JSON (" + e.what() + "); using the default physics settings");
     return;

@@ -1,10 +1,12 @@
 // The touch-control package: zones held by fingers, keys and buttons; bindings file; drawing.
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "platform/codec.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
@@ -61,7 +63,9 @@ void TouchController::init() {
   }
   std::string where = "";
   try {
-    Json j = Json::parse(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (jsonNestingDepth(text) > kMaxJsonDepth) throw CodecError("arrays and objects nested too deeply");
+    Json j = Json::parse(text);
     if (!j.contains("zones") || !j["zones"].is_array()) throw CodecError("needs a \"zones\" array");
     CodecContext ctx;
     for (size_t n = 0; n < j["zones"].size(); ++n) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio.h"
+#include "platform/codec.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 
@@ -169,6 +170,7 @@ std::string readFile(const std::string& p, Json& j) {
   std::stringstream ss;
   ss << in.rdbuf();
   if (!in && !in.eof()) return "cannot be read";
+  if (sf::jsonNestingDepth(ss.str()) > sf::kMaxJsonDepth) return "is not a settings file (nested too deeply)";
   j = Json::parse(ss.str(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) return "is not a settings file (not a JSON object)";
   return {};
