@@ -99,7 +99,7 @@ int run(const AppOptions& o, const char* argv0, std::chrono::steady_clock::time_
     std::string first = o.scene ? *o.scene : (o.mission ? std::string("Loading") : std::string("0"));
     e.loadFirstScene(first);
   } catch (const LoadError& err) {
-    std::fprintf(stderr, "skyfang: %s\n", err.what());
+    for (const std::string& line : err.lines()) std::fprintf(stderr, "skyfang: %s\n", line.c_str());
     return 3;
   }
 

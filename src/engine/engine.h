@@ -136,9 +136,11 @@ class Engine {
   Engine* previous_ = nullptr;
 };
 
-/// Bad data in a file: the message names the file and the place (object path, component, field).
+/// Bad data in a file: one line per fault, each naming the file and the place (object path,
+/// component, field). A scene load reports up to 20 faults at once.
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
+  std::vector<std::string> lines() const;
 };
 
 }  // namespace sf
