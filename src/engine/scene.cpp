@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -209,26 +208,27 @@ const json& SceneManager::templateJson(std::string_view name) {
 }
 
 namespace {
-std::optional<Vec3> readVec3(const json& obj, const char* key, const std::string& place,
-                             const std::function<void(std::string)>& error) {
+// Optional keys of an object: a value of the wrong kind is reported ("field 'x': ...") and skipped.
+template <class Report>
+std::optional<Vec3> readVec3(const json& obj, const char* key, const Report& report) {
   const json* j = member(obj, key);
   if (!j) return std::nullopt;
   Vec3 v;
   try {
     Codec<Vec3>::read(v, *j, {});
   } catch (const CodecError& e) {
-    error(place + ", field '" + key + "': " + e.what());
+    report(std::string("field '") + key + "': " + e.what());
     return std::nullopt;
   }
   return v;
 }
 
-std::optional<bool> readBool(const json& obj, const char* key, const std::string& place,
-                             const std::function<void(std::string)>& error) {
+template <class Report>
+std::optional<bool> readBool(const json& obj, const char* key, const Report& report) {
   const json* j = member(obj, key);
   if (!j) return std::nullopt;
   if (!j->is_boolean()) {
-    error(place + ", field '" + key + "': expected true or false");
+    report(std::string("field '") + key + "': expected true or false");
     return std::nullopt;
   }
   return j->get<bool>();
@@ -237,31 +237,32 @@ std::optional<bool> readBool(const json& obj, const char* key, const std::string
 
 Object* SceneManager::readObject(Batch& b, const json& obj, Object* parent, const std::string& file,
                                  const std::string& where, int depth) {
-  const std::string place = placeOf(file, where);
-  auto error = [&b](std::string line) { b.error(std::move(line)); };
+  // The place is spelled out only for an error: copies made during play should cost little.
+  auto place = [&] { return placeOf(file, where); };
+  auto bad = [&](const std::string& what) { b.error(place() + ", " + what); };
   if (depth > kMaxDepth) {
-    b.error(place + ": nesting too deep (a template that contains itself?)");
+    b.error(place() + ": nesting too deep (a template that contains itself?)");
     return nullptr;
   }
   if (!obj.is_object()) {
-    b.error(place + ": expected an object");
+    b.error(place() + ": expected an object");
     return nullptr;
   }
   const json* tmpl = member(obj, "template");
   const bool placement = tmpl != nullptr;
   for (auto& [key, v] : obj.items())
-    if (!knownKey(key, placement)) b.error(place + ": unknown key '" + key + "'");
+    if (!knownKey(key, placement)) b.error(place() + ": unknown key '" + key + "'");
 
   std::string name = placement && tmpl->is_string() ? tmpl->get<std::string>() : "Object";
   if (const json* n = member(obj, "name")) {
     if (n->is_string())
       name = n->get<std::string>();
     else
-      b.error(place + ", field 'name': expected a string");
+      bad("field 'name': expected a string");
   }
   World& w = engine_.world();
   Object* o = nullptr;
-  if (placement && !tmpl->is_string()) b.error(place + ", field 'template': expected a name");
+  if (placement && !tmpl->is_string()) bad("field 'template': expected a name");
   else if (placement) o = copyTemplate(b, tmpl->get<std::string>(), parent, file, where, depth + 1);
   const bool copied = o != nullptr;
   if (o) {
@@ -276,49 +277,49 @@ Object* SceneManager::readObject(Batch& b, const json& obj, Object* parent, cons
     if (t->is_string())
       o->setTag(t->get<std::string>());
     else
-      b.error(place + ", field 'tag': expected a string");
+      bad("field 'tag': expected a string");
   }
   if (const json* l = member(obj, "layer")) {
     int idx = l->is_number_integer() ? l->get<int>() : l->is_string() ? layerIndex(l->get<std::string>()) : -1;
     if (idx < 0 || idx > 31)
-      b.error(place + ", field 'layer': unknown layer " + l->dump());
+      bad("field 'layer': unknown layer " + l->dump());
     else
       o->setLayer(idx);
   }
   // A placement keeps the template root's own placement where it says nothing.
-  if (auto v = readVec3(obj, "position", place, error)) o->setLocalPosition(*v);
-  if (auto v = readVec3(obj, "euler", place, error)) o->setLocalEulerAngles(*v);
-  if (auto v = readVec3(obj, "scale", place, error)) o->setLocalScale(*v);
+  if (auto v = readVec3(obj, "position", bad)) o->setLocalPosition(*v);
+  if (auto v = readVec3(obj, "euler", bad)) o->setLocalEulerAngles(*v);
+  if (auto v = readVec3(obj, "scale", bad)) o->setLocalScale(*v);
 
   if (const json* m = member(obj, "materials")) {
     bool ok = m->is_object();
     for (auto it = m->begin(); ok && it != m->end(); ++it) ok = it->is_string();
     if (!ok)
-      b.error(place + ", field 'materials': expected an object of material names, {\"old\": \"new\"}");
+      bad("field 'materials': expected an object of material names, {\"old\": \"new\"}");
     else if (copied)
-      b.jobs.push_back({{}, o->id(), m, true, {}, place + ", field 'materials'"});
+      b.jobs.push_back({{}, o->id(), m, true, {}, place() + ", field 'materials'"});
   }
   if (const json* comps = member(obj, "components")) {
     if (comps->is_array())
-      readComponents(b, *comps, *o, place);
+      readComponents(b, *comps, *o, place());
     else
-      b.error(place + ", field 'components': expected an array");
+      bad("field 'components': expected an array");
   }
   if (const json* ch = member(obj, "children")) {
     if (!ch->is_array()) {
-      b.error(place + ", field 'children': expected an array");
+      bad("field 'children': expected an array");
     } else {
       for (const json& cj : *ch) readObject(b, cj, o, file, where + "/" + nameInData(cj), depth + 1);
     }
   }
   if (const json* set = member(obj, "set")) {
     if (!set->is_object())
-      b.error(place + ", field 'set': expected an object");
+      bad("field 'set': expected an object");
     else if (copied)
-      readSet(b, *set, *o, place);
+      readSet(b, *set, *o, place());
   }
-  if (auto v = readBool(obj, "interpolate", place, error)) o->setInterpolated(*v);
-  if (auto v = readBool(obj, "active", place, error); v && *v != o->activeSelf()) o->setActive(*v);
+  if (auto v = readBool(obj, "interpolate", bad)) o->setInterpolated(*v);
+  if (auto v = readBool(obj, "active", bad); v && *v != o->activeSelf()) o->setActive(*v);
   return o;
 }
 
@@ -338,7 +339,7 @@ void SceneManager::readComponents(Batch& b, const json& list, Object& o, const s
       continue;
     }
     Component* c = engine_.world().createComponent(o, *t);
-    if (auto on = readBool(cj, "enabled", cplace, [&b](std::string l) { b.error(std::move(l)); }))
+    if (auto on = readBool(cj, "enabled", [&](const std::string& what) { b.error(cplace + ", " + what); }))
       engine_.world().setEnabled(*c, *on);
     if (const json* fields = member(cj, "fields")) {
       if (fields->is_object())
