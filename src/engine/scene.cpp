@@ -163,7 +163,7 @@ struct SceneManager::Batch {
   void error(std::string line) {
     if (std::find(errors.begin(), errors.end(), line) != errors.end()) return;  // a copy placed twice
     if (errors.size() >= kMaxErrors) {
-      overflow = true;
+      overflow = stopped = true;
       return;
     }
     errors.push_back(std::move(line));
@@ -179,7 +179,8 @@ struct SceneManager::Batch {
   std::vector<Job> jobs;
   std::vector<ObjectId> created;
   std::vector<std::string> errors;
-  bool overflow = false;
+  bool overflow = false;  // more errors than are reported
+  bool stopped = false;   // nothing more is read
 };
 
 const json& SceneManager::templateJson(std::string_view name) {
@@ -240,8 +241,11 @@ Object* SceneManager::readObject(Batch& b, const json& obj, Object* parent, cons
   // The place is spelled out only for an error: copies made during play should cost little.
   auto place = [&] { return placeOf(file, where); };
   auto bad = [&](const std::string& what) { b.error(place() + ", " + what); };
+  if (b.stopped) return nullptr;
   if (depth > kMaxDepth) {
+    // Stop the whole batch: a template that places itself twice would go on doubling.
     b.error(place() + ": nesting too deep (a template that contains itself?)");
+    b.stopped = true;
     return nullptr;
   }
   if (!obj.is_object()) {

@@ -224,6 +224,9 @@ TEST_F(DataTest, BrokenVariantsAreErrorsNamingTheirFile) {
       {"v7", R"({"base": "tank", "set": {"turret": {"Paint": {"colour": 1}}}})",
        "v7.json: object 'v7', set 'turret', component 'Paint', field 'colour': no such field"},
       {"v8", R"({"root": {"name": "v8"}, "base2": 1})", "v8.json: unknown key 'base2'"},
+      // Placed twice in itself: one error, not a doubling at every level.
+      {"v9", R"({"root": {"name": "v9", "children": [{"template": "v9"}, {"template": "v9"}]}})",
+       "v9.json: object 'v9"},
   };
   data_.write("templates/tank.json", R"({"root": {"name": "tank", "components": [{"type": "Paint", "fields": {"material": "green"}}],
     "children": [{"name": "turret", "components": [{"type": "Paint"}]}]}})");
