@@ -401,8 +401,9 @@ Object* SceneManager::copyTemplate(Batch& b, std::string_view name, Object* pare
 }
 
 namespace {
-// Replaces the `material` field of every component in the copy by its entry in `renames`; returns
-// the names that were found.
+// Replaces the `material` field of every component in the copy by its entry in `renames`, noting
+// the names it found. It runs before the fields of what the placement adds are applied, so only
+// what the template brought is renamed.
 void renameMaterials(Object& o, const json& renames, std::vector<std::string>& used) {
   for (size_t i = 0; i < o.components().size(); ++i) {
     Component& c = *o.components()[i];
