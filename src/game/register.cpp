@@ -6,6 +6,7 @@
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
+#include "game/scripted/register.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/LevelButtonClicker.h"
@@ -131,4 +132,5 @@ static void registerPlayerTypes(TypeRegistry& r) {
 void registerGameTypes(TypeRegistry& r) {
   registerStateTypes(r);
   registerPlayerTypes(r);
+  registerScriptedTypes(r);
 }
