@@ -495,16 +495,17 @@ void SceneManager::loadNow(const std::string& name) {
   json j = readJson(p);
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     throw LoadError(p.string() + ": a scene must be an object with an \"objects\" array");
-  Batch b(p.string());
+  const std::string file = p.string();
+  Batch b(file);
   for (auto& [key, v] : j.items())
-    if (key != "objects") b.error(p.string() + ": unknown key '" + key + "'");
+    if (key != "objects") b.error(file + ": unknown key '" + key + "'");
   World& w = engine_.world();
   std::vector<ObjectId> oldRoots = w.roots();
   std::vector<ObjectId> newRoots;
   w.setHideNew(true);
   try {
     for (const json& oj : j["objects"])
-      if (Object* o = readObject(b, oj, nullptr, p.string(), nameInData(oj), 0)) newRoots.push_back(o->id());
+      if (Object* o = readObject(b, oj, nullptr, file, nameInData(oj), 0)) newRoots.push_back(o->id());
     applyJobs(b, newRoots);
   } catch (...) {
     w.setHideNew(false);
