@@ -6,6 +6,7 @@
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
+#include "game/player/register_touch_driver.h"
 #include "game/scripted/register.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -13,6 +14,7 @@
 #include "game/state/LoadMainMenu.h"
 #include "game/state/LoadScene.h"
 #include "game/state/level_lock_unlock.h"
+#include "game/ui/register_hud.h"
 #include "platform/types.h"
 
 using namespace sf;
@@ -132,5 +134,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
 void registerGameTypes(TypeRegistry& r) {
   registerStateTypes(r);
   registerPlayerTypes(r);
+  registerTouchDriverTypes(r);
+  registerHudTypes(r);
   registerScriptedTypes(r);
 }

@@ -1,0 +1,127 @@
+#include "game/ui/RadarSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/gui.h"
+
+using namespace sf;
+
+namespace {
+constexpr const char* kAlignments[] = {"None", "LeftTop", "RightTop", "LeftBot", "RightBot", "MiddleTop", "MiddleBot"};
+constexpr int kAlignmentCount = int(std::size(kAlignments));
+}  // namespace
+
+void Codec<AlignmentRadar>::read(AlignmentRadar& v, const Json& j, const CodecContext&) {
+  if (j.is_number_integer()) {
+    int i = j.get<int>();
+    if (i < 0 || i >= kAlignmentCount) throw CodecError("radar alignment index out of range: " + j.dump());
+    v = AlignmentRadar(i);
+    return;
+  }
+  if (!j.is_string()) detail::codecFail("a radar alignment", j);
+  for (int i = 0; i < kAlignmentCount; ++i)
+    if (j.get<std::string>() == kAlignments[i]) {
+      v = AlignmentRadar(i);
+      return;
+    }
+  throw CodecError("unknown radar alignment '" + j.get<std::string>() +
+                   "' (one of None, LeftTop, RightTop, LeftBot, RightBot, MiddleTop, MiddleBot)");
+}
+
+void Codec<AlignmentRadar>::write(AlignmentRadar v, Json& j, const CodecContext&) {
+  int i = int(v);
+  if (i >= 0 && i < kAlignmentCount) j = kAlignments[i];
+  else j = i;
+}
+
+void RadarSystem::onCreate() {
+  designSize_ = Size;
+  designOffset_ = PositionOffset;
+  if (!Player) Player = &object();
+  if (Scale <= 0) Scale = 1;
+  layout(gui::screenWidth(), gui::screenHeight());
+}
+
+void RadarSystem::layout(int W, int H) {
+  laidOutW_ = W;
+  laidOutH_ = H;
+  // Whole steps of 800 pixels, so the square keeps its size up to 1599 wide. A screen narrower
+  // than 800 keeps it too rather than losing the radar. The blips and the centre image grow by
+  // the same step, so a larger radar looks the same, only with more room around the player.
+  zoom = float(std::max(1, W / 800));
+  if (!Navtexture.empty() && Navtexture[0]) {
+    ringGUIWidth = float(Navtexture[0]->width) * zoom;
+    ringGUIHeight = float(Navtexture[0]->height) * zoom;
+  }
+  Size = designSize_ * zoom;
+  PositionOffset = {designOffset_.x * float(W) / 800.0f, designOffset_.y * float(H) / 480.0f};
+
+  const float w = float(W), h = float(H), halfW = float(W / 2);
+  Vec2 p;
+  switch (PositionAlignment) {
+    case AlignmentRadar::None: p = PositionOffset; break;
+    case AlignmentRadar::LeftTop: p = Vec2(0, 0) + PositionOffset; break;
+    case AlignmentRadar::RightTop: p = Vec2(w - Size, 0) + PositionOffset; break;
+    case AlignmentRadar::LeftBot: p = Vec2(0, h - Size) + PositionOffset; break;
+    case AlignmentRadar::RightBot: p = Vec2(w - Size, h - Size) + PositionOffset; break;
+    case AlignmentRadar::MiddleTop: p = Vec2(halfW - Size / 2, Size) + PositionOffset; break;
+    case AlignmentRadar::MiddleBot: p = Vec2(halfW - Size / 2, h - Size) + PositionOffset; break;
+    default: p = inposition; break;
+  }
+  // p is already in screen pixels (the screen size and the scaled offset went into it); scaling it
+  // again by the screen's ratio to 800 x 480 would push a right or bottom radar off the screen.
+  inposition = p;
+}
+
+Vec2 RadarSystem::ConvertToNavPosition(Vec3 pos) const {
+  Object* player = Player.get();
+  if (!player) return {0, 0};
+  Vec3 q = player->position();
+  const float half = Size * Scale * 0.5f;
+  return {inposition.x + ((pos.x - q.x) + half) / Scale, inposition.y + (half - (pos.z - q.z)) / Scale};
+}
+
+void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) const {
+  Object* player = Player.get();
+  if (!player || Navtexture.empty() || !Navtexture[0]) return;
+  const Vec3 q = player->position();
+  const Vec2 c = inposition + Vec2(Size / 2, Size / 2);
+  const float s = Scale < 1 ? 2 : Scale;
+  const float w = ringGUIWidth / s, h = ringGUIHeight / s;
+  for (Object* o : enemyLists) {
+    if (!o) continue;
+    Vec3 pos = o->position();
+    if (distance(q, pos) > Distance * Scale) continue;
+    Vec2 b = ConvertToNavPosition(pos);
+    // Blips that would cross the rim of the round radar are left out.
+    if (glm::length(b - c) + ringGUIWidth / 2 >= Size / 2) continue;
+    gui::drawTexture({b.x - w / 2, b.y - h / 2, w, h}, Navtexture[0]);
+  }
+}
+
+void RadarSystem::onGuiPass() {
+  if (!Show) return;
+  // A window resized or turned full screen gets the layout this size would have had from the start.
+  if (gui::screenWidth() != laidOutW_ || gui::screenHeight() != laidOutH_)
+    layout(gui::screenWidth(), gui::screenHeight());
+  const GuiMatrix savedMatrix = gui::matrix();
+  const Color savedColor = gui::color();
+  const Vec2 c = inposition + Vec2(Size / 2, Size / 2);
+  Object* player = Player.get();
+  const float yaw = player ? player->eulerAngles().y : 0.0f;
+
+  gui::setColor(Color(ColorMult.r, ColorMult.g, ColorMult.b, Alpha));
+  if (MapRotation) gui::rotateAroundPivot(-yaw, c);
+  for (const std::string& tag : EnemyTag) DrawNav(findAllWithTag(tag));
+  if (NavBG) gui::drawTexture({inposition.x, inposition.y, Size, Size}, NavBG);
+  gui::rotateAroundPivot(yaw, c);
+  if (NavCompass) {
+    const float w = float(NavCompass->width) * zoom, h = float(NavCompass->height) * zoom;
+    gui::drawTexture({c.x - w / 2, c.y - h / 2, w, h}, NavCompass);
+  }
+  // Whatever draws after the radar in this pass starts upright and untinted.
+  gui::setMatrix(savedMatrix);
+  gui::setColor(savedColor);
+}
