@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -56,8 +58,9 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   auto bad = [](const std::string& why) { return CliResult{2, "skyfang: " + why + "\n" + kUsage}; };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
+    // A following flag is not a value: "--mission --seconds 5" lacks the mission number.
     auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0) return false;
       out = argv[++i];
       return true;
     };
@@ -116,6 +119,36 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
       o.dataDir = v;
     }
   }
+  return {};
+}
+
+std::string resolveSceneName(const std::string& asked, const std::vector<std::string>& buildList,
+                             const std::filesystem::path& scenesDir, std::string& error) {
+  namespace fs = std::filesystem;
+  if (std::find(buildList.begin(), buildList.end(), asked) != buildList.end()) return asked;
+  uint64_t index = 0;
+  if (parseU64(asked, index)) {
+    if (index < buildList.size()) return buildList[size_t(index)];
+    error = "scene build index " + asked + " is not in the build list, which has " + std::to_string(buildList.size()) + " scenes";
+    return {};
+  }
+  std::error_code ec;
+  if (asked.find('/') == std::string::npos && fs::is_regular_file(scenesDir / (asked + ".json"), ec)) return asked;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(scenesDir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".json" && it->is_regular_file(ec)) names.push_back(it->path().stem().string());
+  std::sort(names.begin(), names.end());
+  auto lower = [](std::string t) {
+    for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::vector<std::string> matches;
+  for (const std::string& n : names)
+    if (lower(n) == lower(asked)) matches.push_back(n);
+  if (matches.size() == 1) return matches[0];
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + ("'" + n + "'");
+  error = "no scene '" + asked + "' in " + scenesDir.string() + "; the scenes are " + (list.empty() ? "(none)" : list);
   return {};
 }
 

@@ -1,7 +1,9 @@
 // Command-line parsing, separate from main so tests can drive it.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 
@@ -14,5 +16,11 @@ struct CliResult {
 
 CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o);
 extern const char* const kUsage;
+
+/// The scene a --scene value names: a build-list name, a build index, a scene file's name, or a
+/// scene file's name in other letter case when only one matches. Empty, with the reason (which
+/// lists the scenes) in `error`, when it names none.
+std::string resolveSceneName(const std::string& asked, const std::vector<std::string>& buildList,
+                             const std::filesystem::path& scenesDir, std::string& error);
 
 }  // namespace sf

@@ -71,6 +71,14 @@ struct FrameTimes {
 };
 
 int run(const AppOptions& o, const char* argv0, std::chrono::steady_clock::time_point launched) {
+  // Everything that can refuse the run is checked before a window opens.
+  if (!o.prefs.empty()) {
+    // A path the user named is never moved aside: a folder or a foreign file is refused.
+    if (std::string why = Prefs::checkNamedFile(o.prefs); !why.empty()) {
+      std::fprintf(stderr, "skyfang: --prefs %s %s\n", o.prefs.c_str(), why.c_str());
+      return 2;
+    }
+  }
   EngineConfig cfg;
   cfg.dataDir = findDataDir(o, argv0);
   cfg.prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
@@ -79,24 +87,29 @@ int run(const AppOptions& o, const char* argv0, std::chrono::steady_clock::time_
   cfg.headless = o.headless;
   Engine e(cfg);
 
-  registerCoreCommands();
+  registerScriptCommands();
+  std::unique_ptr<ScriptRunner> script;
+  std::string first;
+  try {
+    if (!o.script.empty()) script = ScriptRunner::fromFile(o.script);
+    e.loadBuildList();
+    std::string error;
+    first = resolveSceneName(o.scene ? *o.scene : (o.mission ? std::string("Loading") : std::string("0")),
+                             e.scenes().buildList(), cfg.dataDir / "scenes", error);
+    if (first.empty()) throw LoadError(error);
+  } catch (const std::runtime_error& err) {  // ScriptError, LoadError
+    std::fprintf(stderr, "skyfang: %s\n", err.what());
+    return 3;
+  }
+
   wirePhysics(e, o);
   wireVideo(e, o);
   wireInputAudio(e, o);
   wireGame(e, o);
 
   // Script lines run after the input modules have rolled their state over for the frame.
-  if (!o.script.empty()) {
-    try {
-      e.addModule(ScriptRunner::fromFile(o.script));
-    } catch (const ScriptError& err) {
-      std::fprintf(stderr, "skyfang: %s\n", err.what());
-      return 3;
-    }
-  }
+  if (script) e.addModule(std::move(script));
   try {
-    e.loadBuildList();
-    std::string first = o.scene ? *o.scene : (o.mission ? std::string("Loading") : std::string("0"));
     e.loadFirstScene(first);
   } catch (const LoadError& err) {
     for (const std::string& line : err.lines()) std::fprintf(stderr, "skyfang: %s\n", line.c_str());

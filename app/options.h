@@ -34,6 +34,9 @@ struct AppOptions {
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };
 
+// The scenario commands of every area (app/wire_commands.cpp).
+void registerScriptCommands();
+
 // Each area wires its modules into the engine here (app/wire_*.cpp); called in this order
 // before the first scene loads.
 void wirePhysics(Engine& e, const AppOptions& o);

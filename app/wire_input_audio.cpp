@@ -21,7 +21,6 @@ namespace sf {
 
 void wireInputAudio(Engine& e, const AppOptions& o) {
   registerIoTypes(e.types());
-  registerIoCommands();
   registerAudioTypes(e.types());
   sounds::registerProvider();
 

@@ -32,7 +32,6 @@ bool scriptTakesScreenshots(const std::string& path) {
 
 void wireVideo(Engine& e, const AppOptions& o) {
   registerRenderTypes(e.types());
-  registerVideoCommands();
   video::setScreenSize(o.width, o.height);
   // The textures are made while the window and its GL context come up (the registries lock).
   auto content = std::async(std::launch::async, [] { content::registerBuiltinContent(); });

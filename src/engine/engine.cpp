@@ -71,6 +71,7 @@ void Engine::runSteps() {
     k.inStep = true;
     k.stepTime = k.gameTime - k.stepAccumulator;
     world_->flushStarts();
+    world_->restartMovedPoses();
     world_->callHook(kHookStep);
     for (EngineModule* m : modulePtrs_) m->stepPhysics(*this, k.stepLength);
     scheduler_->afterStep();

@@ -29,37 +29,66 @@ fs::path Prefs::defaultPath() {
   return base / "skyfang" / "prefs.json";
 }
 
+namespace {
+
+// Reads a preferences file into `out`; the reason when it is not one (empty when it is).
+std::string readPrefsFile(const fs::path& path, std::map<std::string, int32_t, std::less<>>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot be read";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return "cannot be read";
+  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return "is not a JSON object";
+  for (auto& [k, v] : j.items()) {
+    if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+        v.get<int64_t>() > std::numeric_limits<int32_t>::max())
+      return "key '" + k + "' is not a 32-bit integer";
+    out[k] = int32_t(v.get<int64_t>());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string Prefs::checkNamedFile(const fs::path& path) {
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return "cannot be read: " + ec.message();
+  if (!fs::exists(st)) return {};  // a new file: made on the first change
+  if (fs::is_directory(st)) return "is a folder, not a preferences file";
+  if (!fs::is_regular_file(st)) return "is not a regular file";
+  if (fs::file_size(path, ec) == 0 && !ec) return {};  // nothing in it to lose
+  std::map<std::string, int32_t, std::less<>> values;
+  std::string problem = readPrefsFile(path, values);
+  return problem.empty() ? problem : problem + ", so it is not a preferences file";
+}
+
 void Prefs::load() {
   std::error_code ec;
-  if (!fs::exists(path_, ec)) return;
-  std::string problem;
-  {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-      problem = "cannot be read";
-    } else {
-      std::stringstream ss;
-      ss << in.rdbuf();
-      auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-      if (j.is_discarded() || !j.is_object()) {
-        problem = "is not a JSON object";
-      } else {
-        for (auto& [k, v] : j.items()) {
-          if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-              v.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
-            problem = "key '" + k + "' is not a 32-bit integer";
-            break;
-          }
-          values_[k] = int32_t(v.get<int64_t>());
-        }
-      }
-    }
+  fs::file_status st = fs::status(path_, ec);
+  if (!fs::exists(st)) return;
+  if (!fs::is_regular_file(st)) {
+    // Never move a folder or a device aside: keep to memory and say so.
+    if (logError_)
+      logError_("preferences " + path_.string() + " is not a regular file; nothing is stored this run");
+    path_.clear();
+    return;
   }
+  std::string problem = readPrefsFile(path_, values_);
   if (problem.empty()) return;
   values_.clear();
   fs::path aside = path_;
   aside += ".corrupt";
   fs::rename(path_, aside, ec);
+  if (ec) {
+    // Writing over it would destroy what may still be saved from it: keep to memory.
+    if (logError_)
+      logError_("preferences " + path_.string() + " " + problem + "; could not move it aside to " + aside.string() +
+                " (" + ec.message() + "), starting from the defaults and storing nothing this run");
+    path_.clear();
+    return;
+  }
   if (logError_)
     logError_("preferences " + path_.string() + " " + problem + "; moved aside to " + aside.string() +
               ", starting from the defaults");

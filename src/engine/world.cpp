@@ -258,6 +258,16 @@ void World::setInterpolated(Object& o, bool on) {
   interp_.push_back(i);
 }
 
+void World::restartMovedPoses() {
+  for (Interp& i : interp_) {
+    Object* o = get(i.id);
+    if (!o || o->placementVersion_ == i.version) continue;
+    i.prevPos = i.currPos = o->localPosition_;
+    i.prevRot = i.currRot = o->localRotation_;
+    i.version = o->placementVersion_;
+  }
+}
+
 void World::recordStepPoses() {
   for (Interp& i : interp_) {
     Object* o = get(i.id);

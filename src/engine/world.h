@@ -48,6 +48,9 @@ class World {
 
   // --- drawing between physics steps ---
   void setInterpolated(Object& o, bool on);
+  /// Before each physics step's hooks: an object placed since its last step pose (by the scene,
+  /// a creation or frame hook, a teleport) starts afresh from there instead of gliding in.
+  void restartMovedPoses();
   /// After each physics step: the pose it left becomes the newest of the two.
   void recordStepPoses();
   /// Before drawing: interpolated objects take the pose `alpha` of the way from the older step pose

@@ -5,6 +5,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
+#include "game/player/RotorSound.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/player/register_touch_driver.h"
 #include "game/scripted/register.h"
@@ -71,6 +72,12 @@ static void registerStateTypes(TypeRegistry& r) {
 }
 
 static void registerPlayerTypes(TypeRegistry& r) {
+  r.add<RotorSound>("RotorSound")
+      .field("idlePitch", &RotorSound::idlePitch)
+      .field("fullPitch", &RotorSound::fullPitch)
+      .field("idleVolume", &RotorSound::idleVolume)
+      .field("fullVolume", &RotorSound::fullVolume)
+      .field("response", &RotorSound::response);
   r.add<PlayerControl>("PlayerControl")
       .field("turnSpeed", &PlayerControl::turnSpeed)
       .field("maxTurnLean", &PlayerControl::maxTurnLean)
@@ -81,6 +88,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("b_WeaponLauncher", &PlayerControl::b_WeaponLauncher)
       .field("gm_WeaponLauncher", &PlayerControl::gm_WeaponLauncher)
       .field("isButtonPressed", &PlayerControl::isButtonPressed)
+      .field("pitchTrim", &PlayerControl::pitchTrim)
       .method("GoUpBool", &PlayerControl::GoUpBool)
       .method("FireBullets", &PlayerControl::FireBullets)
       .method("FireMissle", &PlayerControl::FireMissle)
@@ -117,6 +125,7 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("SoundGun", &WeaponLauncher::SoundGun)
       .field("SoundReloading", &WeaponLauncher::SoundReloading)
       .field("SoundReloaded", &WeaponLauncher::SoundReloaded)
+      .field("SoundEmpty", &WeaponLauncher::SoundEmpty)
       .field("TargetLockOnTexture", &WeaponLauncher::TargetLockOnTexture)
       .field("TargetLockedTexture", &WeaponLauncher::TargetLockedTexture)
       .field("leaveBullet", &WeaponLauncher::leaveBullet)

@@ -30,6 +30,9 @@ bool internetReachable();
 /// moment. `subject` is kept in the record only.
 void shareText(std::string_view subject, std::string_view text);
 
+/// Shows a short line over the frame for `seconds` of real time ("Screenshot saved: ...").
+void showNotice(std::string_view text, double seconds = 3);
+
 /// Ends the application at the end of this frame.
 void quit();
 

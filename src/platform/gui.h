@@ -79,6 +79,8 @@ void drawRect(Rect r, Color c);
 void drawRoundedRect(Rect r, float radius, Color fill, Color outline);
 /// Text in `r` by `style`; '\n' breaks lines.
 void label(Rect r, std::string_view text, const GuiStyle& style = {});
+/// The same with a dark rim `width` pixels wide all round, so it reads over sand, snow and sky.
+void outlinedLabel(Rect r, std::string_view text, const GuiStyle& style, Color rim, float width = 1);
 /// Width and height the text takes in `style` (one line per '\n', no wrapping).
 Vec2 textSize(std::string_view text, const GuiStyle& style = {});
 
@@ -140,7 +142,7 @@ class UiText : public UiElement {
   float fontSize = 20;  // reference pixels
   Color color{1, 1, 1, 1};
   TextAnchor alignment = TextAnchor::MiddleCenter;
-  bool shadow = true;   // a dark copy one reference pixel down and right
+  bool shadow = true;   // a dark rim one reference pixel wide, so the text reads on any ground
   bool wordWrap = false;
   UiText() { raycastTarget = false; }
   void setText(std::string t) { text = std::move(t); }

@@ -134,7 +134,7 @@ float padAxis(PadAxis a, int pad = -1);
 // returns smoothly to level.
 //------------------------------------------------------------------------------------------------
 Vec3 acceleration();
-/// True when the reading comes from a real sensor.
+/// True when the reading comes from a real sensor, or from a script standing in for one.
 bool accelerometerPresent();
 
 }  // namespace input

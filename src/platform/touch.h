@@ -17,6 +17,17 @@
 
 namespace sf {
 
+/// How a zone is drawn at the default opacity; on-screen buttons outside the controller that
+/// should look like zones use the same colours.
+namespace zone_look {
+inline constexpr float kCornerShare = 0.22f;            // corner radius / shorter side
+inline const Color kIdleFill{0.04f, 0.06f, 0.09f, 0.38f};  // a dark backing reads on sand and snow
+inline const Color kIdleLine{1, 1, 1, 0.7f};
+inline const Color kLitFill{1, 0.86f, 0.45f, 0.62f};
+inline const Color kLitLine{1, 1, 1, 1};
+inline const Color kTextRim{0, 0, 0, 0.8f};
+}  // namespace zone_look
+
 struct TouchZone {
   // --- settings (scene data) ---
   std::string name;
@@ -25,6 +36,8 @@ struct TouchZone {
   Texture icon;        // optional
   std::vector<Key> keys;
   std::vector<PadButton> buttons;
+  /// Drawn faded, set by the game (an empty weapon); the zone still works.
+  bool dimmed = false;
 
   // --- state, valid after the controller's update() ---
   /// Held now by a finger (or a bound key or button).

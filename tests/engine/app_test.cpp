@@ -36,6 +36,7 @@ TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {
   } cases[] = {
       {{"--fly"}, "unknown flag '--fly'"},
       {{"--frames"}, "flag --frames needs a value"},
+      {{"--mission", "--seconds", "5"}, "flag --mission needs a value"},
       {{"--frames", "ten"}, "--frames must be a positive whole number, got 'ten'"},
       {{"--mission", "31"}, "--mission must be a mission number 1..30"},
       {{"--dt", "-1"}, "--dt must be a frame time"},
@@ -84,6 +85,83 @@ TEST(Executable, HelpVersionAndExitCodes) {
   r = runGame({"--headless", "--frames", "1", "--script", (dir.path() / "bad.script").string()}, dir);
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("bad.script:1: unknown command 'jump'"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, SceneNamesResolveExactlyByIndexOrInOtherCaseWhenUnique) {
+  test::TempDir dir;
+  for (const char* f : {"Demo", "UIDemo", "main menu", "Sea", "SEA"}) dir.write(std::string("scenes/") + f + ".json", "{}");
+  const std::vector<std::string> build{"startup", "Loading", "main menu"};
+  struct Case {
+    const char* asked;
+    const char* scene;   // empty: refused
+    const char* reason;  // in the error
+  } cases[] = {
+      {"main menu", "main menu", ""},
+      {"2", "main menu", ""},
+      {"UIDemo", "UIDemo", ""},
+      {"demo", "Demo", ""},
+      {"MAIN MENU", "main menu", ""},
+      {"sea", "", "no scene 'sea'"},  // two files differ only in case: no guess
+      {"Nope", "", "the scenes are 'Demo', 'SEA', 'Sea', 'UIDemo', 'main menu'"},
+      {"7", "", "build index 7 is not in the build list"},
+      {"../Demo", "", "no scene '../Demo'"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(resolveSceneName(c.asked, build, dir.path() / "scenes", error), c.scene) << c.asked;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.asked << ": " << error;
+  }
+}
+
+TEST(Executable, NamedPrefsPathsThatAreNotPreferencesAreRefusedAndLeftAlone) {
+  test::TempDir dir;
+  dir.write("folder/keep.txt", "mine");
+  dir.write("notes.txt", "my notes");
+  struct Case {
+    std::string path;
+    const char* expect;
+  } cases[] = {
+      {(dir.path() / "folder").string(), "is a folder"},
+      {(dir.path() / "notes.txt").string(), "is not a preferences file"},
+      {"/", "is a folder"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runGame({"--headless", "--frames", "1", "--prefs", c.path}, dir);
+    EXPECT_EQ(r.code, 2) << c.path;
+    EXPECT_EQ(r.err.rfind("skyfang: --prefs " + c.path + " ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("moved aside"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(slurp(dir.path() / "folder/keep.txt"), "mine");
+  EXPECT_EQ(slurp(dir.path() / "notes.txt"), "my notes");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "folder.corrupt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "notes.txt.corrupt"));
+  // A real preferences file, or a new one, is taken.
+  dir.write("mine.json", R"({"Sound": 0})");
+  EXPECT_EQ(runGame({"--headless", "--frames", "1", "--prefs", (dir.path() / "mine.json").string()}, dir).code, 0);
+  EXPECT_EQ(runGame({"--headless", "--frames", "1", "--prefs", (dir.path() / "new.json").string()}, dir).code, 0);
+}
+
+TEST(Executable, BadSceneDataOrScriptIsRefusedBeforeAWindowOpens) {
+  // With a video driver that does not exist, opening a window would log a video error first.
+  test::TempDir dir;
+  setenv("SDL_VIDEODRIVER", "none-such", 1);
+  struct Case {
+    std::vector<std::string> args;
+    const char* expect;
+  } cases[] = {
+      {{"--scene", "Nope"}, "no scene 'Nope'"},
+      {{"--data", "/nonexistent"}, "/nonexistent/build.json"},
+      {{"--script", "/nonexistent"}, "/nonexistent: cannot be read"},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.end(), {"--frames", "1", "--prefs", (dir.path() / "p.json").string()});
+    RunResult r = runGame(c.args, dir);
+    EXPECT_EQ(r.code, 3) << c.expect;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("video"), std::string::npos) << r.err;
+  }
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(Executable, StartupPassesToTheMainMenuAndRunsRepeatExactly) {

@@ -294,6 +294,10 @@ TEST_F(Interpolation, ObjectsAreDrawnBetweenTheirLastTwoStepPoses) {
   findObject("m")->setPosition({10, 0, 0});  // moved outside the steps: no gliding back
   frames(1, 0.001);
   EXPECT_NEAR(sampler->drawn, 10, 1e-4);
+  findObject("m")->setPosition({20, 0, 0});  // moved again, and a step follows in the same frame
+  frames(1, 0.03);
+  EXPECT_GE(sampler->drawn, 20) << "from where it was put, not from the older step pose";
+  EXPECT_LT(sampler->drawn, 21);
 }
 
 }  // namespace

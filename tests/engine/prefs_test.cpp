@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "engine/prefs.h"
 #include "support/fixture.h"
 
@@ -71,6 +73,56 @@ TEST(Prefs, ACorruptFileIsMovedAsideWithOneLineAndDefaultsApply) {
     Prefs again(path, nullptr);
     EXPECT_EQ(again.getInt("Sound", 1), 0);
   }
+}
+
+TEST(Prefs, APathThatIsNoFileIsNeverMovedAside) {
+  test::TempDir dir;
+  dir.write("folder/keep.txt", "mine");
+  std::vector<std::string> lines;
+  Prefs p(dir.path() / "folder", [&](const std::string& s) { lines.push_back(s); });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("is not a regular file"), std::string::npos) << lines[0];
+  p.setInt("Sound", 0);  // kept in memory
+  EXPECT_EQ(p.getInt("Sound", 1), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "folder.corrupt"));
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST(Prefs, CheckingANamedPath) {
+  test::TempDir dir;
+  dir.write("good.json", R"({"MaxLevel": 4})");
+  dir.write("empty.json", "");
+  dir.write("notes.txt", "shopping list");
+  dir.write("wide.json", R"({"MaxLevel": 1e3})");
+  struct Case {
+    const char* name;
+    const char* problem;  // empty: usable
+  } cases[] = {{"good.json", ""}, {"empty.json", ""}, {"absent.json", ""}, {"notes.txt", "not a preferences file"},
+               {"wide.json", "not a 32-bit integer"}, {".", "is a folder"}};
+  for (const Case& c : cases) {
+    std::string why = Prefs::checkNamedFile(dir.path() / c.name);
+    if (*c.problem) EXPECT_NE(why.find(c.problem), std::string::npos) << c.name << ": " << why;
+    else EXPECT_EQ(why, "") << c.name;
+  }
+  EXPECT_NE(Prefs::checkNamedFile("/dev/null").find("not a regular file"), std::string::npos);
+}
+
+TEST(Prefs, AFileThatCannotBeMovedAsideIsNotSaidToBe) {
+  test::TempDir dir;
+  dir.write("prefs.json", "{broken");
+  dir.write("prefs.json.corrupt/older", "x");  // a folder in the way: the rename fails
+  std::vector<std::string> lines;
+  Prefs p(dir.path() / "prefs.json", [&](const std::string& s) { lines.push_back(s); });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("could not move it aside"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("moved aside"), std::string::npos) << lines[0];
+  EXPECT_EQ(p.getInt("Sound", 1), 1);
+  p.setInt("Sound", 0);  // kept in memory: the file that could not be moved is not written over
+  EXPECT_EQ(p.getInt("Sound", 1), 0);
+  std::ifstream in(dir.path() / "prefs.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "{broken");
 }
 
 }  // namespace

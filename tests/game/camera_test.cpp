@@ -57,4 +57,33 @@ TEST_F(ChaseCamera, ZeroOffsetMovesOntoTheTargetAndAMissingTargetStopsIt) {
   EXPECT_EQ(cam.object().position(), Vec3(1, 2, 3));
 }
 
+TEST_F(ChaseCamera, AMissionStartsWithTheCameraAtTheFollowPointLookingAhead) {
+  data_.write("scenes/B.json", R"({"objects": [{"name": "Player", "position": [5, 60, 7], "euler": [0, 90, 0]},
+    {"name": "Main Camera", "position": [0, 0, 0], "components": [{"type": "CameraSmoothFollow",
+       "fields": {"Target": "@Player", "Offset": [10, 0.5, 10]}}]}]})");
+  registerGameTypes(start().types());
+  engine_->loadFirstScene("B");
+  Object* cam = findObject("Main Camera");
+  // Facing +X: 10 behind is x = -5, 5 above is y = 65; it looks at the point 10 ahead.
+  EXPECT_NEAR(gap(cam->position(), Vec3(-5, 65, 7)), 0, 1e-3) << "before the first frame is drawn";
+  EXPECT_NEAR(gap(cam->forward(), normalize(Vec3(15, 60, 7) - Vec3(-5, 65, 7))), 0, 1e-3);
+}
+
+TEST_F(ChaseCamera, FlyingBackwardKeepsTheFollowDistance) {
+  auto& cam = boot({10, 0.5f, 10}, {0, 55, -10});  // at the follow point, 11.2 from the target
+  Object* heli = findObject("Player");
+  const float keep = std::sqrt(10.0f * 10 + 5 * 5);
+  for (int i = 0; i < 250; ++i) {  // 5 s backward at 20 units a second
+    heli->setPosition(heli->position() - Vec3(0, 0, 20 * 0.02f));
+    frames(1, 0.02);
+    ASSERT_GE(gap(cam.object().position(), heli->position()), keep - 1e-3f) << "step " << i;
+  }
+  // Forward again: the camera lags behind as before, farther than the follow distance.
+  for (int i = 0; i < 50; ++i) {
+    heli->setPosition(heli->position() + Vec3(0, 0, 20 * 0.02f));
+    frames(1, 0.02);
+  }
+  EXPECT_GT(gap(cam.object().position(), heli->position()), keep + 1);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The player helicopter: tilt steering, altitude limits, thrust, and the launchers' rules.
+#include "backends/openal/audio_module.h"
 #include "engine/io/input_module.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
+#include "game/player/RotorSound.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -23,10 +25,11 @@ const char* kScene = R"({"objects": [
     {"type": "Rigidbody", "fields": {"mass": 1, "useGravity": false, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true}},
     {"type": "BoxCollider", "fields": {"size": [2, 2, 4]}},
     {"type": "PlayerControl", "fields": {"gm_WeaponLauncher": "@Player/weapon/GuideMissile"}},
-    {"type": "Indicator"}],
+    {"type": "Indicator"}, {"type": "AudioSource"}, {"type": "RotorSound"}],
    "children": [{"name": "weapon", "children": [
      {"name": "Bullet", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
-        "Shell": "shell", "ShellOuter": ["@Player/weapon/Bullet/L", "@Player/weapon/Bullet/R"], "InfinityAmmo": true, "FireRate": 0.1}}],
+        "Shell": "shell", "ShellOuter": ["@Player/weapon/Bullet/L", "@Player/weapon/Bullet/R"], "InfinityAmmo": true, "FireRate": 0.1,
+        "SoundEmpty": "dry_click"}}],
       "children": [{"name": "L", "position": [-0.5, 0, 0]}, {"name": "R", "position": [0.5, 0, 0]}]},
      {"name": "Missile", "position": [0, -1, 3], "components": [{"type": "WeaponLauncher", "fields": {
         "Shell": "shell", "ShellOuter": ["@Player/weapon/Missile/L", "@Player/weapon/Missile/R"], "Ammo": 3, "AmmoMax": 3, "ReloadTime": 1, "FireRate": 0.05}}],
@@ -38,6 +41,8 @@ const char* kScene = R"({"objects": [
      "mBullets": "@GameController/g", "mMissile": "@GameController/r", "mGuildMissle": "@GameController/m"}}],
    "children": [{"name": "g", "components": [{"type": "UiText"}]}, {"name": "r", "components": [{"type": "UiText"}]},
                 {"name": "m", "components": [{"type": "UiText"}]}]},
+  {"name": "_Touch Controller", "components": [{"type": "TouchController", "fields": {"bindings": "", "zones": [
+     {"name": "forward"}, {"name": "backward"}, {"name": "gun"}, {"name": "rockets"}, {"name": "guided missile"}]}}]},
   {"name": "Wall", "position": [0, 0, 150], "components": [{"type": "BoxCollider", "fields": {"size": [2000, 400, 2]}}]}
 ]})";
 
@@ -90,6 +95,48 @@ TEST_F(Helicopter, CalibratedTiltTurnsLeansAndPitches) {
   EXPECT_LT(e.x, 90);
 }
 
+TEST_F(Helicopter, KeyboardPitchStaysWhereItIsLeftUntilLevelledAndATiltDeviceSpringsBack) {
+  struct Case {
+    bool trim, device;
+    bool holds;  // the nose stays down once the input is let go
+  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+  const float keyTilt = std::sin(9 * kDegToRad);  // the emulated device's tilt for a held key
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("trim ") + (c.trim ? "on" : "off") + (c.device ? ", tilt device" : ", keyboard"));
+    engine_.reset();  // one engine at a time
+    boot();
+    player->pitchTrim = c.trim;
+    if (!c.device) input()->setScriptedTilt(std::nullopt);
+    auto noseDown = [&](bool on) {
+      if (c.device) input()->setScriptedTilt(Vec3(0, on ? keyTilt : 0, -1));
+      else input()->keyEvent(Key::Up, on);
+    };
+    noseDown(true);
+    frames(60, 0.02);
+    float held = std::remainder(findObject("Player")->eulerAngles().x, 360.0f);
+    EXPECT_GT(held, 3) << "nose down while Up is held";
+    noseDown(false);
+    frames(150, 0.02);
+    float after = std::remainder(findObject("Player")->eulerAngles().x, 360.0f);
+    if (c.holds) {  // the device eases back to level, so the nose goes on a little further
+      EXPECT_GE(after, held - 0.01f);
+      EXPECT_LT(after, held + 2);
+    } else {
+      EXPECT_LT(std::abs(after), 0.25f * held);
+    }
+    if (!c.holds) continue;
+    InputEvent level;  // the level key, pressed as a window would report it
+    level.kind = InputEvent::KeyEvent;
+    level.key = Key::L;
+    level.down = true;
+    input()->queue(level);
+    frames(1, 0.02);
+    input()->keyEvent(Key::L, false);
+    frames(100, 0.02);
+    EXPECT_NEAR(std::remainder(findObject("Player")->eulerAngles().x, 360.0f), 0, 0.1f);
+  }
+}
+
 TEST_F(Helicopter, AltitudeStaysWithin40And110) {
   boot();
   Object* p = findObject("Player");
@@ -124,6 +171,26 @@ TEST_F(Helicopter, ForwardThrustAndHalfStrengthBackward) {
   EXPECT_LE(glm::length(body->velocity()), quantum * 0.51f) << "no thrust once released";
 }
 
+TEST_F(Helicopter, TheRotorRisesWithThrustAndEasesBack) {
+  boot();
+  auto* rotor = findObject("Player")->getComponent<RotorSound>();
+  auto* loop = findObject("Player")->getComponent<AudioSource>();
+  frames(30);
+  EXPECT_NEAR(loop->pitch, rotor->idlePitch, 1e-4) << "idle with no thrust";
+  EXPECT_NEAR(loop->volume, rotor->idleVolume, 1e-4);
+  player->ForwardDown();
+  frames(120);  // two seconds of full thrust
+  EXPECT_NEAR(loop->pitch, rotor->fullPitch, 0.01f);
+  EXPECT_NEAR(loop->volume, rotor->fullVolume, 0.01f);
+  player->ButtonReleased();
+  player->GoUpBool(false);
+  frames(20);
+  EXPECT_LT(loop->pitch, rotor->fullPitch - 0.05f) << "eases back once let go";
+  EXPECT_GT(loop->pitch, rotor->idlePitch);
+  frames(180);
+  EXPECT_NEAR(loop->pitch, rotor->idlePitch, 0.01f);
+}
+
 TEST_F(Helicopter, GunKeepsItsIntervalAndSpendsOneCountPerLaunchPoint) {
   boot(1);
   ASSERT_EQ(GlobalGameState::c_bulletCount, 1500);
@@ -143,6 +210,40 @@ TEST_F(Helicopter, GunKeepsItsIntervalAndSpendsOneCountPerLaunchPoint) {
   frames(30);
   EXPECT_EQ(shells(), before) << "an empty counter stops the gun";
   player->FireBullets(false);
+}
+
+TEST_F(Helicopter, AnEmptyWeaponShowsRedDimsItsZoneAndClicksDry) {
+  boot(1);
+  auto* zones = findObject("_Touch Controller")->getComponent<TouchController>();
+  auto* gunText = findObject("GameController/g")->getComponent<UiText>();
+  const Color normal = gunText->color;
+  auto dryClicks = [&] {
+    nlohmann::json j;
+    service<AudioModule>()->dump(j);
+    return j["oneShots"].get<int>();
+  };
+  frames(2);
+  EXPECT_FALSE(zones->getZone(GlobalGameState::ZONE_BULLET)->dimmed);
+  GlobalGameState::c_bulletCount = 0;
+  frames(1);
+  EXPECT_EQ(gunText->color, LeaveBullets::kEmptyColor);
+  EXPECT_NE(findObject("GameController/r")->getComponent<UiText>()->color, LeaveBullets::kEmptyColor);
+  EXPECT_TRUE(zones->getZone(GlobalGameState::ZONE_BULLET)->dimmed);
+  EXPECT_FALSE(zones->getZone(GlobalGameState::ZONE_MISSILE)->dimmed);
+
+  int before = dryClicks();
+  player->FireBullets(true);
+  frames(1);
+  EXPECT_EQ(dryClicks(), before + 1) << "pulling the trigger clicks at once";
+  frames(59);  // held for a second: a click every 0.3 s, not one per frame
+  EXPECT_EQ(dryClicks(), before + 4);
+  player->FireBullets(false);
+  EXPECT_EQ(shells(), 0);
+
+  GlobalGameState::c_bulletCount = 10;  // refilled: the cue goes
+  frames(1);
+  EXPECT_EQ(gunText->color, normal);
+  EXPECT_FALSE(zones->getZone(GlobalGameState::ZONE_BULLET)->dimmed);
 }
 
 TEST_F(Helicopter, RocketMagazineReloadsAndMissilesChargeTheirOwnCounter) {
@@ -221,6 +322,26 @@ TEST_F(Helicopter, ADestroyedLockOnTargetIsNoTarget) {
   player->FireGuideMissile(true);
   frames(2);
   EXPECT_EQ(GlobalGameState::c_guideMissileCount, 99) << "it still fires, without a target";
+}
+
+TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheCrosshairRay) {
+  boot();
+  frames(3);
+  EXPECT_TRUE(debug::lines().empty()) << "nothing while debug lines are off";
+  debug::setEnabled(true);
+  frames(1);
+  auto corner = [](Vec3 p) {  // of the helicopter's 2 x 2 x 4 box at (0, 60, 0)
+    return std::abs(std::abs(p.x) - 1) < 1e-3f && std::abs(std::abs(p.y - 60) - 1) < 1e-3f && std::abs(std::abs(p.z) - 2) < 1e-3f;
+  };
+  int boxEdges = 0, rays = 0;
+  for (const debug::Line& l : debug::lines()) {
+    boxEdges += corner(l.a) && corner(l.b);
+    // The crosshair ray meets the near face of the wall (z = 149) and shows green.
+    rays += std::abs(l.b.z - 149) < 0.01f && l.a.z < 0 && l.color.g == 1 && l.color.r == 0;
+  }
+  debug::setEnabled(false);
+  EXPECT_EQ(boxEdges, 12);
+  EXPECT_EQ(rays, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "content/textures.h"
+#include "engine/io/device_module.h"
 #include "render_fixture.h"
 #include "support/run_game.h"
 
@@ -222,6 +223,26 @@ TEST_F(RenderGl, OverlayDrawsPlainAndTexturedQuadsWithTheOriginTopLeft) {
 }
 
 
+TEST_F(RenderGl, AScreenshotSaysOnScreenWhetherItWasSaved) {
+  auto* device = engine_->addModule(std::make_unique<DeviceModule>(true));
+  loadScene(test::kCameraAndSky);
+  test::TempDir dir;
+  dir.write("taken", "a file where a folder should be");
+  struct Case {
+    std::string path;
+    const char* notice;
+  } cases[] = {
+      {(dir.path() / "shots/one.png").string(), "Screenshot saved: "},
+      {(dir.path() / "taken/two.png").string(), "Screenshot not saved: cannot make the folder"},
+  };
+  for (const Case& c : cases) {
+    video_->requestScreenshot(c.path);
+    frames(1);
+    EXPECT_EQ(device->notice().rfind(c.notice, 0), 0u) << device->notice();
+    EXPECT_NE(device->notice().find(c.path.substr(0, c.path.rfind('/'))), std::string::npos) << device->notice();
+  }
+}
+
 std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
@@ -249,6 +270,39 @@ TEST(HeadlessScreenshots, TwoRunsOfTheDemoGiveTheSamePicture) {
   for (int i = 0; i < w * h; i += 7) colours.insert(uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]);
   stbi_image_free(px);
   EXPECT_GT(colours.size(), 500u);
+}
+
+// Share of pure black pixels in a w x h box at the bottom left or bottom right of a picture.
+double blackShare(const unsigned char* px, int width, int height, bool right, int w = 30, int h = 15) {
+  int black = 0;
+  for (int y = height - h; y < height; ++y)
+    for (int x = right ? width - w : 0; x < (right ? width : w); ++x) {
+      const unsigned char* p = px + (size_t(y) * size_t(width) + size_t(x)) * 4;
+      black += p[0] < 20 && p[1] < 20 && p[2] < 20;
+    }
+  return double(black) / double(w * h);
+}
+
+TEST(HeadlessScreenshots, LandMissionsShowGroundInTheBottomCorners) {
+  // The chase camera looks down over the ground; the triangles right under it are cut by the near
+  // plane, and those once came out black in both bottom corners.
+  // The first mission of each land level: Desert, ArabianCity, Snow, Desert 1, Snow 1. Frame 1 is
+  // "Loading", frame 2 the mission's first.
+  for (const char* mission : {"4", "7", "10", "19", "25"}) {
+    SCOPED_TRACE(std::string("mission ") + mission);
+    test::TempDir dir;
+    dir.write("shot.script", "@1 screenshot " + (dir.path() / "shot.png").string() + "\n");
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(test::runGame({"--headless", "--mission", mission, "--frames", "2", "--script", (dir.path() / "shot.script").string(),
+                             "--data", SKYFANG_DATA_DIR, "--prefs", (dir.path() / "prefs.json").string()}),
+              0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_LT(blackShare(px, w, h, false), 0.02);
+    EXPECT_LT(blackShare(px, w, h, true), 0.02);
+    stbi_image_free(px);
+  }
 }
 
 TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMistake) {

@@ -29,7 +29,7 @@ class GameFixture : public EngineFixture {
   Engine& wire(Engine& e) {
     AppOptions o;
     o.headless = true;
-    registerCoreCommands();
+    registerScriptCommands();
     wirePhysics(e, o);
     wireVideo(e, o);
     wireInputAudio(e, o);

@@ -1,7 +1,9 @@
 // PNG output through stb_image_write, and the pictures folder lookup.
 #include "backends/sdl_gl/screenshot.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -17,8 +19,13 @@ bool writePng(const fs::path& path, const Image& im, std::string* error) {
   }
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (ec) {
+    if (error) *error = "cannot make the folder " + path.parent_path().string() + ": " + ec.message();
+    return false;
+  }
+  errno = 0;
   if (!stbi_write_png(path.c_str(), im.width, im.height, 4, im.rgba.data(), im.width * 4)) {
-    if (error) *error = "cannot write the file";
+    if (error) *error = std::string("cannot write the file") + (errno ? std::string(": ") + std::strerror(errno) : "");
     return false;
   }
   return true;

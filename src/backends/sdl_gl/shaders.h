@@ -28,7 +28,7 @@ uniform int uPointCount;
 uniform vec4 uPointPos[8];    // xyz, range
 uniform vec4 uPointColor[8];  // rgb times intensity
 #ifdef PLAIN
-noperspective out vec4 vColor;  // the whole colour: with no texture, mul + add is linear
+out vec4 vColor;  // the whole colour: with no texture, mul + add is linear
 #else
 out vec2 vUV;
 out vec4 vMul;  // what the texture is multiplied by (fog folded in), alpha
@@ -89,10 +89,11 @@ void main() {
 
 // For surfaces without a texture. A software rasteriser runs both sides of a branch, so a
 // texture read skipped by a uniform would still be paid for: this is its own program, with one
-// colour to interpolate, without perspective (Gouraud shading over small triangles looks the
-// same, and the rasteriser skips a divide per pixel).
+// colour to interpolate. Perspective-correct: Mesa's software clipper gave black to the
+// window-space (noperspective) colours of triangles cut by the near plane, so the ground right
+// under the chase camera showed black wedges in the bottom corners.
 inline constexpr const char* kLitPlainFS = R"(#version 330 core
-noperspective in vec4 vColor;
+in vec4 vColor;
 out vec4 frag;
 void main() { frag = vColor; }
 )";

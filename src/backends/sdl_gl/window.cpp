@@ -15,6 +15,7 @@
 
 #include "backends/sdl_gl/gl_renderer.h"
 #include "backends/sdl_gl/screenshot.h"
+#include "platform/device.h"
 #include "engine/engine.h"
 #include "engine/script.h"
 #include "platform/engine.h"
@@ -205,8 +206,14 @@ void VideoModule::drawFrame() {
 
 void VideoModule::saveShot(const std::string& path, const Image& im) {
   std::string why;
-  if (shots::writePng(path, im, &why)) log::info("screenshot: " + path);
-  else log::error("screenshot " + path + ": " + why);
+  // Said on screen too: a player pressing F12 does not read the log.
+  if (shots::writePng(path, im, &why)) {
+    log::info("screenshot: " + path);
+    device::showNotice("Screenshot saved: " + path);
+  } else {
+    log::error("screenshot " + path + ": " + why);
+    device::showNotice("Screenshot not saved: " + why);
+  }
 }
 
 void VideoModule::endFrame(Engine&) {

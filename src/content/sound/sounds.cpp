@@ -271,6 +271,21 @@ AudioClip makeClick() {
   return toClip(b);
 }
 
+// An empty weapon's trigger: a dull mechanical tick, lower and drier than the menu click.
+AudioClip makeDryClick() {
+  Buf b(static_cast<size_t>(samples(0.07)));
+  Noise n(83);
+  LowPass lp;
+  lp.set(2500);
+  for (size_t i = 0; i < b.size(); ++i) {
+    float t = float(i) / kRate;
+    b[i] = lp.run(n.next()) * env(t, 0.0003f, 0.006f) * 2.0f + std::sin(2 * kPi * 420 * t) * env(t, 0.001f, 0.02f) * 0.6f;
+  }
+  normalize(b, 0.7f);
+  fadeEdges(b, 0.0003, 0.01);
+  return toClip(b);
+}
+
 // A soft tone: a few harmonics, smooth attack and release.
 Buf tone(float hz, double seconds, float attack, float release) {
   Buf b(static_cast<size_t>(samples(seconds)));
@@ -459,6 +474,7 @@ struct Maker {
 constexpr Maker kMakers[] = {{"rotor_loop", makeRotorLoop}, {"gun_shot", makeGunShot},     {"gun_burst", makeGunBurst},
                              {"rocket_launch", makeRocketLaunch}, {"missile", makeMissile}, {"explosion", makeExplosion},
                              {"hit", makeHit},                  {"click", makeClick},       {"alarm", makeAlarm},
+                             {"dry_click", makeDryClick},
                              {"music_loop", makeMusicLoop}};
 
 }  // namespace

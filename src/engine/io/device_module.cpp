@@ -88,9 +88,13 @@ void DeviceModule::shareText(std::string_view subject, std::string_view text) {
   clipboard_ = std::string(text);
   shares_.emplace_back(std::string(subject), std::string(text));
   if (desktop_) desktop_->setClipboard(clipboard_);
-  noticeText_ = "Copied to clipboard";
-  noticeUntil_ = time::realNow() + 2.0;
+  showNotice("Copied to clipboard", 2.0);
   log::info("share: copied to clipboard (" + std::to_string(text.size()) + " characters)");
+}
+
+void DeviceModule::showNotice(std::string_view text, double seconds) {
+  noticeText_ = std::string(text);
+  noticeUntil_ = time::realNow() + seconds;
 }
 
 std::string DeviceModule::notice() const { return time::realNow() < noticeUntil_ ? noticeText_ : std::string(); }
@@ -151,6 +155,7 @@ DeviceModule* D() { return DeviceModule::current(); }
 int screenWidth() { return gui::screenWidth(); }
 int screenHeight() { return gui::screenHeight(); }
 void setBusy(bool on) { if (auto* d = D()) d->setBusy(on); }
+void showNotice(std::string_view text, double seconds) { if (auto* d = D()) d->showNotice(text, seconds); }
 bool busy() { auto* d = D(); return d && d->busy(); }
 bool openUrl(std::string_view url) {
   if (auto* d = D()) return d->openUrl(url);

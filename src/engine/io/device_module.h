@@ -59,6 +59,7 @@ class DeviceModule : public EngineModule {
 
   /// The notice to draw now ("Copied to clipboard"), or empty.
   std::string notice() const;
+  void showNotice(std::string_view text, double seconds);
   const std::vector<std::string>& openedUrls() const { return opened_; }
   const std::string& clipboard() const { return clipboard_; }
 

@@ -527,6 +527,16 @@ void drawRoundedRect(Rect r, float radius, Color fill, Color outline) {
 void label(Rect r, std::string_view text, const GuiStyle& style) {
   if (auto* g = G()) g->drawText(r, text, style);
 }
+void outlinedLabel(Rect r, std::string_view text, const GuiStyle& style, Color rim, float width) {
+  auto* g = G();
+  if (!g) return;
+  GuiStyle dark = style;
+  dark.textColor = rim;
+  // Eight dark copies, one rim width off in each direction, make the outline.
+  static const float offsets[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (const auto& o : offsets) g->drawText({r.x + o[0] * width, r.y + o[1] * width, r.width, r.height}, text, dark);
+  g->drawText(r, text, style);
+}
 Vec2 textSize(std::string_view text, const GuiStyle& style) {
   auto* g = G();
   return g ? g->measureText(text, style) : Vec2{0, 0};

@@ -88,7 +88,7 @@ class InputModule : public EngineModule {
   bool padButtonUp(PadButton b, int pad) const;
   float padAxis(PadAxis a, int pad) const;
   Vec3 acceleration();
-  bool accelerometerPresent() const { return sensorSeen_; }
+  bool accelerometerPresent() const { return sensorSeen_ || scriptedTilt_.has_value(); }
 
  private:
   static bool valid(Key k) { return k > Key::None && k < Key::Count; }

@@ -186,40 +186,42 @@ void TouchController::drawZones() {
   labelStyle.font = "DejaVuSans-Bold";
   labelStyle.alignment = TextAnchor::MiddleCenter;
   GuiStyle hint;
-  hint.font = "DejaVuSans";
-  hint.fontSize = std::max(8.0f, std::round(11 * s));
+  hint.font = "DejaVuSans-Bold";
+  hint.fontSize = std::max(10.0f, std::round(13 * s));
   hint.alignment = TextAnchor::UpperLeft;
+  const float rim = std::max(1.0f, std::round(s));
+  auto faded = [&](Color c, float share) { return Color(c.r, c.g, c.b, std::min(1.0f, c.a * share)); };
   for (int i = 0; i < int(zones.size()); ++i) {
     const TouchZone& z = zones[size_t(i)];
     Rect r = screenRect(i);
     if (r.width <= 0 || r.height <= 0) continue;
     const bool lit = z.held_ || z.tapped_;
-    // Rounded translucent buttons: the fill brightens while held.
-    Color fill = lit ? Color(1, 0.92f, 0.7f, std::min(1.0f, 0.5f * k)) : Color(1, 1, 1, std::min(1.0f, 0.16f * k));
-    Color line(1, 1, 1, std::min(1.0f, (lit ? 0.95f : 0.55f) * k));
-    float radius = std::min(r.width, r.height) * 0.22f;
+    const float kz = z.dimmed ? k * 0.4f : k;
+    // Rounded buttons on a dark translucent backing: the fill lights up while held.
+    Color fill = faded(lit ? zone_look::kLitFill : zone_look::kIdleFill, kz);
+    Color line = faded(lit ? zone_look::kLitLine : zone_look::kIdleLine, kz);
+    float radius = std::min(r.width, r.height) * zone_look::kCornerShare;
     gui::drawRoundedRect(r, radius, fill, line);
+    const float textShare = z.dimmed ? 0.35f : std::max(k, 0.6f);
     if (z.icon && z.icon->width > 0 && z.icon->height > 0) {
       float side = std::min(r.width, r.height) * 0.62f;
       float w = side, h = side;
       float aspect = float(z.icon->width) / float(z.icon->height);
       if (aspect > 1) h = side / aspect; else w = side * aspect;
       Color keep = gui::color();
-      gui::setColor(Color(keep.r, keep.g, keep.b, keep.a * std::min(1.0f, (lit ? 1.0f : 0.8f) * k)));
+      gui::setColor(Color(keep.r, keep.g, keep.b, keep.a * std::min(1.0f, (lit ? 1.0f : 0.8f) * kz)));
       gui::drawTexture({r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h}, z.icon);
       gui::setColor(keep);
     } else if (!z.label.empty()) {
       labelStyle.fontSize = std::max(8.0f, std::round(std::min(r.height * 0.3f, 17 * s)));
-      GuiStyle sh = labelStyle;
-      sh.textColor = Color(0, 0, 0, 0.6f);
-      gui::label({r.x + 1, r.y + 1, r.width, r.height}, z.label, sh);
-      labelStyle.textColor = Color(1, 1, 1, std::min(1.0f, 0.95f * std::max(k, 0.6f)));
-      gui::label(r, z.label, labelStyle);
+      labelStyle.textColor = faded(Color(1, 1, 1, 1), textShare);
+      gui::outlinedLabel(r, z.label, labelStyle, faded(zone_look::kTextRim, textShare), rim);
     }
     if (showKeyHints && !z.keys.empty()) {
-      hint.textColor = Color(1, 1, 1, std::min(1.0f, 0.75f * std::max(k, 0.6f)));
+      hint.textColor = faded(Color(1, 1, 1, 0.9f), textShare);
       float pad = std::max(3.0f, radius * 0.45f);
-      gui::label({r.x + pad, r.y + pad * 0.6f, r.width, r.height}, keyName(z.keys.front()), hint);
+      gui::outlinedLabel({r.x + pad, r.y + pad * 0.6f, r.width, r.height}, keyName(z.keys.front()), hint,
+                         faded(zone_look::kTextRim, textShare), rim);
     }
   }
 }

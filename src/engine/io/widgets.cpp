@@ -109,14 +109,9 @@ void UiText::paint() {
   st.alignment = alignment;
   st.wordWrap = wordWrap;
   Rect r = screenRect();
-  if (shadow) {
-    GuiStyle sh = st;
-    sh.textColor = Color(0, 0, 0, 0.75f * color.a);
-    float d = std::max(1.0f, std::round(s));
-    gui::label({r.x + d, r.y + d, r.width, r.height}, text, sh);
-  }
   st.textColor = color;
-  gui::label(r, text, st);
+  if (shadow) gui::outlinedLabel(r, text, st, Color(0, 0, 0, 0.7f * color.a), std::max(1.0f, std::round(s)));
+  else gui::label(r, text, st);
 }
 
 Rect UiImage::filledRect() const {

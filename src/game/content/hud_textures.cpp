@@ -6,6 +6,7 @@
 
 #include "platform/assets.h"
 #include "platform/render.h"
+#include "platform/touch.h"
 
 using namespace sf;
 
@@ -64,6 +65,25 @@ void registerHudTextures() {
     float a = cover(std::min(ring, dot));
     return Color(1, 0.2f, 0.15f, a);
   });
+  // On-screen buttons outside the touch controller (the climb button), idle and held, drawn as the
+  // controller draws its zones; twice the 96 x 74 reference size, so they stay sharp when scaled up.
+  auto button = [](const char* name, Color fill, Color line) {
+    make(name, 192, 148, [fill, line](float x, float y) {
+      const float w = 192, h = 148, r = h * zone_look::kCornerShare;
+      float qx = std::abs(x - w / 2) - (w / 2 - r), qy = std::abs(y - h / 2) - (h / 2 - r);
+      float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+      float inside = cover(d), rim = cover(std::abs(d + 1.5f) - 1.5f);
+      Color c = fill;
+      c.a *= inside;
+      // The outline over the fill.
+      float a = rim * line.a + c.a * (1 - rim * line.a);
+      if (a <= 0) return Color(0, 0, 0, 0);
+      auto mix = [&](float l, float f) { return (l * rim * line.a + f * c.a * (1 - rim * line.a)) / a; };
+      return Color(mix(line.r, c.r), mix(line.g, c.g), mix(line.b, c.b), a);
+    });
+  };
+  button("hud_button", zone_look::kIdleFill, zone_look::kIdleLine);
+  button("hud_button_lit", zone_look::kLitFill, zone_look::kLitLine);
   // Health bars: a dark frame and a fill that runs from red at the left to green at the right.
   make("healthbar_bg", 64, 8, [](float, float) { return Color(0.05f, 0.06f, 0.07f, 0.75f); });
   make("healthbar_fill", 64, 8, [](float x, float y) {

@@ -2,12 +2,33 @@
 
 using namespace sf;
 
+void CameraSmoothFollow::followPoints(Object& target, Vec3& follow, Vec3& look) const {
+  Vec3 p = target.position(), f = target.forward(), u = target.up();
+  look = p + f * Offset.x;
+  follow = p + (-f + u * Offset.y) * Offset.z;
+}
+
+void CameraSmoothFollow::onCreate() {
+  myTransform = &object();
+  if (Object* target = Target.get()) {
+    Vec3 q, look;
+    followPoints(*target, q, look);
+    myTransform->setPosition(q);
+    myTransform->lookAt(look, kUp);
+  }
+}
+
 void CameraSmoothFollow::onStep() {
   Object* target = Target.get();
   if (!target || !myTransform) return;
-  Vec3 p = target->position(), f = target->forward(), u = target->up();
-  myTransform->lookAt(p + f * Offset.x, kUp);
-  Vec3 q = p + (-f + u * Offset.y) * Offset.z;
+  Vec3 p = target->position(), q, look;
+  followPoints(*target, q, look);
+  myTransform->lookAt(look, kUp);
   float d = distance(myTransform->position(), q);
-  myTransform->setPosition(lerp(myTransform->position(), q, d * time::delta()));
+  Vec3 next = lerp(myTransform->position(), q, d * time::delta());
+  // Flying backward brings the helicopter toward the camera faster than the approach above backs
+  // away: never let it come closer than the follow point is.
+  float keep = distance(q, p), now = distance(next, p);
+  if (now < keep && now > 1e-4f) next = p + (next - p) * (keep / now);
+  myTransform->setPosition(next);
 }

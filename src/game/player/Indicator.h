@@ -2,6 +2,8 @@
 // coordinates from the bottom left, is where the launchers aim.
 #pragma once
 
+#include <optional>
+
 #include "platform/assets.h"
 #include "platform/engine.h"
 
@@ -11,6 +13,16 @@ class Indicator : public sf::Component {
   sf::Vec2 focus{0, 0};
 
   void onGuiPass() override;
+  /// With debug lines on (F3): the crosshair's ray, green up to what it meets, red when it meets nothing.
+  void onLateFrame() override;
+
+  /// Where the ray through a screen point meets the world, past the helicopter's own colliders
+  /// (1000 units along it when it meets nothing); none without a camera.
+  struct Aim {
+    sf::Vec3 origin{}, point{};
+    bool hit = false;
+  };
+  static std::optional<Aim> aimThrough(sf::Vec2 screenPoint);
 
  private:
   int cxx = 20;

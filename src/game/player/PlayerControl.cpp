@@ -1,5 +1,7 @@
 #include "game/player/PlayerControl.h"
 
+#include <cmath>
+
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -20,6 +22,7 @@ void PlayerControl::onCreate() {
 }
 
 void PlayerControl::addThrust(Vec3 localForce) {
+  if (float t = thrustQuantum(); t > 0) thrustAsked += length(localForce) / t;
   if (auto* body = getComponent<Rigidbody>()) body->addRelativeForce(localForce, ForceMode::Force);
 }
 
@@ -40,6 +43,7 @@ void PlayerControl::onFrame() {
   if (isFiringGuideMisseles) shoot(gm_WeaponLauncher);
   if (isFiringMissele) shoot(m_WeaponLauncher);
   // The out-of-ammunition failure check comes with the player's damage handling.
+  if (input::keyDown(Key::L) || input::padButtonDown(PadButton::RightStick)) levelling = true;
 }
 
 void PlayerControl::ControlByTouch(TouchController* ctrl, GlobalGameState*) {
@@ -63,10 +67,27 @@ void PlayerControl::onStep() {
   float h = time::delta();
   euler.y += a.x * turnSpeed;
   euler.z = lerp(euler.z, -a.x * maxTurnLean, h);
-  euler.x = lerp(euler.x, a.y * maxTilt, h);
+  euler.x = steerPitch(a.y, h);
   Object& self = *myTransform;
   self.setRotation(nlerp(self.rotation(), fromEuler(euler), sensitivity));
   Vec3 p = self.position();
   float y = std::clamp(p.y, kMinAltitude, kMaxAltitude);
   if (y != p.y) self.setPosition({p.x, y, p.z});
+}
+
+float PlayerControl::steerPitch(float tiltY, float h) {
+  if (!pitchTrim || input::accelerometerPresent()) return lerp(euler.x, tiltY * maxTilt, h);
+  // Trimmed: the tilt moves the nose at a rate and the nose stays where it is left.
+  float pitch = std::remainder(euler.x, 360.0f);
+  if (std::abs(tiltY) > 1e-3f) {
+    levelling = false;
+    return std::clamp(pitch + tiltY * maxTilt * h, -kMaxTrimPitch, kMaxTrimPitch);
+  }
+  if (!levelling) return pitch;
+  pitch = lerp(pitch, 0.0f, std::min(1.0f, 5 * h));
+  if (std::abs(pitch) < 0.05f) {
+    levelling = false;
+    pitch = 0;
+  }
+  return pitch;
 }

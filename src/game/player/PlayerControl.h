@@ -2,6 +2,8 @@
 // zones and buttons add thrust and pull the weapon triggers, and the altitude stays in 40..110.
 #pragma once
 
+#include <utility>
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/touch.h"
@@ -21,9 +23,13 @@ class PlayerControl : public sf::Component {
   sf::Ref<WeaponLauncher> b_WeaponLauncher;   // gun
   sf::Ref<WeaponLauncher> gm_WeaponLauncher;  // guided missiles
   bool isButtonPressed = false;
+  // Keyboard and gamepad: the nose keeps the pitch it was left at, and the level key (L, or a
+  // click of the right stick) levels it. A tilt device keeps the spring back to level.
+  bool pitchTrim = true;
 
   static constexpr float kMinAltitude = 40;
   static constexpr float kMaxAltitude = 110;
+  static constexpr float kMaxTrimPitch = 30;  // degrees either way
 
   // --- operations ---
   void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game);
@@ -44,12 +50,17 @@ class PlayerControl : public sf::Component {
   sf::Vec3 targetEuler() const { return euler; }
   sf::Vec3 calibration() const { return initAccel; }
   bool firingBullets() const { return isFiringBullets; }
+  /// The thrust asked since the last call, in quanta (forward 1, backward 0.5, climb 1), for the
+  /// rotor sound; reading it starts the count afresh.
+  float takeThrustAsked() { return std::exchange(thrustAsked, 0.0f); }
 
  private:
   /// T = normalizedSpeed x forwardForce x frame time.
   float thrustQuantum() const { return normalizedSpeed * forwardForce * sf::time::delta(); }
   void addThrust(sf::Vec3 localForce);
   void shoot(const sf::Ref<WeaponLauncher>& launcher);
+  /// The pitch target of one step from the tilt reading's y component.
+  float steerPitch(float tiltY, float h);
 
   float normalizedSpeed = 10;
   sf::Vec3 euler{0, 0, 0};
@@ -60,4 +71,6 @@ class PlayerControl : public sf::Component {
   bool isFiringMissele = false;
   bool isFiringGuideMisseles = false;
   bool GoUp = false;
+  bool levelling = false;
+  float thrustAsked = 0;  // the level key was pressed: the trimmed nose returns to level
 };

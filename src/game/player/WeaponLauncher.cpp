@@ -31,6 +31,19 @@ void WeaponLauncher::playOneShot(const AudioClip& clip) {
   if (AudioSource* src = audioSource.get(); src && clip) src->playOneShot(clip);
 }
 
+bool WeaponLauncher::missionCountEmpty() const {
+  const std::string& n = object().name();
+  return (n == "Missile" && GlobalGameState::c_missileCount < 1) || (n == "Bullet" && GlobalGameState::c_bulletCount < 1) ||
+         (n == "GuideMissile" && GlobalGameState::c_guideMissileCount < 1);
+}
+
+void WeaponLauncher::dryClick() {
+  double now = time::now();
+  if (now - dryClickTime < std::max(0.3, double(FireRate))) return;
+  dryClickTime = now;
+  playOneShot(SoundEmpty);
+}
+
 void WeaponLauncher::onFrame() {
   if (!leaveBullet)
     if (Object* gc = findWithTag("GameController")) leaveBullet = gc->getComponent<LeaveBullets>();
@@ -69,18 +82,11 @@ void WeaponLauncher::onFrame() {
 
 Vec3 WeaponLauncher::aimVector() const {
   Object* p = player.get();
-  Camera* camera = Camera::main();
-  if (!p || !camera) return Vec3(0);
+  if (!p) return Vec3(0);
   auto* indicator = p->getComponent<Indicator>();
   Vec2 focus = indicator ? indicator->focus : Vec2(float(video::screenWidth()) / 2, float(video::screenHeight()) / 2);
-  ScreenRay ray = camera->screenPointToRay(focus);
-  // The helicopter's own colliders sit in front of the camera: the crosshair aims past them.
-  LayerMask mask = physics::defaultRaycastLayers();
-  if (int playerLayer = layerIndex("Player"); playerLayer >= 0) mask &= ~(LayerMask(1) << playerLayer);
-  RaycastHit hit;
-  Vec3 aimPoint = physics::raycast(ray.origin, ray.direction, &hit, 2000, mask) ? hit.point
-                                                                                  : ray.origin + ray.direction * 1000.0f;
-  return aimPoint - object().position();
+  auto aim = Indicator::aimThrough(focus);
+  return aim ? aim->point - object().position() : Vec3(0);
 }
 
 void WeaponLauncher::charge(int& counter, int display) {
@@ -90,6 +96,9 @@ void WeaponLauncher::charge(int& counter, int display) {
 }
 
 void WeaponLauncher::Shoot() {
+  // An empty mission counter clicks dry at once, whatever the fire interval; the rules below
+  // then refuse the shot as before.
+  if (player && missionCountEmpty()) dryClick();
   if (InfinityAmmo) Ammo = 1;
   else if (Ammo < 1) return;
   double next = nextFireTime + FireRate;
@@ -99,11 +108,7 @@ void WeaponLauncher::Shoot() {
   // Only the player's launchers draw on the mission's counters.
   const std::string& n = object().name();
   const bool mine = bool(player);
-  if (mine) {
-    if (n == "Missile" && GlobalGameState::c_missileCount < 1) return;
-    if (n == "Bullet" && GlobalGameState::c_bulletCount < 1) return;
-    if (n == "GuideMissile" && GlobalGameState::c_guideMissileCount < 1) return;
-  }
+  if (mine && missionCountEmpty()) return;
   nextFireTime = time::now();
   Ammo -= 1;
 

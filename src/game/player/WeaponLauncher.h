@@ -39,6 +39,7 @@ class WeaponLauncher : public WeaponBase {
   std::vector<sf::AudioClip> SoundGun;
   sf::AudioClip SoundReloading;
   sf::AudioClip SoundReloaded;
+  sf::AudioClip SoundEmpty;  // the player's trigger on an empty mission counter
   sf::Texture TargetLockOnTexture;
   sf::Texture TargetLockedTexture;
   sf::Ref<LeaveBullets> leaveBullet;
@@ -58,10 +59,15 @@ class WeaponLauncher : public WeaponBase {
   void unlock();
   void playOneShot(const sf::AudioClip& clip);
   sf::Vec3 aimVector() const;
+  /// The trigger of an empty weapon: a dry click, at most one per fire interval (and per 0.3 s).
+  void dryClick();
+  /// This launcher's mission counter (by its object's name) is spent.
+  bool missionCountEmpty() const;
   /// Charges one shot to the mission counter of this launcher and shows the new count.
   void charge(int& counter, int display);
 
   double nextFireTime = 0;  // time of the last shot
+  double dryClickTime = -1e9;
   double timetolockcount = 0;
   bool isReloading = false;
   double reloadTimeTemp = 0;
