@@ -55,7 +55,15 @@ struct FrameTimes {
   double firstFrameMs = 0;       // launch to the end of the first frame
   double firstSceneFrameMs = 0;  // launch to the end of the first frame drawn in the last scene loaded
   std::string scene;
+  std::vector<std::pair<std::string, double>> sceneFrames;  // each scene's first frame, since launch
   void print(uint64_t warmup) const {
+    std::string line;
+    for (const auto& [name, at] : sceneFrames) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%s'%s' %.1f ms", line.empty() ? "" : ", ", name.c_str(), at);
+      line += buf;
+    }
+    if (!line.empty()) std::printf("bench scenes: first frame of %s\n", line.c_str());
     if (ms.size() <= warmup) return;
     std::vector<double> v(ms.begin() + long(warmup), ms.end());
     std::sort(v.begin(), v.end());
@@ -144,6 +152,7 @@ int run(const AppOptions& o, const char* argv0, std::chrono::steady_clock::time_
         drawnScene = sceneDrawn;
         times.scene = sceneDrawn;
         times.firstSceneFrameMs = sinceLaunch;
+        times.sceneFrames.emplace_back(sceneDrawn, sinceLaunch);
       }
     }
     ++frames;

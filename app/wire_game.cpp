@@ -3,18 +3,40 @@
 #include "engine/engine.h"
 #include "game/content/hud_rig_textures.h"
 #include "game/content/hud_textures.h"
+#include "game/content/menu_textures.h"
 #include "game/register.h"
 #include "game/state/GlobalEngine.h"
+#include "game/ui/AllGUI.h"
+#include "platform/module.h"
 
 namespace sf {
 
+namespace {
+// For frame timings: presses the objective panel's start button as soon as a mission shows it, so
+// what is measured is flight, not the stopped clock behind the panel.
+class ObjectivePanelCloser : public EngineModule {
+ public:
+  const char* moduleName() const override { return "objective closer"; }
+  void beginFrame(Engine&) override {
+    Object* root = findObject("UI Root");
+    AllGUI* g = root ? root->getComponent<AllGUI>() : nullptr;
+    Object* panel = g ? g->objpanel.get() : nullptr;
+    if (!panel || !panel->activeInHierarchy()) return;
+    if (auto* start = panel->getComponentInChildren<UiButton>()) start->click();
+  }
+};
+}  // namespace
+
 void wireGame(Engine& e, const AppOptions& o) {
   registerHudTextures();
+  registerMenuTextures();
   registerHudRigTextures();
   registerGameMaterials();
   registerGameTypes(e.types());
-  // The mission flag sets the mission number before the first scene, as the menus would.
+  // The mission flag sets the mission number before the first scene, as the menus would; the
+  // mission then opens behind its objective panel, as from the briefing's play button.
   if (o.mission) GlobalEngine::currentScene = *o.mission;
+  if (o.bench == "frames") e.addModule(std::make_unique<ObjectivePanelCloser>());
 }
 
 }  // namespace sf

@@ -322,7 +322,11 @@ const std::vector<ObjectId>* World::tagged(std::string_view tag) const {
 }
 
 void World::scheduleDestroy(Object& o, double at) {
-  if (o.destroyAt_ >= 0) return;  // the first scheduled destruction wins
+  // The earliest scheduled destruction wins: a projectile with a lifetime still goes at once on impact.
+  if (o.destroyAt_ >= 0) {
+    o.destroyAt_ = std::min(o.destroyAt_, at);
+    return;
+  }
   o.destroyAt_ = at;
   pendingDestroy_.push_back(o.id_);
 }

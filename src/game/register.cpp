@@ -1,12 +1,15 @@
 // One place that lists every game component with its saved fields and its methods by name.
 #include "game/register.h"
 
+#include "game/damage/register.h"
 #include "game/player/CameraSmoothFollow.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/RotorSound.h"
 #include "game/player/WeaponLauncher.h"
+#include "game/player/register_damage.h"
+#include "game/player/register_guidance.h"
 #include "game/player/register_touch_driver.h"
 #include "game/scripted/register.h"
 #include "game/state/GlobalEngine.h"
@@ -15,6 +18,8 @@
 #include "game/state/LoadMainMenu.h"
 #include "game/state/LoadScene.h"
 #include "game/state/level_lock_unlock.h"
+#include "game/state/register_gameplay.h"
+#include "game/ui/register.h"
 #include "game/ui/register_hud.h"
 #include "platform/types.h"
 
@@ -88,6 +93,14 @@ static void registerPlayerTypes(TypeRegistry& r) {
       .field("b_WeaponLauncher", &PlayerControl::b_WeaponLauncher)
       .field("gm_WeaponLauncher", &PlayerControl::gm_WeaponLauncher)
       .field("isButtonPressed", &PlayerControl::isButtonPressed)
+      .field("guibuttons", &PlayerControl::guibuttons)
+      .field("healthbar", &PlayerControl::healthbar)
+      .field("subcontrolss", &PlayerControl::subcontrolss)
+      .field("pausebutton", &PlayerControl::pausebutton)
+      .field("touchcontrrrl", &PlayerControl::touchcontrrrl)
+      .field("levlfailed", &PlayerControl::levlfailed)
+      .field("HealthText", &PlayerControl::HealthText)
+      .field("HealthImage", &PlayerControl::HealthImage)
       .field("pitchTrim", &PlayerControl::pitchTrim)
       .method("GoUpBool", &PlayerControl::GoUpBool)
       .method("FireBullets", &PlayerControl::FireBullets)
@@ -143,7 +156,12 @@ static void registerPlayerTypes(TypeRegistry& r) {
 void registerGameTypes(TypeRegistry& r) {
   registerStateTypes(r);
   registerPlayerTypes(r);
+  registerPlayerDamageTypes(r);
+  registerGameplayTypes(r);
+  registerUiTypes(r);
   registerTouchDriverTypes(r);
   registerHudTypes(r);
   registerScriptedTypes(r);
+  registerDamageTypes(r);
+  registerGuidanceTypes(r);
 }

@@ -67,7 +67,7 @@ Object* createObject(std::string name);
 /// Creation hooks run inside this call, the start hooks later. Null (and one log line) on bad data.
 Object* instantiate(std::string_view templateName, Vec3 position, Quat rotation = Quat(1, 0, 0, 0));
 /// Destroys the object (and its children) at the end of this frame, or after `delay` seconds of game
-/// time. The first destruction scheduled for an object is the one that takes effect.
+/// time. When several are scheduled for an object, the earliest takes effect.
 void destroy(Object* o, float delay = 0);
 /// Removes one component at the end of this frame (its destruction hook runs).
 void destroy(Component* c);

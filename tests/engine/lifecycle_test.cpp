@@ -110,9 +110,9 @@ TEST_F(Lifecycle, EnableDisableAndDestroy) {
   EXPECT_EQ(findObject("a"), nullptr);
 }
 
-TEST_F(Lifecycle, DestructionHooksReachDisabledComponentsAndTheFirstScheduleWins) {
+TEST_F(Lifecycle, DestructionHooksReachDisabledComponentsAndTheEarliestScheduleWins) {
   data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "Tracker", "enabled": false}]},
-                                               {"name": "b", "components": [{"type": "Tracker"}]}]})");
+                                               {"name": "b", "components": [{"type": "Tracker"}]}, {"name": "c"}]})");
   Engine& e = boot();
   e.loadFirstScene("A");
   frames(1, 0.001);
@@ -123,11 +123,17 @@ TEST_F(Lifecycle, DestructionHooksReachDisabledComponentsAndTheFirstScheduleWins
 
   Ref<Object> b(findObject("b"));
   destroy(b.get(), 1.0f);
-  destroy(b.get(), 0.0f);  // ignored: a destruction is already scheduled
+  destroy(b.get(), 2.0f);  // later than the one scheduled: ignored
   frames(30);              // 0.5 s
   EXPECT_TRUE(b);
   frames(31);
   EXPECT_FALSE(b);
+
+  Ref<Object> c(findObject("c"));
+  destroy(c.get(), 1.0f);
+  destroy(c.get(), 0.0f);  // sooner: it goes at the end of this frame
+  frames(1);
+  EXPECT_FALSE(c);
 }
 
 TEST_F(Lifecycle, DelayedDestructionCountsGameTime) {

@@ -152,6 +152,43 @@ TEST_F(Helicopter, AltitudeStaysWithin40And110) {
   EXPECT_LE(p->position().y, 110.0f + 1e-3f);
 }
 
+// Climbing into the ceiling (or diving into the floor) must not store speed there: leaving the edge
+// takes as long as leaving the middle of the band.
+TEST_F(Helicopter, LeavingTheAltitudeLimitsTakesNoLongerThanFromTheMiddle) {
+  boot();
+  Object* p = findObject("Player");
+  auto* body = p->getComponent<Rigidbody>();
+  // Steps until the helicopter is 10 m from where it starts, pushed by `push` (in place of the
+  // player pitching and thrusting the other way).
+  auto stepsToLeave = [&](Vec3 push) {
+    const float from = p->position().y;
+    for (int i = 1; i <= 1000; ++i) {
+      body->addForce(push);
+      frames(1, 0.02);
+      if (std::abs(p->position().y - from) >= 10) return i;
+    }
+    return 1000;
+  };
+  struct Case { const char* edge; Vec3 into; float limit; };
+  for (Case c : {Case{"ceiling", {0, 40, 0}, 110}, Case{"floor", {0, -40, 0}, 40}}) {
+    SCOPED_TRACE(c.edge);
+    p->setPosition({0, 75, 0});
+    body->setVelocity({0, 0, 0});
+    frames(1, 0.02);
+    const int fromMiddle = stepsToLeave(-c.into);
+    p->setPosition({0, 75, 0});
+    body->setVelocity({0, 0, 0});
+    for (int i = 0; i < 200; ++i) {  // four seconds against the limit
+      body->addForce(c.into);
+      frames(1, 0.02);
+    }
+    EXPECT_NEAR(p->position().y, c.limit, 0.1f);
+    EXPECT_NEAR(body->velocity().y, 0, 1.0f) << "no speed piles up at the limit";
+    const int fromEdge = stepsToLeave(-c.into);
+    EXPECT_LE(fromEdge, fromMiddle + 2);
+  }
+}
+
 TEST_F(Helicopter, ForwardThrustAndHalfStrengthBackward) {
   boot();
   auto* body = findObject("Player")->getComponent<Rigidbody>();

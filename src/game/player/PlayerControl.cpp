@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "game/player/HittedGUI.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
+#include "game/ui/AllGUI.h"
 #include "platform/input.h"
 
 using namespace sf;
@@ -17,7 +19,7 @@ void PlayerControl::onCreate() {
   if (!b_WeaponLauncher)
     if (Object* o = findObject("Player/weapon/Bullet")) b_WeaponLauncher = o->getComponent<WeaponLauncher>();
   initAccel = input::acceleration();
-  // The health display and the smoke emitter are set up with the player's damage handling.
+  if (Object* smoke = object().find("Smoke")) pEmitter = smoke->getComponent<ParticleSystem>();
   GlobalGameState::loadAllowance(GlobalEngine::currentScene);
 }
 
@@ -42,8 +44,81 @@ void PlayerControl::onFrame() {
   if (isFiringBullets) shoot(b_WeaponLauncher);
   if (isFiringGuideMisseles) shoot(gm_WeaponLauncher);
   if (isFiringMissele) shoot(m_WeaponLauncher);
-  // The out-of-ammunition failure check comes with the player's damage handling.
   if (input::keyDown(Key::L) || input::padButtonDown(PadButton::RightStick)) levelling = true;
+  checkAmmunition();
+}
+
+namespace {
+AllGUI* uiRoot() {
+  Object* o = findObject("UI Root");
+  return o ? o->getComponent<AllGUI>() : nullptr;
+}
+}  // namespace
+
+void PlayerControl::checkAmmunition() {
+  using G = GlobalGameState;
+  if (outOfAmmo_) return;
+  // Running out needs something to run out of: a scene opened without a mission number has no
+  // allowance, and failing it at once would leave nothing to fly.
+  if (G::c_bulletCount > 0 || G::c_missileCount > 0 || G::c_guideMissileCount > 0) {
+    hadAmmunition_ = true;
+    return;
+  }
+  if (!hadAmmunition_) return;
+  outOfAmmo_ = true;
+  if (AllGUI* g = uiRoot()) g->MissionFail();
+}
+
+void PlayerControl::FindHitted() {
+  if (hittedGUI) return;
+  if (Object* gc = findWithTag("GameController")) hittedGUI = gc->getComponentInChildren<HittedGUI>(true);
+}
+
+void PlayerControl::takeHit(const std::string& name) {
+  using G = GlobalGameState;
+  const bool bullet = name == "bullet_enemy(Clone)" || name == "bullet_enemy air(Clone)";
+  const bool rocket = name == "bullet_rocket enemy(Clone)";
+  if (!bullet && !rocket) return;
+  G::myhealth -= float(bullet ? G::BULLETPOWER : G::MISSILEPOWER);
+  FindHitted();
+  // Without an overlay in the scene the hit still counts.
+  if (HittedGUI* h = hittedGUI.get()) bullet ? h->HittedBullet() : h->HittedMissile();
+}
+
+void PlayerControl::showHealth() {
+  using G = GlobalGameState;
+  const float percent = G::myhealth * 100 / G::maxHealth;
+  if (UiText* t = HealthText.get()) t->setText(std::to_string(int(std::trunc(percent))));
+  if (UiImage* i = HealthImage.get()) i->setFillAmount(percent / 100);
+}
+
+void PlayerControl::die() {
+  dead_ = true;
+  AllGUI* ui = uiRoot();
+  if (AllGUI* g = AllGUI::instance.get()) g->playeroff();
+  if (Object* o = levlfailed.get()) o->setActive(true);
+  for (const Ref<Object>* r : {&pausebutton, &touchcontrrrl, &subcontrolss, &guibuttons, &healthbar})
+    if (Object* o = r->get()) o->setActive(false);
+  if (UiImage* i = HealthImage.get()) i->setFillAmount(0);
+  if (UiText* t = HealthText.get()) t->setText("0");
+  destroy(&object());
+  // A death is the mission's outcome, as running out of ammunition is: the failed panel becomes
+  // final and a clear in the same moment no longer counts.
+  if (ui) ui->MissionFail();
+}
+
+void PlayerControl::onContactBegin(const Contact& c) {
+  // Once the helicopter is down or the mission has ended, nothing that touches it counts.
+  if (dead_) return;
+  if (AllGUI* g = uiRoot(); g && g->missionOver()) return;
+  Object* other = c.otherBodyObject.get();
+  if (!other) other = c.otherObject.get();
+  if (other) takeHit(other->name());
+  using G = GlobalGameState;
+  if (G::myhealth > 0) showHealth();
+  else die();
+  if (G::myhealth < G::maxHealth / 3)
+    if (ParticleSystem* p = pEmitter.get(); p && !p->isPlaying()) p->play();
 }
 
 void PlayerControl::ControlByTouch(TouchController* ctrl, GlobalGameState*) {
@@ -73,6 +148,12 @@ void PlayerControl::onStep() {
   Vec3 p = self.position();
   float y = std::clamp(p.y, kMinAltitude, kMaxAltitude);
   if (y != p.y) self.setPosition({p.x, y, p.z});
+  // At the edge of the band, vertical speed that points out of it is dropped too; kept, it piles up
+  // against the ceiling (or floor) and holds the helicopter there long after the player turns back.
+  if (auto* body = getComponent<Rigidbody>()) {
+    Vec3 v = body->velocity();
+    if ((y >= kMaxAltitude && v.y > 0) || (y <= kMinAltitude && v.y < 0)) body->setVelocity({v.x, 0, v.z});
+  }
 }
 
 float PlayerControl::steerPitch(float tiltY, float h) {

@@ -5,10 +5,13 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/gui.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/touch.h"
 
 class GlobalGameState;
+class HittedGUI;
 class WeaponLauncher;
 
 class PlayerControl : public sf::Component {
@@ -23,6 +26,10 @@ class PlayerControl : public sf::Component {
   sf::Ref<WeaponLauncher> b_WeaponLauncher;   // gun
   sf::Ref<WeaponLauncher> gm_WeaponLauncher;  // guided missiles
   bool isButtonPressed = false;
+  // The in-mission display that a hit updates and a death takes down.
+  sf::Ref<sf::Object> guibuttons, healthbar, subcontrolss, pausebutton, touchcontrrrl, levlfailed;
+  sf::Ref<sf::UiText> HealthText;
+  sf::Ref<sf::UiImage> HealthImage;
   // Keyboard and gamepad: the nose keeps the pitch it was left at, and the level key (L, or a
   // click of the right stick) levels it. A tilt device keeps the spring back to level.
   bool pitchTrim = true;
@@ -45,11 +52,13 @@ class PlayerControl : public sf::Component {
   void onCreate() override;
   void onFrame() override;
   void onStep() override;
+  void onContactBegin(const sf::Contact& c) override;
 
   // For the dump and tests.
   sf::Vec3 targetEuler() const { return euler; }
   sf::Vec3 calibration() const { return initAccel; }
   bool firingBullets() const { return isFiringBullets; }
+  bool destroyed() const { return dead_; }
   /// The thrust asked since the last call, in quanta (forward 1, backward 0.5, climb 1), for the
   /// rotor sound; reading it starts the count afresh.
   float takeThrustAsked() { return std::exchange(thrustAsked, 0.0f); }
@@ -59,6 +68,12 @@ class PlayerControl : public sf::Component {
   float thrustQuantum() const { return normalizedSpeed * forwardForce * sf::time::delta(); }
   void addThrust(sf::Vec3 localForce);
   void shoot(const sf::Ref<WeaponLauncher>& launcher);
+  void FindHitted();
+  /// Health lost and overlay call of one contact, by the toucher's name.
+  void takeHit(const std::string& name);
+  void showHealth();
+  void die();
+  void checkAmmunition();
   /// The pitch target of one step from the tilt reading's y component.
   float steerPitch(float tiltY, float h);
 
@@ -71,6 +86,11 @@ class PlayerControl : public sf::Component {
   bool isFiringMissele = false;
   bool isFiringGuideMisseles = false;
   bool GoUp = false;
+  sf::Ref<HittedGUI> hittedGUI;
+  sf::Ref<sf::ParticleSystem> pEmitter;
+  bool dead_ = false;         // the death sequence has run
+  bool outOfAmmo_ = false;    // the out-of-ammunition failure has been raised
+  bool hadAmmunition_ = false;  // some counter was above 0 since the helicopter was created
   bool levelling = false;
   float thrustAsked = 0;  // the level key was pressed: the trimmed nose returns to level
 };

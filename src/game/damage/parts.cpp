@@ -1,0 +1,44 @@
+#include "game/damage/parts.h"
+
+#include "platform/physics.h"
+
+using namespace sf;
+
+namespace damage {
+
+Component* componentNamed(const Object* o, std::string_view type) {
+  return o ? o->getComponent(type) : nullptr;
+}
+
+void disableNamed(const Object* o, std::string_view type) {
+  if (Component* c = componentNamed(o, type)) c->setEnabled(false);
+}
+
+void disableInHierarchy(const Object* root, std::string_view type) {
+  if (!root) return;
+  for (Component* c : root->components())
+    if (c->typeName() == type) c->setEnabled(false);
+  for (int i = 0; i < root->childCount(); ++i) disableInHierarchy(root->child(i), type);
+}
+
+Component* findInHierarchy(const Object* root, std::string_view type) {
+  if (!root) return nullptr;
+  if (Component* c = root->getComponent(type)) return c;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (Component* c = findInHierarchy(root->child(i), type)) return c;
+  return nullptr;
+}
+
+void freeBodies(Object& root) {
+  for (Rigidbody* rb : root.getComponentsInChildren<Rigidbody>()) {
+    rb->isKinematic = false;
+    rb->wakeUp();
+  }
+}
+
+Object* spawnAt(const std::string& templateName, Vec3 position) {
+  if (templateName.empty()) return nullptr;
+  return instantiate(templateName, position);
+}
+
+}  // namespace damage

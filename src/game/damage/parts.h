@@ -1,0 +1,26 @@
+// What the destroyers share: switching behaviours off by their type name (those behaviours
+// live in other folders, so they are reached by name), freeing rigid bodies, placing effect copies.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace damage {
+
+/// The first component of this type name on the object, or null.
+sf::Component* componentNamed(const sf::Object* o, std::string_view type);
+/// Disables the component of this type name on the object, if there is one.
+void disableNamed(const sf::Object* o, std::string_view type);
+/// Disables every component of this type name on the object and all its descendants.
+void disableInHierarchy(const sf::Object* root, std::string_view type);
+/// The first component of this type name on the object or a descendant (depth first), or null.
+sf::Component* findInHierarchy(const sf::Object* root, std::string_view type);
+/// Makes every rigid body on the object and its active descendants simulated (not kinematic).
+void freeBodies(sf::Object& root);
+/// A copy of `templateName` at `position` with no rotation; null when the name is empty or bad.
+sf::Object* spawnAt(const std::string& templateName, sf::Vec3 position);
+
+}  // namespace damage

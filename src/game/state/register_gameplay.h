@@ -1,0 +1,6 @@
+// The gameplay manager's registration.
+#pragma once
+
+#include "platform/types.h"
+
+void registerGameplayTypes(sf::TypeRegistry& r);

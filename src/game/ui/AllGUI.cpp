@@ -1,0 +1,453 @@
+#include "game/ui/AllGUI.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "game/player/Indicator.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/MissionCatalogue.h"
+#include "game/state/TvGamePlayManager.h"
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/touch.h"
+
+using namespace sf;
+
+namespace {
+
+constexpr Vec3 kListenerHeard{0, 0, 0};
+constexpr Vec3 kListenerAway{0, -10000, 0};  // every sound of the scene out of hearing
+// The level-select overlay is a short flourish in real time: the menu's clock is stopped.
+constexpr double kOverlayRealSeconds = 0.5;
+
+void show(const Ref<Object>& o, bool on) {
+  if (Object* p = o.get()) p->setActive(on);
+}
+
+AudioSource* audioOf(std::string_view name) {
+  Object* o = findObject(name);
+  return o ? o->getComponent<AudioSource>() : nullptr;
+}
+
+const char* const kDifficulty[3] = {"Easy", "Medium", "Hard"};
+
+// The catalogue keeps the objectives as written, with a "/n" meant as a line break.
+std::string readable(std::string_view objective) {
+  std::string s(objective);
+  for (size_t i = s.find("/n"); i != std::string::npos; i = s.find("/n", i)) s.replace(i, 2, "\n");
+  return s;
+}
+
+}  // namespace
+
+void AllGUI::onCreate() {
+  time::setScale(0);
+  instance = this;
+  auidoListen = findObject("Music Audio");
+  if (sceneName() == "main menu") mainMenuStart();
+  else missionStart();
+}
+
+void AllGUI::mainMenuStart() {
+  currentState = GameState::MainMenu;
+  GlobalEngine::soundEnable = prefs::getInt("Sound", 1) == 1;
+  applySound();
+  // The music switch is remembered across launches, as the sound switch is.
+  GlobalEngine::musicEnable = prefs::getInt("Music", 1) == 1;
+  if (AudioSource* music = musicSource())
+    music->setEnabled(GlobalEngine::musicEnable);
+  applyMusicIcons();
+  GlobalEngine::maxLevel = prefs::getInt("MaxLevel", 1);
+  const int m = GlobalEngine::maxLevel;
+  if (m < 2) return;
+  const Ref<Object>* locks[10] = {&img1, &img2, &img3, &img4, &img5, &img6, &img7, &img8, &img9, &img10};
+  show(img1, false);
+  for (int n = 2; n <= 10; ++n) show(*locks[n - 1], m < 3 * n - 4);
+}
+
+void AllGUI::missionStart() {
+  currentState = GameState::InGame;
+  if (Object* l = auidoListen.get()) l->setLocalPosition(GlobalEngine::soundEnable ? kListenerHeard : kListenerAway);
+  if (AudioSource* music = musicSource())
+    music->setMute(!GlobalEngine::musicEnable);
+  const int m = GlobalEngine::currentScene;
+  if (missions::validMission(m)) {
+    const auto& row = missions::levelRow(m);
+    if (UiText* t = missionTitle.get())
+      t->setText("MISSION " + std::to_string(m) + "  \u00b7  " + std::string(row.scene) + "  \u00b7  " +
+                 kDifficulty[missions::difficultyOf(m) - 1]);
+    if (UiText* t = objectiveText.get()) t->setText(readable(row.objective));
+  }
+}
+
+AudioSource* AllGUI::musicSource() const {
+  Object* o = auidoListen.get();
+  return o ? o->getComponent<AudioSource>() : nullptr;
+}
+
+void AllGUI::applyMusicIcons() {
+  show(musicon, GlobalEngine::musicEnable);
+  show(musicoff, !GlobalEngine::musicEnable);
+}
+
+void AllGUI::applySound() {
+  const bool on = GlobalEngine::soundEnable;
+  show(soundon, on);
+  show(soundoff, !on);
+  if (Object* l = auidoListen.get()) l->setLocalPosition(on ? kListenerHeard : kListenerAway);
+}
+
+//------------------------------------------------------------------------------------------------
+// Main menu, level select, briefings
+//------------------------------------------------------------------------------------------------
+void AllGUI::PressedPlayMainMenu() {
+  show(menupanel, false);
+  show(levelselectpanel, true);
+  currentState = GameState::SequenceScreen;
+  startRoutine("CallSelectLevelFunc", Value(10));
+}
+
+Routine AllGUI::CallSelectLevelFunc(float delayTime) {
+  show(loadingSequence, true);
+  co_await WaitRealSeconds(std::clamp(double(delayTime), 0.0, kOverlayRealSeconds));
+  show(loadingSequence, false);
+  currentState = GameState::LevelSelect;
+}
+
+void AllGUI::pressedbackMainmenu() {
+  show(levelselectpanel, false);
+  show(menupanel, true);
+  loadScene("main menu");
+}
+
+void AllGUI::showLevelPanel(int level) {
+  const Ref<Object>* panels[10] = {&Level1mission, &Level2mission, &Level3mission, &Level4mission, &Level5mission,
+                                   &Level6mission, &Level7mission, &Level8mission, &Level9mission, &Level10mission};
+  show(levelselectpanel, false);
+  show(*panels[level - 1], true);
+}
+
+void AllGUI::backlevelpanel() {
+  show(levelselectpanel, true);
+  for (const Ref<Object>* p : {&Level1mission, &Level2mission, &Level3mission, &Level4mission, &Level5mission,
+                               &Level6mission, &Level7mission, &Level8mission, &Level9mission, &Level10mission})
+    show(*p, false);
+}
+
+void AllGUI::SelectLevel(Object* obj) {
+  if (obj)
+    if (int idx = missions::levelIndexOfScene(obj->name()); idx > 0) sellevel = idx;
+  if (GlobalEngine::maxLevel >= sellevel) currentState = GameState::MissionBriefing;
+}
+
+void AllGUI::showBriefings(int level) {
+  const Ref<Object>* byLevel[5][3] = {
+      {&missionbreifing6Easy, &missionbreifing6Medium, &missionbreifing6hard},
+      {&missionbreifing7easy, &missionbreifing7medium, &missionbreifing7hard},
+      {&missionbreifing8easy, &missionbreifing8medium, &missionbreifing8hard},
+      {&missionbreifing9easy, &missionbreifing9medium, &missionbreifing9hard},
+      {&missionbreifing10easy, &missionbreifing10medium, &missionbreifing10hard},
+  };
+  for (int l = 6; l <= 10; ++l)
+    for (const Ref<Object>* b : byLevel[l - 6]) show(*b, l == level);
+}
+
+bool AllGUI::startMission(int m, bool advert) {
+  if (!missions::validMission(m)) {
+    log::warning("mission number " + std::to_string(m) + " is not 1..30; nothing started");
+    return false;
+  }
+  GlobalEngine::currentScene = m;
+  if (advert) ads::requestFullScreen();
+  time::setScale(1);
+  loadScene("Loading");
+  currentState = GameState::InGame;
+  return true;
+}
+
+void AllGUI::PressedPlayMissionBriefing(Object* obj) {
+  int m = GlobalEngine::currentScene;
+  if (obj) {
+    const std::string& n = obj->name();
+    constexpr std::string_view pre = "Mission", post = "Briefing";
+    if (n.size() > pre.size() + post.size() && n.starts_with(pre) && n.ends_with(post)) {
+      std::string_view digits(n.data() + pre.size(), n.size() - pre.size() - post.size());
+      int v = 0;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+      if (ec == std::errc() && end == digits.data() + digits.size() && missions::validMission(v)) m = v;
+    }
+  }
+  startMission(m, true);
+}
+
+void AllGUI::TalvorinPlayLevelBriefing(int i) { startMission(i, true); }
+
+void AllGUI::PressedExitMainMenu() {
+  currentState = GameState::Exit;
+  show(exitpanel, true);
+}
+
+void AllGUI::PressedYesExitGame() { device::quit(); }
+
+//------------------------------------------------------------------------------------------------
+// In a mission
+//------------------------------------------------------------------------------------------------
+void AllGUI::setPlayerIndicator(bool on) {
+  if (Object* p = findObject("Player"))
+    if (auto* ind = p->getComponent<Indicator>()) ind->setEnabled(on);
+}
+
+void AllGUI::pauseAudio() {
+  if (AudioSource* a = audioOf("Player")) a->pause();
+  if (AudioSource* a = audioOf("Music Audio")) a->pause();
+}
+
+void AllGUI::resumeAudio(bool fromStart) {
+  for (const char* name : {"Player", "Music Audio"})
+    if (AudioSource* a = audioOf(name)) fromStart ? a->play() : a->unPause();
+}
+
+void AllGUI::setTouchController(bool on) {
+  if (Object* o = findObject("_Touch Controller"))
+    if (auto* c = o->getComponent<TouchController>()) c->setEnabled(on);
+}
+
+void AllGUI::reloadScene() { loadScene(sceneName()); }
+
+void AllGUI::loadMenu() { loadScene("main menu"); }
+
+void AllGUI::objfuntion() {
+  show(objpanel, false);
+  Object* starter = Starter.get();
+  if (!starter) starter = findWithTag("GameController");
+  if (auto* gm = starter ? starter->getComponent<TvGamePlayManager>() : nullptr) gm->StartGame();
+  time::setScale(1);
+}
+
+// Pausing is for a mission in play: not behind the objective panel, not once it has ended.
+void AllGUI::pausesetup() {
+  if (missionOver() || (objpanel && objpanel->activeSelf())) return;
+  time::setScale(0);
+  show(pausebutton, false);
+  show(pausepanel, true);
+  show(touchablecontrol, false);
+  show(subcontrolss, false);
+  show(healthbar, false);
+}
+
+void AllGUI::PressedPause() {
+  if (missionOver() || (objpanel && objpanel->activeSelf())) return;
+  PressedExit1();
+  if (Object* root = findObject("UI Root"))
+    if (auto* g = root->getComponent<AllGUI>()) g->currentState = GameState::Pause;
+}
+
+void AllGUI::PressedResumePause() {
+  if (missionOver()) {
+    // The mission ended behind the pause panel: let its sequence run, give no controls back.
+    show(pausepanel, false);
+    time::setScale(1);
+    return;
+  }
+  show(pausebutton, true);
+  show(touchablecontrol, true);
+  show(subcontrolss, true);
+  show(pausepanel, false);
+  show(healthbar, true);
+  time::setScale(1);
+  setPlayerIndicator(true);
+  resumeAudio(true);
+  log::info("Resume");
+  EnableGUIandControl();
+  currentState = GameState::InGame;
+}
+
+void AllGUI::PressedReplayPause() {
+  show(pausepanel, false);
+  time::setScale(1);
+  reloadScene();
+  currentState = GameState::InGame;
+}
+
+void AllGUI::PressedMenuPause() {
+  show(pausepanel, false);
+  time::setScale(1);
+  loadMenu();
+  currentState = GameState::MainMenu;
+}
+
+void AllGUI::PressedExit1() {
+  if (missionOver() || (objpanel && objpanel->activeSelf())) return;
+  setPlayerIndicator(false);
+  time::setScale(0);
+  pauseAudio();
+  setTouchController(false);
+}
+
+void AllGUI::PressedNoExitGame1() {
+  show(exitpanel, false);
+  if (missionOver()) return;  // the exit button stopped nothing: there is nothing to give back
+  time::setScale(1);
+  EnableGUIandControl();
+  // Back to play as it was: the crosshair and the sounds that the exit button paused.
+  setPlayerIndicator(true);
+  resumeAudio(false);
+}
+
+void AllGUI::PressedYesExitGame1() {
+  loadMenu();
+  time::setScale(1);
+}
+
+void AllGUI::EnableGUIandControl() {
+  setTouchController(true);
+  if (Object* o = findObject("GUI/pause"))
+    if (auto* t = o->getComponent<ScreenTexture>()) t->setEnabled(true);
+}
+
+void AllGUI::DisableGUIandControl() { setTouchController(false); }
+
+// Pausing and leaving are over once the mission has its outcome: the pause and exit buttons go.
+void AllGUI::endOfPlay() {
+  show(pausebutton, false);
+  if (Object* exit = findObject("GUI/exit")) exit->setActive(false);
+}
+
+void AllGUI::MissionFail() {
+  if (missionOver()) return;
+  outcome_ = Outcome::Failed;
+  ads::requestFullScreen();
+  currentState = GameState::PreState;
+  endOfPlay();
+  startRoutine("Fail");
+  DisableGUIandControl();
+}
+
+Routine AllGUI::Fail() {
+  show(leevelfailed, true);
+  co_await WaitSeconds(5);
+  time::setScale(0);
+  show(leevelfailed, true);
+  setPlayerIndicator(false);
+  currentState = GameState::Fail;
+}
+
+void AllGUI::MissionClear() {
+  if (missionOver()) return;
+  outcome_ = Outcome::Cleared;
+  currentState = GameState::PreState;
+  DisableGUIandControl();
+  endOfPlay();
+  startRoutine("Clear");
+}
+
+Routine AllGUI::Clear() {
+  // Progress is stored before the panel can be used, so leaving at once keeps the unlock.
+  Interpretelevels();
+  storeProgress();
+  show(leevelcomplete, true);
+  show(touchablecontrol, false);
+  show(subcontrolss, false);
+  show(healthbar, false);
+  show(pausebutton, false);
+  co_await WaitSeconds(1);
+  time::setScale(0);
+  setPlayerIndicator(false);
+  pauseAudio();
+  currentState = GameState::Complete;
+}
+
+void AllGUI::Interpretelevels() {
+  const int idx = missions::levelIndexOfScene(sceneName());
+  if (idx == 0) return;
+  // The highest level cleared: replaying an early level never locks later ones again.
+  if (idx > prefs::getInt("ClearedLevels", 0)) prefs::setInt("ClearedLevels", idx);
+}
+
+void AllGUI::storeProgress() {
+  const int m = GlobalEngine::currentScene;
+  if (!missions::validMission(m)) return;
+  const int best = std::min(std::max({m + 1, GlobalEngine::maxLevel, prefs::getInt("MaxLevel", 1)}), 30);
+  GlobalEngine::maxLevel = best;
+  prefs::setInt("MaxLevel", best);
+}
+
+void AllGUI::PressedReplayLevelFailed() {
+  show(leevelfailed, false);
+  time::setScale(1);
+  reloadScene();
+  currentState = GameState::InGame;
+}
+
+void AllGUI::PressedMenuLevelFailed() {
+  ads::requestFullScreen();
+  show(leevelfailed, false);
+  time::setScale(1);
+  loadMenu();
+  currentState = GameState::MainMenu;
+}
+
+void AllGUI::PressedNextLevelLevelClear() {
+  show(leevelcomplete, false);
+  currentState = GameState::InGame;
+  if (!Level2mission) {
+    show(leevelcomplete, true);  // nothing to show instead: keep the cleared panel
+    return;
+  }
+  const int next = GlobalEngine::currentScene + 1;
+  const bool any = missions::validMission(next);
+  if (UiText* t = nextMissionText.get()) {
+    if (any) {
+      const auto& row = missions::levelRow(next);
+      t->setText("Mission " + std::to_string(next) + ": " + std::string(row.scene) + ", " +
+                 kDifficulty[missions::difficultyOf(next) - 1]);
+    } else {
+      t->setText("That was the last mission.");
+    }
+  }
+  // After the last mission there is nothing to play: only the way back stays.
+  if (Object* play = Level2mission->find("Play")) play->setActive(any);
+  show(Level2mission, true);
+}
+
+void AllGUI::mission2setup() {
+  show(Level2mission, false);
+  if (outcome_ == Outcome::Cleared) show(leevelcomplete, true);
+}
+
+void AllGUI::PressedPlayNextMission() { startMission(GlobalEngine::currentScene + 1, true); }
+
+void AllGUI::PressedReplayLevelClear() {
+  show(leevelcomplete, false);
+  time::setScale(1);
+  reloadScene();
+  currentState = GameState::InGame;
+}
+
+void AllGUI::PressedMenuLevelClear() {
+  ads::requestFullScreen();
+  time::setScale(1);
+  show(leevelcomplete, false);
+  loadMenu();
+  currentState = GameState::MainMenu;
+}
+
+//------------------------------------------------------------------------------------------------
+// Sound and music
+//------------------------------------------------------------------------------------------------
+void AllGUI::SettingSound() {
+  GlobalEngine::soundEnable = !GlobalEngine::soundEnable;
+  prefs::setInt("Sound", GlobalEngine::soundEnable ? 1 : 0);
+  applySound();  // icons and listener at once, both ways
+}
+
+void AllGUI::SettingMusic() {
+  GlobalEngine::musicEnable = !GlobalEngine::musicEnable;
+  prefs::setInt("Music", GlobalEngine::musicEnable ? 1 : 0);
+  if (AudioSource* music = musicSource()) {
+    music->setEnabled(GlobalEngine::musicEnable);
+    music->setMute(false);
+  }
+  applyMusicIcons();
+}

@@ -1,0 +1,154 @@
+// The screen controller on "UI Root": the main menu, level select and briefings in "main menu", and
+// in a mission the objective, pause, exit, failed and cleared panels, the mission's single outcome
+// and the progress it unlocks, and the sound and music switches.
+#pragma once
+
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/gui.h"
+
+class AllGUI : public sf::Component {
+ public:
+  /// The screen the player is on, stored as its number.
+  enum class GameState : int {
+    MainMenu = 0,
+    Exit = 1,
+    LevelSelect = 2,
+    InGame = 3,
+    Pause = 4,
+    Fail = 5,
+    Complete = 6,
+    SequenceScreen = 7,
+    MissionBriefing = 8,
+    PreState = 9,
+  };
+
+  // --- shared ---
+  static inline sf::Ref<AllGUI> instance;  // the most recently created one
+  static inline bool unlockimg2 = false;   // raised by the objective counter; nothing reads it
+
+  // --- scene settings ---
+  sf::Ref<sf::Object> objpanel, exitpanel, player, healthbar, subcontrolss, touchablecontrol, pausebutton,
+      pausepanel, leevelcomplete, leevelfailed, soundon, soundoff;
+  sf::Ref<sf::Object> img1, img2, img3, img4, img5, img6, img7, img8, img9, img10;
+  sf::Ref<sf::Object> menupanel;
+  sf::Ref<sf::Object> Level1mission, Level2mission, Level3mission, Level4mission, Level5mission, Level6mission,
+      Level7mission, Level8mission, Level9mission, Level10mission;
+  sf::Ref<sf::Object> levelselectpanel, loadingSequence;
+  sf::Ref<sf::Object> missionbreifing10easy, missionbreifing10medium, missionbreifing10hard, missionbreifing9easy,
+      missionbreifing9medium, missionbreifing9hard, missionbreifing8easy, missionbreifing8hard,
+      missionbreifing8medium, missionbreifing7easy, missionbreifing7medium, missionbreifing7hard,
+      missionbreifing6Easy, missionbreifing6Medium, missionbreifing6hard;
+  GameState currentState = GameState::MainMenu;
+  sf::Ref<sf::Object> Starter;
+  // Beyond the switches and panels above: the music switch's icons, and the texts that name the
+  // mission on the objective panel and the one that follows on the next-mission panel.
+  sf::Ref<sf::Object> musicon, musicoff;
+  sf::Ref<sf::UiText> missionTitle, objectiveText, nextMissionText;
+
+  void onCreate() override;
+
+  // --- main menu, level select, briefings ---
+  void PressedPlayMainMenu();
+  void pressedbackMainmenu();
+  void PressedBackSelectLevel() { currentState = GameState::MainMenu; }
+  void level1() { showLevelPanel(1); }
+  void level2() { showLevelPanel(2); }
+  void level3() { showLevelPanel(3); }
+  void level4() { showLevelPanel(4); }
+  void level5() { showLevelPanel(5); }
+  void level6() { showLevelPanel(6); }
+  void level7() { showLevelPanel(7); }
+  void level8() { showLevelPanel(8); }
+  void level9() { showLevelPanel(9); }
+  void level10() { showLevelPanel(10); }
+  void backlevelpanel();
+  void SelectLevel(sf::Object* obj);
+  void selectionlevel6() { showBriefings(6); }
+  void selectionlevel() { showBriefings(7); }
+  void selectionlevel8() { showBriefings(8); }
+  void selectionlevel9() { showBriefings(9); }
+  void selectionlevel10() { showBriefings(10); }
+  void PressedPlayMissionBriefing(sf::Object* obj);
+  void TalvorinPlayLevelBriefing(int i);
+  void PressedBackMissionBriefing(sf::Object*) {}
+  void PressedBackMissionBriefing1() {}
+  void PressedExitMainMenu();
+  void PressedYesExitGame();
+  void PressedNoExitGame() { currentState = GameState::MainMenu; }
+  sf::Routine CallSelectLevelFunc(float delayTime);
+
+  // --- in a mission ---
+  void objfuntion();
+  void pausesetup();
+  void PressedPause();
+  void PressedResumePause();
+  void PressedReplayPause();
+  void PressedMenuPause();
+  void PressedExit1();
+  void PressedNoExitGame1();
+  void PressedYesExitGame1();
+  void EnableGUIandControl();
+  void DisableGUIandControl();
+  void MissionFail();
+  void MissionClear();
+  void PressedReplayLevelFailed();
+  void PressedMenuLevelFailed();
+  void PressedNextLevelLevelClear();
+  void PressedReplayLevelClear();
+  void PressedMenuLevelClear();
+  void mission2setup();
+  /// Starts the mission after the one just cleared (the next-mission panel's play button).
+  void PressedPlayNextMission();
+  void playeroff() {}
+  sf::Routine Fail();
+  sf::Routine Clear();
+
+  // --- sound and music ---
+  void SettingSound();
+  void SettingMusic();
+
+  /// True once the mission has failed or been cleared: the first outcome is the only one.
+  bool missionOver() const { return outcome_ != Outcome::None; }
+  int selectedLevel() const { return sellevel; }
+
+ private:
+  enum class Outcome { None, Failed, Cleared };
+  void mainMenuStart();
+  void missionStart();
+  void showLevelPanel(int level);
+  void showBriefings(int level);
+  /// Starts mission m as the menu's play buttons do; false (and nothing done) for a number outside 1..30.
+  bool startMission(int m, bool advert);
+  void applySound();
+  void applyMusicIcons();
+  sf::AudioSource* musicSource() const;
+  void Interpretelevels();
+  void storeProgress();
+  void setPlayerIndicator(bool on);
+  void pauseAudio();
+  void resumeAudio(bool fromStart);
+  void setTouchController(bool on);
+  void reloadScene();
+  void endOfPlay();
+  void loadMenu();
+
+  sf::Ref<sf::Object> auidoListen;
+  int sellevel = 0;
+  int ClearedLevels = 0;
+  Outcome outcome_ = Outcome::None;
+};
+
+namespace sf {
+/// The screen record is written as its number.
+template <>
+struct Codec<AllGUI::GameState> {
+  static void read(AllGUI::GameState& v, const Json& j, const CodecContext&) {
+    if (!j.is_number_integer() || j.get<int>() < 0 || j.get<int>() > 9) detail::codecFail("a screen number 0..9", j);
+    v = AllGUI::GameState(j.get<int>());
+  }
+  static void write(AllGUI::GameState v, Json& j, const CodecContext&) { j = int(v); }
+};
+}  // namespace sf

@@ -1,0 +1,516 @@
+// Whole missions through the game's own scenes, headless: start-up, menus, briefing, the objective
+// panel, pause, the hit table, death, running out of ammunition, the clear and what it unlocks.
+#include "engine/io/device_module.h"
+#include "engine/io/input_module.h"
+#include "game/player/HittedGUI.h"
+#include "game/player/Indicator.h"
+#include "game/player/PlayerControl.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
+#include "game/state/MissionCatalogue.h"
+#include "game/state/TvGamePlayManager.h"
+#include "game/ui/AllGUI.h"
+#include "game/ui/MenuNavigator.h"
+#include "game/ui/soundsystem.h"
+#include "platform/audio.h"
+#include "platform/gui.h"
+#include "platform/render.h"
+#include "support/game_fixture.h"
+
+using namespace sf;
+using G = GlobalGameState;
+
+namespace {
+
+class Menus : public test::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    prefsFile_ = (prefsDir_.path() / "prefs.json").string();
+    GlobalEngine::currentScene = 0;
+    GlobalEngine::maxLevel = 0;
+    GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
+  }
+  /// A fresh launch of the game over the same preferences file.
+  void launch() {
+    engine_.reset();
+    startRealGame(prefsFile_);
+  }
+  /// Runs frames until the scene is `name` (at most `limit` frames).
+  bool runUntilScene(const std::string& name, int limit = 400) {
+    for (int i = 0; i < limit; ++i) {
+      if (sceneName() == name) return true;
+      frames(1);
+    }
+    return sceneName() == name;
+  }
+  AllGUI* gui() { return findObject("UI Root")->getComponent<AllGUI>(); }
+  void send(const std::string& method, Value arg = {}) { findObject("UI Root")->sendMessage(method, arg); }
+  void sendManager(const std::string& method) { findWithTag("GameController")->sendMessage(method); }
+  bool shown(const std::string& path) {
+    Object* o = engine_->world().findByPath(path);
+    return o && o->activeInHierarchy();
+  }
+  /// Launches straight into mission m, as the briefing's play button does, and waits for it.
+  void startMission(int m) {
+    launch();
+    engine_->loadFirstScene("main menu");
+    frames(1);
+    send("TalvorinPlayLevelBriefing", Value(m));
+    ASSERT_TRUE(runUntilScene(std::string(missions::levelRow(m).scene)));
+    frames(1);
+    advertsAtStart_ = adverts();
+  }
+  void closeObjective() {
+    send("objfuntion");
+    frames(1);
+  }
+  PlayerControl* player() {
+    Object* p = findObject("Player");
+    return p ? p->getComponent<PlayerControl>() : nullptr;
+  }
+  void hitPlayer(const char* templ, int count = 1) {
+    Vec3 at = findObject("Player")->position();
+    for (int i = 0; i < count; ++i) instantiate(templ, at);
+    frames(2);
+  }
+  int adverts() { return service<DeviceModule>()->fullScreenRequests(); }
+  /// Adverts asked for since the mission opened.
+  int newAdverts() { return adverts() - advertsAtStart_; }
+  int advertsAtStart_ = 0;
+  std::string healthText() { return findObject("UI Root/Health Bar/Value")->getComponent<UiText>()->text; }
+
+  test::TempDir prefsDir_;
+  std::string prefsFile_;
+};
+
+TEST_F(Menus, StartUpLeadsToTheMenuAndABriefingToItsMission) {
+  struct Case { int mission; const char* briefing; const char* scene; int level; };
+  for (Case c : {Case{1, "Mission1Briefing", "Sea", 1}, Case{17, "Mission17Briefing", "Sea 1", 6},
+                 Case{30, "Mission30Briefing", "DarkOcean 1", 10}}) {
+    SCOPED_TRACE(c.mission);
+    launch();
+    prefs::setInt("MaxLevel", 30);
+    engine_->loadFirstScene("0");
+    ASSERT_TRUE(runUntilScene("main menu"));
+    frames(1);
+    EXPECT_EQ(time::scale(), 0);
+    EXPECT_EQ(gui()->currentState, AllGUI::GameState::MainMenu);
+    send("PressedPlayMainMenu");
+    EXPECT_EQ(gui()->currentState, AllGUI::GameState::SequenceScreen);
+    frames(60);  // one second of real time, with the clock stopped
+    EXPECT_EQ(gui()->currentState, AllGUI::GameState::LevelSelect) << "the overlay waits in real time";
+    EXPECT_FALSE(shown("UI Root/Level Select/Loading"));
+    send("level" + std::to_string(c.level));
+    Object* card = engine_->world().findByPath("UI Root/Level" + std::to_string(c.level) + "/" + c.briefing);
+    ASSERT_NE(card, nullptr);
+    send("SelectLevel", Value(engine_->world().findByPath(std::string("UI Root/Level Select/") + c.scene)->id()));
+    EXPECT_EQ(gui()->selectedLevel(), c.level);
+    send("PressedPlayMissionBriefing", Value(card->id()));
+    EXPECT_EQ(GlobalEngine::currentScene, c.mission);
+    EXPECT_EQ(time::scale(), 1) << "the clock runs again before the load";
+    frames(1);
+    EXPECT_EQ(sceneName(), "Loading");
+    ASSERT_TRUE(runUntilScene(c.scene));
+    frames(1);
+    EXPECT_TRUE(shown("UI Root/Objective Panel"));
+    EXPECT_EQ(time::scale(), 0);
+    const double t0 = time::now();
+    frames(30);
+    EXPECT_EQ(time::now(), t0) << "the clock stays stopped behind the objective panel";
+    closeObjective();
+    EXPECT_EQ(time::scale(), 1);
+    EXPECT_TRUE(findWithTag("GameController")->getComponent<TvGamePlayManager>()->started());
+  }
+}
+
+TEST_F(Menus, EveryEnvironmentSceneHasItsPanelsAndDisplay) {
+  for (int level = 1; level <= 10; ++level) {
+    const int m = 3 * level - 2;
+    SCOPED_TRACE(m);
+    startMission(m);
+    EXPECT_TRUE(shown("UI Root/Objective Panel"));
+    EXPECT_EQ(findObject("UI Root/Objective Panel/Objective")->getComponent<UiText>()->text.empty(), false);
+    Object* gc = findWithTag("GameController");
+    ASSERT_NE(gc, nullptr);
+    auto* manager = gc->getComponent<TvGamePlayManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->AllGui.get(), findObject("UI Root"));
+    EXPECT_NE(gc->getComponentInChildren<HittedGUI>(true), nullptr);
+    EXPECT_NE(player()->HealthText.get(), nullptr);
+    EXPECT_NE(player()->levlfailed.get(), nullptr);
+    EXPECT_NE(findObject("Player/Smoke"), nullptr);
+  }
+  for (const auto& line : engine_->logger().lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST_F(Menus, LockImagesFollowTheHighestUnlockedMission) {
+  struct Case { int maxLevel; int firstLocked; };  // 0: key absent; firstLocked 11: none locked
+  for (Case c : {Case{0, 2}, Case{2, 3}, Case{5, 4}, Case{25, 10}, Case{26, 11}}) {
+    SCOPED_TRACE(c.maxLevel);
+    launch();
+    if (c.maxLevel) prefs::setInt("MaxLevel", c.maxLevel);
+    engine_->loadFirstScene("main menu");
+    frames(1);
+    const char* scenes[10] = {"Sea", "Desert", "ArabianCity", "Snow", "DarkOcean", "Sea 1", "Desert 1", "Sea 2", "Snow 1", "DarkOcean 1"};
+    for (int n = 1; n <= 10; ++n) {
+      Object* lock = engine_->world().findByPath(std::string("UI Root/Level Select/") + scenes[n - 1] + "/Lock");
+      ASSERT_NE(lock, nullptr);
+      EXPECT_EQ(lock->activeSelf(), n >= c.firstLocked) << "level " << n;
+    }
+  }
+}
+
+TEST_F(Menus, KeyboardMovesTheFocusAndSkipsLockedLevels) {
+  launch();
+  prefs::setInt("MaxLevel", 5);  // levels 1 to 3 open
+  engine_->loadFirstScene("main menu");
+  frames(2);
+  auto* nav = findObject("UI Root")->getComponent<MenuNavigator>();
+  auto focusName = [&] { return nav->focused() ? nav->focused()->object().name() : std::string("none"); };
+  EXPECT_EQ(focusName(), "Play");
+  auto press = [&](const char* key) {
+    script(std::string("@0 key ") + key + " down\n@1 key " + key + " up\n");
+    frames(3);
+  };
+  press("Down");
+  EXPECT_EQ(focusName(), "Exit");
+  press("Return");
+  EXPECT_TRUE(shown("UI Root/Exit Panel"));
+  EXPECT_EQ(focusName(), "No") << "the dialog takes the focus, on its harmless answer";
+  press("Escape");
+  EXPECT_FALSE(shown("UI Root/Exit Panel"));
+  EXPECT_EQ(focusName(), "Play");
+  press("Return");  // level select
+  frames(40);
+  EXPECT_EQ(focusName(), "Sea");
+  press("Right");
+  press("Right");
+  EXPECT_EQ(focusName(), "ArabianCity");
+  press("Right");
+  EXPECT_EQ(focusName(), "ArabianCity") << "a locked level takes no focus";
+  press("Return");
+  EXPECT_TRUE(shown("UI Root/Level3"));
+  EXPECT_EQ(focusName(), "Play");  // the easy briefing's
+  press("Return");
+  ASSERT_TRUE(runUntilScene("ArabianCity"));
+  EXPECT_EQ(GlobalEngine::currentScene, 7);
+}
+
+TEST_F(Menus, GamepadStartsPausesAndResumesAMission) {
+  startMission(1);
+  sendManager("RegisteredEnemies");
+  auto* in = service<InputModule>();
+  auto pad = [&](InputEvent::Kind kind, PadButton b, bool down, PadAxis a = PadAxis::LeftX, float v = 0) {
+    InputEvent ev;
+    ev.kind = kind;
+    ev.id = 1;
+    ev.padButton = b;
+    ev.down = down;
+    ev.padAxis = a;
+    ev.value = v;
+    in->queue(ev);
+    frames(1);
+  };
+  auto press = [&](PadButton b) {
+    pad(InputEvent::PadButtonEvent, b, true);
+    pad(InputEvent::PadButtonEvent, b, false);
+  };
+  pad(InputEvent::PadAdded, PadButton::South, false);
+  auto* nav = findObject("UI Root")->getComponent<MenuNavigator>();
+  ASSERT_NE(nav->focused(), nullptr);
+  EXPECT_EQ(nav->focused()->object().name(), "Start");
+  press(PadButton::South);
+  EXPECT_FALSE(shown("UI Root/Objective Panel"));
+  EXPECT_EQ(time::scale(), 1);
+  EXPECT_EQ(nav->focused(), nullptr) << "in flight the focus rests: the pause button is left to Start";
+  press(PadButton::Start);
+  EXPECT_TRUE(shown("UI Root/Pause Panel"));
+  pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, -1);  // stick down
+  pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, 0);
+  EXPECT_EQ(nav->focused()->object().name(), "Restart");
+  press(PadButton::East);
+  EXPECT_FALSE(shown("UI Root/Pause Panel")) << "B goes back to the mission";
+  EXPECT_EQ(time::scale(), 1);
+  EXPECT_EQ(logCount("Resume"), 1);
+}
+
+TEST_F(Menus, PlayHandlersRefuseMissionNumbersOutsideTheCampaign) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  for (int bad : {0, 31, -4}) {
+    send("TalvorinPlayLevelBriefing", Value(bad));
+    frames(1);
+    EXPECT_EQ(sceneName(), "main menu") << bad;
+  }
+  send("PressedPlayMissionBriefing", Value(findObject("UI Root/Menu")->id()));  // not a briefing: number stays 0
+  frames(1);
+  EXPECT_EQ(sceneName(), "main menu");
+  EXPECT_EQ(time::scale(), 0);
+  EXPECT_EQ(adverts(), 0);
+}
+
+TEST_F(Menus, PauseAndResumeAndNoPauseBehindPanels) {
+  startMission(1);
+  send("pausesetup");
+  send("PressedPause");
+  EXPECT_FALSE(shown("UI Root/Pause Panel")) << "no pause behind the objective panel";
+  sendManager("RegisteredEnemies");  // an enemy keeps the mission going
+  closeObjective();
+  send("pausesetup");
+  send("PressedPause");
+  EXPECT_TRUE(shown("UI Root/Pause Panel"));
+  EXPECT_EQ(time::scale(), 0);
+  EXPECT_EQ(gui()->currentState, AllGUI::GameState::Pause);
+  EXPECT_FALSE(findObject("Player")->getComponent<Indicator>()->enabled());
+  send("PressedResumePause");
+  frames(1);
+  EXPECT_EQ(time::scale(), 1);
+  EXPECT_FALSE(shown("UI Root/Pause Panel"));
+  EXPECT_TRUE(shown("GUI/pause"));
+  EXPECT_EQ(logCount("Resume"), 1);
+  // The exit dialog's no gives the crosshair back.
+  send("PressedExit1");
+  send("PressedNoExitGame1");
+  EXPECT_TRUE(findObject("Player")->getComponent<Indicator>()->enabled());
+  EXPECT_EQ(time::scale(), 1);
+}
+
+TEST_F(Menus, ManagerClearsOnceWhenTheLastEnemyIsGone) {
+  startMission(7);
+  for (int i = 0; i < 3; ++i) sendManager("RegisteredEnemies");
+  sendManager("UnRegisterEnemies");
+  frames(1);
+  EXPECT_FALSE(shown("UI Root/Cleared Panel")) << "not before the objective panel is closed";
+  closeObjective();
+  sendManager("UnRegisterEnemies");
+  frames(1);
+  EXPECT_EQ(findObject("Mission/GameController/Enemy Count")->getComponent<UiText>()->text, " 1");
+  EXPECT_FALSE(shown("UI Root/Cleared Panel"));
+  sendManager("UnRegisterEnemies");
+  frames(2);
+  EXPECT_TRUE(shown("UI Root/Cleared Panel"));
+  EXPECT_EQ(gui()->currentState, AllGUI::GameState::PreState);
+  // The unlock is stored before the panel can be used, not after the wait.
+  EXPECT_EQ(prefs::getInt("MaxLevel"), 8);
+  EXPECT_EQ(prefs::getInt("ClearedLevels"), 3);
+  frames(70);
+  EXPECT_EQ(time::scale(), 0);
+  EXPECT_EQ(gui()->currentState, AllGUI::GameState::Complete);
+  // A fail after the clear does not count, and pausing is over.
+  send("MissionFail");
+  send("pausesetup");
+  frames(1);
+  EXPECT_FALSE(shown("UI Root/Failed Panel"));
+  EXPECT_FALSE(shown("UI Root/Pause Panel"));
+  EXPECT_EQ(newAdverts(), 0);
+  // Next shows what follows and can come back to the cleared panel.
+  send("PressedNextLevelLevelClear");
+  EXPECT_EQ(findObject("UI Root/Next Panel/Mission")->getComponent<UiText>()->text, "Mission 8: ArabianCity, Medium");
+  send("mission2setup");
+  EXPECT_TRUE(shown("UI Root/Cleared Panel"));
+  EXPECT_EQ(time::scale(), 0);
+
+  // After a restart the next level's lock is gone.
+  send("PressedMenuLevelClear");
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  EXPECT_EQ(GlobalEngine::maxLevel, 8);
+  EXPECT_FALSE(engine_->world().findByPath("UI Root/Level Select/Snow/Lock")->activeSelf()) << "8 opens level 4";
+  EXPECT_TRUE(engine_->world().findByPath("UI Root/Level Select/DarkOcean/Lock")->activeSelf());
+}
+
+TEST_F(Menus, ProgressNeverGoesBack) {
+  struct Case { int mission; int stored; int storedCleared; int maxLevel; int cleared; };
+  for (Case c : {Case{7, 3, 0, 8, 3}, Case{2, 8, 3, 8, 3}, Case{30, 12, 4, 30, 10}, Case{1, 20, 7, 20, 7}}) {
+    SCOPED_TRACE(c.mission);
+    startMission(c.mission);
+    prefs::setInt("MaxLevel", c.stored);
+    prefs::setInt("ClearedLevels", c.storedCleared);
+    GlobalEngine::maxLevel = 1;  // a run that never visited the menu
+    closeObjective();
+    frames(2);
+    EXPECT_EQ(prefs::getInt("MaxLevel"), c.maxLevel);
+    EXPECT_EQ(prefs::getInt("ClearedLevels"), c.cleared);
+    send("PressedNextLevelLevelClear");
+    EXPECT_EQ(shown("UI Root/Next Panel/Play"), c.mission < 30) << "nothing to play after the last mission";
+  }
+}
+
+TEST_F(Menus, HitTableHealthDisplayAndSmoke) {
+  startMission(1);
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  struct Case { const char* templ; float lost; };
+  for (Case c : {Case{"bullet_enemy", 15}, Case{"bullet_enemy air", 15}, Case{"bullet_rocket enemy", 20},
+                 Case{"bullet_normal", 0}}) {
+    SCOPED_TRACE(c.templ);
+    const float before = G::myhealth;
+    hitPlayer(c.templ);
+    EXPECT_FLOAT_EQ(G::myhealth, before - c.lost);
+  }
+  EXPECT_EQ(healthText(), "95");  // 950 of 1000
+  auto overlayLit = [] {
+    int lit = 0;
+    for (auto* img : findObject("Mission/GameController/Damage Overlay")->getComponentsInChildren<UiImage>())
+      lit += img->color.a > 0.3f;
+    return lit;
+  };
+  hitPlayer("bullet_rocket enemy");
+  EXPECT_EQ(overlayLit(), 5) << "a rocket lights every overlay image";
+  frames(200);
+  EXPECT_EQ(overlayLit(), 0) << "and they fade";
+  auto* smoke = findObject("Player/Smoke")->getComponent<ParticleSystem>();
+  G::myhealth = 345;
+  hitPlayer("bullet_enemy");  // 330: below a third
+  EXPECT_TRUE(smoke->isPlaying());
+  EXPECT_FLOAT_EQ(findObject("UI Root/Health Bar/Fill")->getComponent<UiImage>()->fillAmount, 0.33f);
+}
+
+TEST_F(Menus, DeathRunsOnceAndIsTheMissionsOutcome) {
+  startMission(4);
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  G::myhealth = 20;
+  hitPlayer("bullet_enemy", 3);  // three hits land in the lethal frame
+  EXPECT_EQ(findObject("Player"), nullptr);
+  EXPECT_TRUE(shown("UI Root/Failed Panel"));
+  EXPECT_FALSE(shown("GUI/pause"));
+  EXPECT_FALSE(shown("UI Root/Health Bar"));
+  EXPECT_EQ(newAdverts(), 1) << "one failure, one advert";
+  sendManager("UnRegisterEnemies");
+  frames(320);
+  EXPECT_FALSE(shown("UI Root/Cleared Panel")) << "a clear after the death does not count";
+  EXPECT_EQ(time::scale(), 0);
+  EXPECT_EQ(gui()->currentState, AllGUI::GameState::Fail);
+  EXPECT_EQ(prefs::getInt("MaxLevel", 1), 1);
+  send("PressedReplayLevelFailed");
+  frames(2);
+  EXPECT_EQ(sceneName(), "Desert");
+  EXPECT_EQ(GlobalEngine::currentScene, 4);
+}
+
+TEST_F(Menus, SpendingTheLastAmmunitionFailsOnce) {
+  startMission(2);
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  G::c_bulletCount = 0;
+  frames(2);
+  EXPECT_FALSE(shown("UI Root/Failed Panel")) << "rockets and missiles remain";
+  G::c_missileCount = 0;
+  G::c_guideMissileCount = 0;
+  frames(2);
+  EXPECT_TRUE(shown("UI Root/Failed Panel"));
+  EXPECT_EQ(time::scale(), 1) << "the world runs on under the panel for a while";
+  frames(320);
+  EXPECT_EQ(time::scale(), 0);
+  EXPECT_EQ(newAdverts(), 1);
+  hitPlayer("bullet_rocket enemy");
+  EXPECT_FLOAT_EQ(G::myhealth, 1000) << "no damage once the mission has ended";
+}
+
+TEST_F(Menus, ASceneOpenedWithoutAMissionHasNoAmmunitionToRunOutOf) {
+  launch();
+  G::c_bulletCount = G::c_missileCount = G::c_guideMissileCount = 0;
+  engine_->loadFirstScene("Sea");  // mission number 0: no allowance
+  frames(1);
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  frames(5);
+  EXPECT_FALSE(shown("UI Root/Failed Panel"));
+  EXPECT_TRUE(shown("GUI/pause"));
+}
+
+TEST_F(Menus, SoundAndMusicSwitchesTakeEffectAndPersist) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  send("SettingSound");
+  EXPECT_EQ(prefs::getInt("Sound", 1), 0);
+  EXPECT_TRUE(shown("UI Root/Menu/Sound Off"));
+  EXPECT_FALSE(shown("UI Root/Menu/Sound On"));
+  EXPECT_EQ(findObject("Music Audio")->localPosition().y, -10000) << "at once, not at the next scene";
+  send("SettingMusic");
+  EXPECT_EQ(prefs::getInt("Music", 1), 0);
+  EXPECT_FALSE(findObject("Music Audio")->getComponent<AudioSource>()->enabled());
+
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  EXPECT_FALSE(GlobalEngine::soundEnable);
+  EXPECT_FALSE(GlobalEngine::musicEnable) << "the music switch is remembered too";
+  EXPECT_TRUE(shown("UI Root/Menu/Music Off"));
+  EXPECT_FALSE(findObject("Music Audio")->getComponent<AudioSource>()->enabled());
+  send("SettingSound");
+  EXPECT_EQ(findObject("Music Audio")->localPosition().y, 0);
+  EXPECT_TRUE(shown("UI Root/Menu/Sound On"));
+}
+
+TEST_F(Menus, StoreLinksOpenFixedAddressesAndShareNeedsAConnection) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  auto click = [&](const char* name) {
+    findObject(std::string("UI Root/Menu/") + name)->getComponent<UiButton>()->click();
+    frames(2);
+  };
+  click("More");
+  click("Rate");
+  click("Privacy");
+  auto* device = service<DeviceModule>();
+  EXPECT_EQ(device->openedUrls(), (std::vector<std::string>{std::string(soundsystem::kDeveloperPage),
+                                                            std::string(soundsystem::kStorePage),
+                                                            std::string(soundsystem::kPrivacyPage)}));
+  script("@0 reachable false\n");
+  frames(1);
+  click("Share");
+  EXPECT_EQ(device->clipboard(), "") << "offline: nothing is shared";
+  script("@0 reachable true\n");
+  frames(1);
+  click("Share");
+  EXPECT_EQ(device->clipboard(), "https://skyfang.example.com/store");
+  EXPECT_FALSE(device->notice().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A mission scene stripped to what the rules need: no overlay, no enemy-count text, no references
+// from the manager to the screen controller.
+class BareMission : public test::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    data_.write("scenes/A.json", R"({"objects": [
+      {"name": "Player", "tag": "Player", "layer": "Player", "position": [0, 60, 0], "components": [
+        {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [2, 2, 4]}},
+        {"type": "PlayerControl"}]},
+      {"name": "GameController", "tag": "GameController", "components": [{"type": "TvGamePlayManager"}]},
+      {"name": "UI Root", "components": [{"type": "AllGUI", "fields": {"leevelcomplete": "@UI Root/Cleared"}}],
+       "children": [{"name": "Cleared", "active": false}]}]})");
+    data_.write("templates/bullet_enemy.json", R"({"root": {"name": "bullet_enemy", "components": [
+      {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "SphereCollider", "fields": {"radius": 0.3}}]}})");
+    startGame();
+    GlobalEngine::currentScene = 3;
+    engine_->loadFirstScene("A");
+    frames(1);
+  }
+};
+
+TEST_F(BareMission, MissingOverlayAndReferencesStopNeitherHitsNorTheClear) {
+  GlobalGameState::myhealth = 1000;
+  findObject("GameController")->sendMessage("RegisteredEnemies");
+  findObject("UI Root")->sendMessage("objfuntion");
+  instantiate("bullet_enemy", {0, 60, 0});
+  frames(2);
+  EXPECT_FLOAT_EQ(GlobalGameState::myhealth, 985) << "the hit counts without an overlay";
+  findObject("GameController")->sendMessage("UnRegisterEnemies");
+  frames(2);
+  EXPECT_TRUE(findObject("UI Root/Cleared")) << "the manager finds \"UI Root\" by name";
+  EXPECT_EQ(findObject("UI Root")->getComponent<AllGUI>()->currentState, AllGUI::GameState::PreState);
+}
+
+}  // namespace

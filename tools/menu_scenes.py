@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Writes the menus: data/scenes/main menu.json and the in-mission "UI Root" template
+data/templates/mission_ui.json. Deterministic; run it after changing the layout here:
+
+    python3 tools/menu_scenes.py
+
+The layout is the 800 x 480 reference; widgets keep their distance from their anchor."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+LEVELS = [  # scene, display name, objective (line breaks for reading), card colour
+    ("Sea", "Sea", "Destroy all gunships in the sea.\nDestroy all the enemies and vehicles on the ground.", [0.16, 0.42, 0.62]),
+    ("Desert", "Desert", "Destroy all tanks, turrets and trucks.", [0.66, 0.5, 0.26]),
+    ("ArabianCity", "Arabian City", "Destroy the cargo tank and all enemies defending it.", [0.62, 0.42, 0.24]),
+    ("Snow", "Snow", "Kill all enemies, destroy all turrets and vehicles.", [0.5, 0.62, 0.72]),
+    ("DarkOcean", "Dark Ocean", "Protect your base. Destroy all gunships.", [0.12, 0.2, 0.36]),
+    ("Sea 1", "Sea II", "Destroy all jet fighters.", [0.14, 0.46, 0.58]),
+    ("Desert 1", "Desert Canyon", "Destroy the gunship helicopters.", [0.7, 0.42, 0.22]),
+    ("Sea 2", "Twin Islands", "Kill all enemies, destroy all turrets and vehicles, blast all gunships and jet fighters.", [0.18, 0.5, 0.5]),
+    ("Snow 1", "Glacier", "Destroy all cargo tanks and eliminate all enemies.", [0.44, 0.56, 0.7]),
+    ("DarkOcean 1", "Fortress", "Eliminate all enemies. Destroy the gunship and the fighter jets.", [0.16, 0.16, 0.32]),
+]
+DIFFICULTIES = [("Easy", [0.36, 0.78, 0.42]), ("Medium", [0.96, 0.72, 0.2]), ("Hard", [0.92, 0.32, 0.26])]
+
+
+def allowance(m):  # gun, rockets, guided missiles of mission m (as the game state's tables)
+    i = m - 1
+    return 1500, (500 if i % 3 == 0 else 300 if i % 3 == 1 else 200), (100 if i % 3 == 0 else 50)
+
+
+AMBER = [0.98, 0.7, 0.2, 1]
+SLATE = [0.28, 0.36, 0.46, 0.95]
+RED = [0.82, 0.26, 0.22, 1]
+DARK_TEXT = [0.09, 0.07, 0.04, 1]
+LIGHT = [0.96, 0.96, 0.96, 1]
+MUTED = [0.78, 0.84, 0.9, 1]
+EVERYWHERE = [-1200, -1200, 3200, 2880]  # a dim that covers any window shape
+
+
+def text(name, rect, s, size=20, anchor="Center", color=None, align="MiddleCenter", bold=True, wrap=False, shadow=True):
+    f = {"rect": rect, "anchor": anchor, "text": s, "fontSize": size, "alignment": align}
+    if color:
+        f["color"] = color
+    if not bold:
+        f["font"] = "DejaVuSans"
+    if wrap:
+        f["wordWrap"] = True
+    if not shadow:
+        f["shadow"] = False
+    return {"name": name, "components": [{"type": "UiText", "fields": f}]}
+
+
+def image(name, rect, color, sprite=None, anchor="Center", children=None, raycast=True, active=True, extra=None):
+    f = {"rect": rect, "anchor": anchor, "color": color}
+    if sprite:
+        f["sprite"] = sprite
+    if not raycast:
+        f["raycastTarget"] = False
+    if extra:
+        f.update(extra)
+    o = {"name": name, "components": [{"type": "UiImage", "fields": f}]}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def call(target, method, arg=None):
+    c = {"target": target, "method": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def button(name, rect, label, calls, anchor="Center", color=AMBER, size=20, children=None, active=True):
+    dark = color is AMBER
+    o = {"name": name, "components": [
+        {"type": "UiImage", "fields": {"rect": rect, "anchor": anchor, "sprite": "ui_button", "color": color}},
+        {"type": "UiText", "fields": {"rect": rect, "anchor": anchor, "text": label, "fontSize": size,
+                                      "color": DARK_TEXT if dark else LIGHT, "shadow": not dark}},
+        {"type": "UiButton", "fields": {"onClick": calls}}]}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def panel(name, children, active=True, dim=0.62, tint=(0.02, 0.04, 0.07)):
+    o = {"name": name, "components": [{"type": "UiPanel", "fields": {
+        "rect": EVERYWHERE, "background": [tint[0], tint[1], tint[2], dim]}}], "children": children}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def card(name, rect, children=(), anchor="Center"):
+    return image(name, rect, [1, 1, 1, 1], "ui_card", anchor, list(children))
+
+
+def dialog(name, title, body, buttons, active=False, tint=(0.02, 0.04, 0.07), width=360, height=200):
+    x, y = 400 - width / 2, 240 - height / 2
+    kids = [card("Card", [x, y, width, height]),
+            text("Title", [x, y + 18, width, 40], title, 28)]
+    if body:
+        kids.append(text("Body", [x + 20, y + 62, width - 40, 50], body, 16, color=MUTED, bold=False, wrap=True))
+    return panel(name, kids + buttons, active, tint=tint)
+
+
+# ------------------------------------------------------------------------------------------------
+# Main menu
+# ------------------------------------------------------------------------------------------------
+def main_menu():
+    R = "@UI Root"
+    menu = [
+        image("Shade", [-1200, -1200, 1800, 2880], [0.02, 0.04, 0.07, 0.5], "ui_shade", anchor="Left", raycast=False),
+        text("Title", [40, 96, 380, 80], "SKYFANG", 68, anchor="Left", align="MiddleLeft"),
+        text("Subtitle", [44, 164, 380, 24], "ATTACK HELICOPTER COMBAT", 16, anchor="Left", align="MiddleLeft",
+             color=[0.98, 0.74, 0.3, 1]),
+        button("Play", [44, 214, 240, 56], "PLAY", [call(R, "PressedPlayMainMenu")], anchor="Left", size=26),
+        button("Exit", [44, 282, 240, 44], "EXIT", [call(R, "PressedExitMainMenu"), call("@UI Root/Menu", "setActive", False)],
+               anchor="Left", color=SLATE, size=18),
+        button("Sound On", [24, 420, 150, 40], "SOUND: ON", [call(R, "SettingSound")], anchor="BottomLeft", color=SLATE, size=15),
+        button("Sound Off", [24, 420, 150, 40], "SOUND: OFF", [call(R, "SettingSound")], anchor="BottomLeft", color=SLATE,
+               size=15, active=False),
+        button("Music On", [184, 420, 150, 40], "MUSIC: ON", [call(R, "SettingMusic")], anchor="BottomLeft", color=SLATE, size=15),
+        button("Music Off", [184, 420, 150, 40], "MUSIC: OFF", [call(R, "SettingMusic")], anchor="BottomLeft", color=SLATE,
+               size=15, active=False),
+        button("Share", [440, 428, 80, 32], "SHARE", [call(R, "OnAndroidTextSharingClick")], anchor="BottomRight", color=SLATE, size=13),
+        button("Rate", [528, 428, 80, 32], "RATE", [call(R, "Rateus")], anchor="BottomRight", color=SLATE, size=13),
+        button("More", [616, 428, 80, 32], "MORE", [call(R, "moreaps")], anchor="BottomRight", color=SLATE, size=13),
+        button("Privacy", [704, 428, 80, 32], "PRIVACY", [call(R, "Privacy")], anchor="BottomRight", color=SLATE, size=13),
+    ]
+    exit_dialog = dialog("Exit Panel", "Leave Skyfang?", "Your progress is saved.", [
+        button("No", [230, 268, 160, 46], "STAY", [call(R, "PressedNoExitGame"), call("@UI Root/Exit Panel", "setActive", False),
+                                                  call("@UI Root/Menu", "setActive", True)]),
+        button("Yes", [410, 268, 160, 46], "QUIT", [call(R, "PressedYesExitGame")], color=RED),
+    ])
+
+    # Level select: two rows of five cards; a lock over every level not yet open.
+    cards = []
+    for i, (scene, title, _, col) in enumerate(LEVELS):
+        n = i + 1
+        x, y = 36 + (i % 5) * 148, 92 + (i // 5) * 150
+        rect = [x, y, 136, 136]
+        calls = [call(R, "level%d" % n), call(R, "SelectLevel", "@UI Root/Level Select/" + scene)]
+        if n >= 6:
+            calls.append(call(R, {6: "selectionlevel6", 7: "selectionlevel", 8: "selectionlevel8",
+                                  9: "selectionlevel9", 10: "selectionlevel10"}[n]))
+        lock = image("Lock", rect, [0.03, 0.04, 0.06, 0.9], children=[
+            image("Padlock", [x + 44, y + 26, 48, 48], [1, 1, 1, 0.9], "ui_lock", raycast=False),
+            text("Locked", [x, y + 84, 136, 24], "LOCKED", 14, color=MUTED)], active=n >= 2)
+        cards.append({"name": scene, "components": [
+            {"type": "UiImage", "fields": {"rect": rect, "anchor": "Center", "sprite": "ui_button", "color": col + [1]}},
+            {"type": "UiButton", "fields": {"onClick": calls}}], "children": [
+            text("Number", [x, y + 14, 136, 56], str(n), 44),
+            text("Name", [x, y + 76, 136, 24], title.upper(), 15),
+            text("Missions", [x, y + 102, 136, 20], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), 11, color=[1, 1, 1, 0.8], bold=False),
+            lock]})
+    level_select = panel("Level Select", [
+        text("Title", [200, 28, 400, 44], "SELECT LEVEL", 32),
+        text("Hint", [150, 64, 500, 20], "Clear any mission of a level to open the next one", 13, color=MUTED, bold=False),
+        *cards,
+        button("Back", [24, 420, 140, 44], "BACK", [call(R, "PressedBackSelectLevel"), call("@UI Root/Level Select", "setActive", False),
+                                                    call("@UI Root/Menu", "setActive", True)], anchor="BottomLeft", color=SLATE, size=18),
+        panel("Loading", [text("Text", [200, 220, 400, 40], "LOADING", 24, color=MUTED)], active=False, dim=0.55),
+    ], active=False)
+
+    # One panel per level: its objective and a briefing card per difficulty.
+    level_panels = []
+    for i, (scene, title, objective, col) in enumerate(LEVELS):
+        n = i + 1
+        briefs = []
+        for d, (dname, dcol) in enumerate(DIFFICULTIES):
+            m = 3 * i + d + 1
+            gun, rockets, guided = allowance(m)
+            x = 76 + d * 222
+            path = "@UI Root/Level%d/Mission%dBriefing" % (n, m)
+            b = card("Mission%dBriefing" % m, [x, 170, 204, 226], [
+                text("Difficulty", [x, 184, 204, 34], dname.upper(), 26, color=dcol + [1]),
+                text("Number", [x, 218, 204, 20], "MISSION %d" % m, 13, color=MUTED, bold=False),
+                text("Ammo", [x + 16, 246, 172, 64], "Gun  %d\nRockets  %d\nMissiles  %d" % (gun, rockets, guided), 14,
+                     bold=False, align="MiddleCenter"),
+                button("Play", [x + 32, 330, 140, 46], "PLAY", [call(R, "PressedPlayMissionBriefing", path)], size=20)])
+            if n >= 6:
+                b["active"] = False  # shown by the level's selection handler
+            briefs.append(b)
+        level_panels.append(panel("Level%d" % n, [
+            text("Title", [100, 26, 600, 44], "LEVEL %d  -  %s" % (n, title.upper()), 30),
+            text("Objective", [110, 74, 580, 80], objective, 17, color=MUTED, bold=False, wrap=True),
+            *briefs,
+            button("Back", [24, 420, 140, 44], "BACK", [call(R, "backlevelpanel")], anchor="BottomLeft", color=SLATE, size=18),
+        ], active=False))
+
+    briefing_fields = {}
+    for n in range(6, 11):
+        for d, suffix in enumerate(["easy", "medium", "hard"]):
+            if n == 6:
+                suffix = ["Easy", "Medium", "hard"][d]
+            briefing_fields["missionbreifing%d%s" % (n, suffix)] = "@UI Root/Level%d/Mission%dBriefing" % (n, 3 * (n - 1) + d + 1)
+
+    gui = {"menupanel": "@UI Root/Menu", "exitpanel": "@UI Root/Exit Panel", "levelselectpanel": "@UI Root/Level Select",
+           "loadingSequence": "@UI Root/Level Select/Loading",
+           "soundon": "@UI Root/Menu/Sound On", "soundoff": "@UI Root/Menu/Sound Off",
+           "musicon": "@UI Root/Menu/Music On", "musicoff": "@UI Root/Menu/Music Off"}
+    for n in range(1, 11):
+        gui["img%d" % n] = "@UI Root/Level Select/%s/Lock" % LEVELS[n - 1][0]
+        gui["Level%dmission" % n] = "@UI Root/Level%d" % n
+    gui.update(briefing_fields)
+    backs = ["@UI Root/Exit Panel/No", "@UI Root/Level Select/Back"] + ["@UI Root/Level%d/Back" % n for n in range(1, 11)] + \
+            ["@UI Root/Menu/Exit"]
+
+    ui_root = {"name": "UI Root", "components": [
+        {"type": "AllGUI", "fields": gui},
+        {"type": "MenuNavigator", "fields": {"backButtons": backs}},
+        {"type": "soundsystem"},
+        {"type": "ShareAndRate", "fields": {"subject": "Skyfang: attack-helicopter combat",
+                                            "URL": "https://skyfang.example.com/store"}}],
+        "children": [panel("Menu", menu, dim=0), exit_dialog, level_select] + level_panels}
+
+    return {"objects": [
+        {"name": "Main Camera", "position": [0, 40, -120], "euler": [6, 0, 0], "components": [{"type": "Camera"}],
+         "children": [{"name": "Music Audio", "components": [
+             {"type": "AudioListener"},
+             {"type": "AudioSource", "fields": {"clip": "music_loop", "loop": True, "volume": 0.35, "spatial": False}}]}]},
+        {"name": "Sun", "euler": [40, -35, 0], "components": [{"type": "Light", "fields": {
+            "type": "directional", "intensity": 0.95, "color": [1, 0.94, 0.82]}}]},
+        {"name": "Environment", "components": [{"type": "Environment", "fields": {
+            "skyTop": [0.18, 0.4, 0.78], "skyHorizon": [0.72, 0.84, 0.93], "skyBottom": [0.45, 0.6, 0.7],
+            "fogColor": [0.72, 0.82, 0.9], "fogStart": 200, "fogEnd": 1900}}]},
+        {"name": "Sea", "tag": "water", "layer": "Water", "components": [{"type": "Water", "fields": {"size": 6000}}]},
+        {"name": "Helicopter", "position": [14, 37, -80], "euler": [4, 200, -6], "children": [{"template": "model_helicopter", "name": "Model"}]},
+        ui_root]}
+
+
+# ------------------------------------------------------------------------------------------------
+# In a mission: the "UI Root" template
+# ------------------------------------------------------------------------------------------------
+def mission_ui():
+    R = "@."
+    # The health bar sits at the bottom centre, clear of the radar (top left), the old-style pause
+    # and exit buttons (top centre), the ammunition counts (top right) and the touch zones.
+    hud = [
+        image("Health Bar", [290, 444, 220, 22], [1, 1, 1, 1], "healthbar_bg", anchor="Bottom", raycast=False, children=[
+            image("Fill", [293, 447, 214, 16], [1, 1, 1, 1], "healthbar_fill", anchor="Bottom", raycast=False,
+                  extra={"fillMethod": "Horizontal"}),
+            text("Value", [514, 440, 60, 30], "100", 20, anchor="Bottom", align="MiddleLeft"),
+            text("Label", [290, 424, 220, 18], "HEALTH %", 12, anchor="Bottom", color=MUTED)]),
+        # Escape and Start pause through this button; the visible pause button is the HUD's own.
+        {"name": "Pause Key", "components": [{"type": "UiButton", "fields": {
+            "onClick": [call(R, "pausesetup"), call(R, "PressedPause")]}}]},
+    ]
+    objective = panel("Objective Panel", [
+        card("Card", [170, 70, 460, 340]),
+        text("Mission", [170, 88, 460, 36], "MISSION", 24),
+        text("Objective", [190, 134, 420, 90], "", 18, color=LIGHT, bold=False, wrap=True),
+        text("Controls", [190, 234, 420, 76],
+             "Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E\n"
+             "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc",
+             13, color=MUTED, bold=False, wrap=True),
+        button("Start", [290, 330, 220, 56], "START MISSION", [call(R, "objfuntion")], size=22),
+    ], dim=0.35)
+    pause = dialog("Pause Panel", "PAUSED", None, [
+        button("Resume", [300, 190, 200, 48], "RESUME", [call(R, "PressedResumePause")]),
+        button("Restart", [300, 248, 200, 40], "RESTART", [call(R, "PressedReplayPause")], color=SLATE, size=17),
+        button("Menu", [300, 296, 200, 40], "MAIN MENU", [call(R, "PressedMenuPause")], color=SLATE, size=17),
+    ], height=260)
+    exitp = dialog("Exit Panel", "Leave the mission?", "Progress in this mission is lost.", [
+        button("No", [230, 268, 160, 46], "STAY", [call(R, "PressedNoExitGame1")]),
+        button("Yes", [410, 268, 160, 46], "LEAVE", [call(R, "PressedYesExitGame1")], color=RED),
+    ])
+    failed = dialog("Failed Panel", "MISSION FAILED", "Shot down or out of ammunition. Try again?", [
+        button("Retry", [230, 268, 160, 46], "RETRY", [call(R, "PressedReplayLevelFailed")]),
+        button("Menu", [410, 268, 160, 46], "MAIN MENU", [call(R, "PressedMenuLevelFailed")], color=SLATE, size=17),
+    ], tint=(0.16, 0.02, 0.02))
+    cleared = dialog("Cleared Panel", "MISSION CLEARED", "Well flown. The next mission is unlocked.", [
+        button("Next", [220, 262, 160, 46], "NEXT", [call(R, "PressedNextLevelLevelClear")]),
+        button("Replay", [392, 262, 90, 46], "REPLAY", [call(R, "PressedReplayLevelClear")], color=SLATE, size=14),
+        button("Menu", [490, 262, 90, 46], "MENU", [call(R, "PressedMenuLevelClear")], color=SLATE, size=14),
+    ], tint=(0.02, 0.1, 0.05), width=400)
+    nextp = dialog("Next Panel", "NEXT MISSION", None, [
+        text("Mission", [240, 196, 320, 30], "", 18, color=MUTED, bold=False),
+        button("Play", [230, 262, 160, 46], "PLAY", [call(R, "PressedPlayNextMission")]),
+        button("Back", [410, 262, 160, 46], "BACK", [call(R, "mission2setup")], color=SLATE, size=17),
+    ])
+    gui = {"objpanel": "@Objective Panel", "exitpanel": "@Exit Panel", "player": "@Player",
+           "healthbar": "@Health Bar", "subcontrolss": "@Mission/Climb Button",
+           "touchablecontrol": "@Mission/_Touch Controller", "pausebutton": "@GUI/pause", "pausepanel": "@Pause Panel",
+           "leevelcomplete": "@Cleared Panel", "leevelfailed": "@Failed Panel", "Level2mission": "@Next Panel",
+           "Starter": "@Mission/GameController", "missionTitle": "@Objective Panel/Mission",
+           "objectiveText": "@Objective Panel/Objective", "nextMissionText": "@Next Panel/Mission"}
+    return {"root": {"name": "UI Root", "components": [
+        {"type": "AllGUI", "fields": gui},
+        {"type": "MenuNavigator", "fields": {"backButtons": ["@Exit Panel/No", "@Pause Panel/Resume", "@Pause Key"]}}],
+        "children": hud + [objective, pause, exitp, failed, cleared, nextp]}}
+
+
+def compact(v, depth=0):
+    """JSON with one widget per line: objects and lists that fit stay on one line."""
+    flat = json.dumps(v)
+    if len(flat) + depth <= 150 or not isinstance(v, (dict, list)):
+        return flat
+    pad = " " * (depth + 1)
+    if isinstance(v, dict):
+        items = [pad + json.dumps(k) + ": " + compact(x, depth + 1) for k, x in v.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * depth + "}"
+    items = [pad + compact(x, depth + 1) for x in v]
+    return "[\n" + ",\n".join(items) + "\n" + " " * depth + "]"
+
+
+def write(rel, data):
+    path = os.path.join(ROOT, rel)
+    with open(path, "w") as f:
+        f.write(compact(data) + "\n")
+
+
+if __name__ == "__main__":
+    write("scenes/main menu.json", main_menu())
+    write("templates/mission_ui.json", mission_ui())
