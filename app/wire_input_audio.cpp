@@ -27,7 +27,6 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
   InputModule* input = e.addModule(std::make_unique<InputModule>());
   DeviceModule* device = e.addModule(std::make_unique<DeviceModule>(o.headless));
   GuiModule* gui = e.addModule(std::make_unique<GuiModule>());
-  gui->setFallbackScreenSize(o.width, o.height);
   gui->setProjector([](Vec3 world) -> std::optional<Vec3> {
     Camera* cam = Camera::main();
     if (!cam) return std::nullopt;

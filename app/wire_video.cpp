@@ -9,6 +9,7 @@
 #include "backends/sdl_gl/window.h"
 #include "content/content.h"
 #include "engine/engine.h"
+#include "platform/device.h"
 #include "platform/render.h"
 
 namespace sf {
@@ -32,7 +33,7 @@ bool scriptTakesScreenshots(const std::string& path) {
 
 void wireVideo(Engine& e, const AppOptions& o) {
   registerRenderTypes(e.types());
-  video::setScreenSize(o.width, o.height);
+  device::setScreenSize(o.width, o.height);
   // The textures are made while the window and its GL context come up (the registries lock).
   auto content = std::async(std::launch::async, [] { content::registerBuiltinContent(); });
   struct Join {

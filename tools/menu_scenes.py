@@ -254,14 +254,15 @@ def mission_ui():
             "onClick": [call(R, "pausesetup"), call(R, "PressedPause")]}}]},
     ]
     objective = panel("Objective Panel", [
-        card("Card", [170, 70, 460, 340]),
-        text("Mission", [170, 88, 460, 36], "MISSION", 24),
-        text("Objective", [190, 134, 420, 90], "", 18, color=LIGHT, bold=False, wrap=True),
-        text("Controls", [190, 234, 420, 76],
+        # Below the ammunition counts of the top right, above the health bar.
+        card("Card", [170, 120, 460, 298]),
+        text("Mission", [170, 132, 460, 36], "MISSION", 24),
+        text("Objective", [190, 172, 420, 80], "", 18, color=LIGHT, bold=False, wrap=True),
+        text("Controls", [190, 256, 420, 60],
              "Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E\n"
              "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc",
              13, color=MUTED, bold=False, wrap=True),
-        button("Start", [290, 330, 220, 56], "START MISSION", [call(R, "objfuntion")], size=22),
+        button("Start", [290, 348, 220, 56], "START MISSION", [call(R, "objfuntion")], size=22),
     ], dim=0.35)
     pause = dialog("Pause Panel", "PAUSED", None, [
         button("Resume", [300, 190, 200, 48], "RESUME", [call(R, "PressedResumePause")]),

@@ -1,15 +1,18 @@
 // Field codec helpers and the named asset registries (textures, meshes).
 #include "platform/codec.h"
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 
 #include "engine/engine.h"
 #include "platform/assets.h"
 #include "platform/heightfield.h"
 #include "platform/mesh.h"
+#include "platform/types.h"
 
 namespace sf {
 
@@ -33,6 +36,69 @@ void readFloats(const Json& j, float* out, int n, int minN) {
   for (int i = 0; i < int(j.size()); ++i) out[i] = readFloat(j[size_t(i)]);
 }
 
+long long readInteger(const Json& j, long long lo, unsigned long long hi) {
+  if (j.is_number_unsigned()) {
+    unsigned long long u = j.get<unsigned long long>();
+    if (u <= hi) return (long long)u;
+  } else if (j.is_number_integer()) {
+    long long x = j.get<long long>();
+    if (x >= lo && (x < 0 || (unsigned long long)x <= hi)) return x;
+  } else if (j.is_number_float()) {
+    double d = j.get<double>();
+    // Only where doubles hold every integer, so the conversion below cannot overflow.
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (d == std::trunc(d) && std::abs(d) <= kExact && d >= double(lo) && d <= double(hi)) return (long long)d;
+  }
+  codecFail("an integer from " + std::to_string(lo) + " to " + std::to_string(hi), j);
+}
+
+void writeInteger(long long v, Json& j) { j = v; }
+void writeUnsigned(unsigned long long v, Json& j) { j = v; }
+
+namespace {
+const EnumInfo* enumInfo(std::type_index type) {
+  Engine* e = Engine::current();
+  return e ? e->types().findEnum(type) : nullptr;
+}
+}  // namespace
+
+int readEnum(const Json& j, std::type_index type) {
+  const EnumInfo* info = enumInfo(type);
+  if (j.is_number_integer()) return j.get<int>();
+  if (info && j.is_string()) {
+    std::string s = j.get<std::string>();
+    for (const auto& [name, value] : info->values)
+      if (name == s) return value;
+  }
+  if (!info) codecFail("an integer (enum)", j);
+  std::string names;
+  for (const auto& [name, value] : info->values) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+  codecFail("one of " + names + " (" + info->name + ")", j);
+}
+
+void writeEnum(int v, std::type_index type, Json& j) {
+  if (const EnumInfo* info = enumInfo(type))
+    for (const auto& [name, value] : info->values)
+      if (value == v) {
+        j = name;
+        return;
+      }
+  j = v;
+}
+
+size_t arraySize(const Json& j) {
+  if (!j.is_array()) codecFail("an array", j);
+  return j.size();
+}
+const Json& arrayAt(const Json& j, size_t i) { return j[i]; }
+void makeArray(Json& j, size_t n) { j = Json::array(); for (size_t i = 0; i < n; ++i) j.push_back(nullptr); }
+Json& arrayAt(Json& j, size_t i) { return j[i]; }
+
+void writeName(const std::string* name, Json& j) {
+  if (name) j = *name;
+  else j = nullptr;
+}
+
 ObjectId readObjectRef(const Json& j, const CodecContext& ctx) {
   if (j.is_null()) return {};
   if (!j.is_string()) codecFail("a reference \"@path\" or null", j);
@@ -50,6 +116,27 @@ void writeObjectRef(ObjectId id, Json& j) {
   else j = nullptr;
 }
 }  // namespace detail
+
+void Codec<bool>::read(bool& v, const Json& j, const CodecContext&) {
+  if (j.is_boolean()) v = j.get<bool>();
+  else if (j.is_number_integer()) v = j.get<int>() != 0;
+  else detail::codecFail("a boolean", j);
+}
+void Codec<bool>::write(bool v, Json& j, const CodecContext&) { j = v; }
+void Codec<float>::write(float v, Json& j, const CodecContext&) { j = v; }
+void Codec<double>::write(double v, Json& j, const CodecContext&) { j = v; }
+void Codec<std::string>::read(std::string& v, const Json& j, const CodecContext&) {
+  if (!j.is_string()) detail::codecFail("a string", j);
+  v = j.get<std::string>();
+}
+void Codec<std::string>::write(const std::string& v, Json& j, const CodecContext&) { j = v; }
+void Codec<Vec2>::write(Vec2 v, Json& j, const CodecContext&) { j = {v.x, v.y}; }
+void Codec<Vec3>::write(Vec3 v, Json& j, const CodecContext&) { j = {v.x, v.y, v.z}; }
+void Codec<Vec4>::write(Vec4 v, Json& j, const CodecContext&) { j = {v.x, v.y, v.z, v.w}; }
+void Codec<Rect>::write(Rect v, Json& j, const CodecContext&) { j = {v.x, v.y, v.width, v.height}; }
+void Codec<Color>::write(Color v, Json& j, const CodecContext&) { j = {v.r, v.g, v.b, v.a}; }
+void Codec<Texture>::write(const Texture& v, Json& j, const CodecContext&) { detail::writeName(v ? &v->name : nullptr, j); }
+void Codec<Mesh>::write(const Mesh& v, Json& j, const CodecContext&) { detail::writeName(v ? &v->name : nullptr, j); }
 
 void Codec<Color>::read(Color& v, const Json& j, const CodecContext&) {
   if (j.is_string()) {

@@ -9,11 +9,13 @@
 #include "engine/scene.h"
 #include "engine/scheduler.h"
 #include "engine/world.h"
+#include "platform/device.h"
 
 namespace sf {
 
 namespace {
 Engine* g_current = nullptr;
+std::vector<Engine*> g_live;  // in creation order
 Random g_fallbackRandom;
 }  // namespace
 
@@ -22,7 +24,7 @@ Engine* Engine::current() { return g_current; }
 Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   types_ = std::make_unique<TypeRegistry>();
   logger_ = std::make_unique<Logger>(cfg_.logLevel, cfg_.logToStderr);
-  previous_ = g_current;
+  g_live.push_back(this);
   g_current = this;
   prefs_ = std::make_unique<Prefs>(cfg_.prefsPath, [this](const std::string& s) { logger_->write(LogLevel::Error, s, 0); });
   world_ = std::make_unique<World>(*this);
@@ -31,14 +33,31 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
 }
 
 Engine::~Engine() {
+  // Its own destruction hooks act on this engine, even when a newer one is running.
+  Engine* outer = g_current;
+  g_current = this;
   // Objects go first (with their hooks), while modules and the scheduler still exist.
   if (world_) world_->destroyAll();
   scheduler_->clear();
   modules_.clear();
   modulePtrs_.clear();
   world_.reset();
-  g_current = previous_;
+  g_live.erase(std::find(g_live.begin(), g_live.end(), this));
+  g_current = outer != this ? outer : g_live.empty() ? nullptr : g_live.back();
 }
+
+void Engine::setScreenSize(int width, int height) {
+  // 0 x 0: a window that has no drawable size yet (layouts wait for one).
+  screenW_ = std::max(0, width);
+  screenH_ = std::max(0, height);
+}
+
+namespace device {
+// The one screen size of the game: the window sets it, headless runs take the configured one.
+int screenWidth() { Engine* e = Engine::current(); return e ? e->screenWidth() : 800; }
+int screenHeight() { Engine* e = Engine::current(); return e ? e->screenHeight() : 480; }
+void setScreenSize(int width, int height) { if (Engine* e = Engine::current()) e->setScreenSize(width, height); }
+}  // namespace device
 
 void Engine::loadBuildList() { scenes_->loadBuildList(); }
 
@@ -187,7 +206,8 @@ nlohmann::json Engine::dump() const {
       jc["type"] = c->typeName();
       jc["enabled"] = c->enabled();
       json fields = json::object();
-      for (const FieldInfo& f : c->type().fields) {
+      for (const FieldInfo* fp : c->type().allFields()) {
+        const FieldInfo& f = *fp;
         json v;
         try {
           f.write(*c, v, ctx);

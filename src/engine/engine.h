@@ -54,6 +54,10 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   Logger& logger() { return *logger_; }
   Random& random() { return random_; }
+  /// The drawable area in pixels (device::screenWidth/Height read it).
+  void setScreenSize(int width, int height);
+  int screenWidth() const { return screenW_; }
+  int screenHeight() const { return screenH_; }
 
   /// Adds a module; modules run in the order added. Returns the module.
   template <class M>
@@ -133,7 +137,7 @@ class Engine {
   Clock clock_;
   bool quitRequested_ = false;
   int quitCode_ = 0;
-  Engine* previous_ = nullptr;
+  int screenW_ = 800, screenH_ = 480;
 };
 
 /// Bad data in a file: one line per fault, each naming the file and the place (object path,

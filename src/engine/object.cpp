@@ -49,11 +49,21 @@ bool Component::startRoutine(std::string_view method, Value arg) {
 }
 
 void Component::startRoutine(Routine r, std::string_view name) {
-  if (!object().activeInHierarchy()) {
-    log::error("Coroutine couldn't be started because the object '" + object().name() + "' is inactive");
+  if (!r) return;
+  // A member routine of a component belongs to that component, whoever starts it.
+  Component* owner = this;
+  if (ComponentId id = r.owner(); id && !(id == id_)) {
+    owner = world().get(id);
+    if (!owner) {
+      log::error("Coroutine couldn't be started because its component is gone");
+      return;
+    }
+  }
+  if (!owner->object().activeInHierarchy()) {
+    log::error("Coroutine couldn't be started because the object '" + owner->object().name() + "' is inactive");
     return;
   }
-  Engine::current()->scheduler().start(id_, object_, std::move(r), std::string(name));
+  Engine::current()->scheduler().start(owner->id_, owner->object_, std::move(r), std::string(name));
 }
 
 void Component::stopRoutine(std::string_view name) { Engine::current()->scheduler().stop(id_, name); }
@@ -248,6 +258,21 @@ Component* Object::addComponent(std::string_view typeName) {
   const TypeInfo* t = Engine::current()->types().find(typeName);
   if (!t) {
     log::error("object '" + path() + "': no component type named '" + std::string(typeName) + "'");
+    return nullptr;
+  }
+  if (!t->create) {
+    log::error("object '" + path() + "': component type '" + t->name + "' is an abstract base");
+    return nullptr;
+  }
+  return addComponentOfType(*t);
+}
+
+Component* Object::addComponentOfCppType(std::type_index type) {
+  const TypeInfo* t = Engine::current()->types().find(type);
+  if (!t || !t->create) {
+    // Unregistered types have no data name, no saved fields and no methods by name: refuse them
+    // rather than make up a name nobody can refer to.
+    log::error("object '" + path() + "': addComponent of a type that is not registered (" + type.name() + ")");
     return nullptr;
   }
   return addComponentOfType(*t);

@@ -338,7 +338,7 @@ void SceneManager::readComponents(Batch& b, const json& list, Object& o, const s
     for (auto& [key, v] : cj.items())
       if (key != "type" && key != "enabled" && key != "fields") b.error(cplace + ": unknown key '" + key + "'");
     const TypeInfo* t = engine_.types().find(type->get<std::string>());
-    if (!t) {
+    if (!t || !t->create) {  // unknown, or a base type that cannot be made by itself
       b.error(cplace + ": unknown component type");
       continue;
     }

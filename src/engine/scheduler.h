@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/routine.h"
@@ -21,7 +23,9 @@ class Scheduler {
   /// Takes a routine and runs it to its first wait. Returns false if it finished at once.
   bool start(ComponentId owner, ObjectId object, Routine r, std::string name);
   void stop(ComponentId owner, std::string_view name);
+  /// Stops the routines and delayed calls of one component; costs what that component owns.
   void stopComponent(ComponentId owner);
+  /// Stops the routines of one object's components; costs what they own.
   void stopObject(ObjectId object);
   void clear();
 
@@ -38,7 +42,7 @@ class Scheduler {
 
  private:
   struct Entry {
-    Routine::Handle h;
+    Routine::Handle h;  // the outermost routine; Routine::waiting(h) is the one that waits
     ComponentId owner;
     ObjectId object;
     std::string name;
@@ -53,14 +57,25 @@ class Scheduler {
     double repeat;
     bool dead = false;
   };
-  void resume(size_t i);
+  struct Owned {
+    std::vector<Entry*> routines;
+    std::vector<Call*> calls;
+  };
+  static uint64_t key(ComponentId id) { return uint64_t(id.index) << 32 | id.gen; }
+  static uint64_t key(ObjectId id) { return uint64_t(id.index) << 32 | id.gen; }
+  void resume(Entry& e);
   void arm(Entry& e);
   void kill(Entry& e);
+  void killCall(Call& c);
   void compact();
 
   Engine& engine_;
-  std::vector<Entry> entries_;
-  std::vector<Call> calls_;
+  // In start order; the entries themselves never move, so the indexes below can point at them.
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<Call>> calls_;
+  std::unordered_map<uint64_t, Owned> byOwner_;
+  std::unordered_map<uint64_t, std::vector<Entry*>> byObject_;
+  std::vector<Call*> due_;  // kept to reuse its storage
   size_t dead_ = 0;
 };
 

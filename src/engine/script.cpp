@@ -211,9 +211,10 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromText(const std::string& text, co
     auto fail = [&](const std::string& why) { throw ScriptError(fileName + ":" + std::to_string(n) + ": " + why); };
     if (line[0] != '@') fail("expected '@<frame>' or '@<seconds>s' before the command");
     size_t sp = line.find_first_of(" \t");
-    if (sp == std::string::npos) fail("missing command after '" + line + "'");
+    size_t cmdStart = sp == std::string::npos ? sp : line.find_first_not_of(" \t", sp);
+    if (cmdStart == std::string::npos) fail("missing command after '" + line.substr(0, sp) + "'");
     std::string when = line.substr(1, sp - 1);
-    std::string cmdText = line.substr(line.find_first_not_of(" \t", sp));
+    std::string cmdText = line.substr(cmdStart);
     ScriptLine sl;
     sl.lineNumber = n;
     sl.text = cmdText;

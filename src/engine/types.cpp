@@ -7,8 +7,6 @@
 namespace sf {
 
 namespace detail {
-TypeRegistry& currentTypes() { return Engine::current()->types(); }
-
 bool convertArg(const Value& in, const char* want, Value& out) {
   std::string_view w = want;
   std::string_view got = valueKindName(in);
@@ -65,27 +63,55 @@ std::string valueToString(const Value& v) {
 }
 
 const FieldInfo* TypeInfo::findField(std::string_view n) const {
-  for (const auto& f : fields)
-    if (f.name == n) return &f;
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& f : t->fields)
+      if (f.name == n) return &f;
   return nullptr;
 }
 
 const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
-  for (const auto& m : methods)
-    if (m.name == n) return &m;
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& m : t->methods)
+      if (m.name == n) return &m;
   return nullptr;
 }
 
+std::vector<const FieldInfo*> TypeInfo::allFields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+  std::vector<const FieldInfo*> out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& f : (*it)->fields)
+      if (findField(f.name) == &f) out.push_back(&f);  // a field hidden by a derived one is left out
+  return out;
+}
+
+TypeRegistry::TypeRegistry() = default;
+TypeRegistry::~TypeRegistry() = default;
+
 TypeInfo& TypeRegistry::emplace(std::string name, std::type_index t) {
-  if (auto it = byType_.find(t); it != byType_.end()) {
-    // Registering again replaces the description (a module registered twice in tests).
-    TypeInfo& info = *it->second;
-    byName_.erase(info.name);
-    info = TypeInfo{};
-    info.name = name;
-    info.cppType = t;
-    byName_[name] = &info;
+  auto byType = byType_.find(t);
+  auto byName = byName_.find(name);
+  if (byType != byType_.end() && byName != byName_.end() && byType->second == byName->second) {
+    // The same type under the same name again (a module registered twice in tests): start over.
+    TypeInfo& info = *byType->second;
+    TypeInfo fresh;
+    fresh.name = std::move(name);
+    fresh.cppType = t;
+    info = std::move(fresh);
     return info;
+  }
+  if (byName != byName_.end() || byType != byType_.end()) {
+    if (byName != byName_.end())
+      log::error("type registry: a second type registered under the name '" + name + "' (" + t.name() +
+                 "); the first stays");
+    else
+      log::error("type registry: type '" + byType->second->name + "' registered again as '" + name +
+                 "'; the first name stays");
+    rejected_.push_back(std::make_unique<TypeInfo>());
+    rejected_.back()->name = std::move(name);
+    rejected_.back()->cppType = t;
+    return *rejected_.back();
   }
   types_.push_back(std::make_unique<TypeInfo>());
   TypeInfo& info = *types_.back();
@@ -93,7 +119,32 @@ TypeInfo& TypeRegistry::emplace(std::string name, std::type_index t) {
   info.cppType = t;
   byName_[name] = &info;
   byType_[t] = &info;
+  // Types registered before their base find it now.
+  for (const auto& other : types_)
+    if (other->baseType == t) other->base = &info;
   return info;
+}
+
+void TypeRegistry::setBase(TypeInfo& derived, std::type_index base) {
+  derived.baseType = base;
+  auto it = byType_.find(base);
+  derived.base = it == byType_.end() ? nullptr : it->second;
+}
+
+void TypeRegistry::addEnum(std::string name, std::type_index t, std::vector<std::pair<std::string, int>> values) {
+  for (auto& e : enums_)
+    if (e.cppType == t || e.name == name) {
+      if (e.cppType == t && e.name == name) e.values = std::move(values);
+      else log::error("type registry: a second enum registered under the name '" + name + "'; the first stays");
+      return;
+    }
+  enums_.push_back({std::move(name), t, std::move(values)});
+}
+
+const EnumInfo* TypeRegistry::findEnum(std::type_index t) const {
+  for (const auto& e : enums_)
+    if (e.cppType == t) return &e;
+  return nullptr;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {

@@ -297,8 +297,8 @@ void World::applyRenderPoses(float alpha) {
     }
     i.savedPos = o->localPosition_;
     i.savedRot = o->localRotation_;
-    o->localPosition_ = glm::mix(i.prevPos, i.currPos, alpha);
-    o->localRotation_ = nlerp(i.prevRot, i.currRot, alpha);
+    o->localPosition_ = i.drawnPos = glm::mix(i.prevPos, i.currPos, alpha);
+    o->localRotation_ = i.drawnRot = nlerp(i.prevRot, i.currRot, alpha);
     o->markWorldDirty();
     i.applied = true;
   }
@@ -308,11 +308,22 @@ void World::restorePoses() {
   for (Interp& i : interp_) {
     if (!i.applied) continue;
     i.applied = false;
-    if (Object* o = get(i.id)) {
+    Object* o = get(i.id);
+    if (!o) continue;
+    if (o->placementVersion_ == i.version) {
       o->localPosition_ = i.savedPos;
       o->localRotation_ = i.savedRot;
       o->markWorldDirty();
+      continue;
     }
+    // Written since the drawn pose went on: keep what was written; a part left as drawn (the
+    // rotation when only the position was set) goes back to its true value.
+    if (o->localPosition_ == i.drawnPos) o->localPosition_ = i.savedPos;
+    if (o->localRotation_ == i.drawnRot) o->localRotation_ = i.savedRot;
+    o->markWorldDirty();
+    i.prevPos = i.currPos = o->localPosition_;
+    i.prevRot = i.currRot = o->localRotation_;
+    i.version = o->placementVersion_;
   }
 }
 

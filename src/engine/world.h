@@ -56,7 +56,8 @@ class World {
   /// Before drawing: interpolated objects take the pose `alpha` of the way from the older step pose
   /// to the newer one (their true poses are kept aside; the placement version does not change).
   void applyRenderPoses(float alpha);
-  /// After the frame is presented: the true poses come back.
+  /// After the frame is presented: the true poses come back, except where a placement was written
+  /// after the drawn pose went on (a GUI button, an end-of-frame routine): that write is kept.
   void restorePoses();
 
   void scheduleDestroy(Object& o, double atGameTime);
@@ -119,8 +120,8 @@ class World {
   std::vector<uint32_t> freeComponents_;
   struct Interp {
     ObjectId id;
-    Vec3 prevPos, currPos, savedPos;
-    Quat prevRot, currRot, savedRot;
+    Vec3 prevPos, currPos, savedPos, drawnPos;
+    Quat prevRot, currRot, savedRot, drawnRot;
     uint32_t version = 0;  // placement version when the newest step pose was taken
     bool applied = false;
   };

@@ -37,9 +37,7 @@ void clearTextures();
 template <>
 struct Codec<Texture> {
   static void read(Texture& v, const Json& j, const CodecContext&);
-  static void write(const Texture& v, Json& j, const CodecContext&) {
-    if (v) j = v->name; else j = nullptr;
-  }
+  static void write(const Texture& v, Json& j, const CodecContext&);
 };
 
 }  // namespace sf

@@ -56,9 +56,7 @@ float masterVolume();
 template <>
 struct Codec<AudioClip> {
   static void read(AudioClip& v, const Json& j, const CodecContext&);
-  static void write(const AudioClip& v, Json& j, const CodecContext&) {
-    if (v) j = v->name; else j = nullptr;
-  }
+  static void write(const AudioClip& v, Json& j, const CodecContext&) { detail::writeName(v ? &v->name : nullptr, j); }
 };
 
 //------------------------------------------------------------------------------------------------

@@ -7,18 +7,23 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/math.h"
 #include "platform/object.h"
 
 namespace sf {
 
+// Only the declaration here: the codec bodies that look inside a value live in .cpp files, so a
+// component that includes this header does not compile the JSON library.
 using Json = nlohmann::json;
 
 struct CodecError : std::runtime_error {
@@ -37,6 +42,20 @@ namespace detail {
 [[noreturn]] void codecFail(const std::string& what, const Json& got);
 float readFloat(const Json& j);
 void readFloats(const Json& j, float* out, int n, int minN);
+/// An integer in [lo, hi] (a float with an integral value counts).
+long long readInteger(const Json& j, long long lo, unsigned long long hi);
+void writeInteger(long long v, Json& j);
+void writeUnsigned(unsigned long long v, Json& j);
+/// An enum value by its registered name, or by number; written by name when it has one.
+int readEnum(const Json& j, std::type_index type);
+void writeEnum(int v, std::type_index type, Json& j);
+/// The elements of an array value (fails when it is not one); writing makes `j` an array of n nulls.
+size_t arraySize(const Json& j);
+const Json& arrayAt(const Json& j, size_t i);
+void makeArray(Json& j, size_t n);
+Json& arrayAt(Json& j, size_t i);
+/// A name or null (textures, meshes, clips are written by name).
+void writeName(const std::string* name, Json& j);
 ObjectId readObjectRef(const Json& j, const CodecContext& ctx);
 void writeObjectRef(ObjectId id, Json& j);
 Component* findComponentOfType(Object* o, bool (*match)(Component*));
@@ -44,83 +63,77 @@ Component* findComponentOfType(Object* o, bool (*match)(Component*));
 
 template <>
 struct Codec<bool> {
-  static void read(bool& v, const Json& j, const CodecContext&) {
-    if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_integer()) v = j.get<int>() != 0;
-    else detail::codecFail("a boolean", j);
-  }
-  static void write(bool v, Json& j, const CodecContext&) { j = v; }
+  static void read(bool& v, const Json& j, const CodecContext&);
+  static void write(bool v, Json& j, const CodecContext&);
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  using L = std::numeric_limits<T>;
   static void read(T& v, const Json& j, const CodecContext&) {
-    if (j.is_number_integer()) v = j.get<T>();
-    else if (j.is_number_float() && j.get<double>() == double(T(j.get<double>()))) v = T(j.get<double>());
-    else detail::codecFail("an integer", j);
+    if constexpr (std::is_signed_v<T>) v = T(detail::readInteger(j, (long long)L::min(), (unsigned long long)L::max()));
+    else v = T(detail::readInteger(j, 0, (unsigned long long)L::max()));
   }
-  static void write(T v, Json& j, const CodecContext&) { j = v; }
+  static void write(T v, Json& j, const CodecContext&) {
+    if constexpr (std::is_signed_v<T>) detail::writeInteger((long long)v, j);
+    else detail::writeUnsigned((unsigned long long)v, j);
+  }
 };
 
+/// Enums: by the names registered for them (TypeRegistry::enumeration), or by number.
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
-  static void read(T& v, const Json& j, const CodecContext&) {
-    if (!j.is_number_integer()) detail::codecFail("an integer (enum)", j);
-    v = T(j.get<int>());
-  }
-  static void write(T v, Json& j, const CodecContext&) { j = int(v); }
+  static void read(T& v, const Json& j, const CodecContext&) { v = T(detail::readEnum(j, typeid(T))); }
+  static void write(T v, Json& j, const CodecContext&) { detail::writeEnum(int(v), typeid(T), j); }
 };
 
 template <>
 struct Codec<float> {
   static void read(float& v, const Json& j, const CodecContext&) { v = detail::readFloat(j); }
-  static void write(float v, Json& j, const CodecContext&) { j = v; }
+  static void write(float v, Json& j, const CodecContext&);
 };
 
 template <>
 struct Codec<double> {
   static void read(double& v, const Json& j, const CodecContext&) { v = detail::readFloat(j); }
-  static void write(double v, Json& j, const CodecContext&) { j = v; }
+  static void write(double v, Json& j, const CodecContext&);
 };
 
 template <>
 struct Codec<std::string> {
-  static void read(std::string& v, const Json& j, const CodecContext&) {
-    if (!j.is_string()) detail::codecFail("a string", j);
-    v = j.get<std::string>();
-  }
-  static void write(const std::string& v, Json& j, const CodecContext&) { j = v; }
+  static void read(std::string& v, const Json& j, const CodecContext&);
+  static void write(const std::string& v, Json& j, const CodecContext&);
 };
 
 template <>
 struct Codec<Vec2> {
   static void read(Vec2& v, const Json& j, const CodecContext&) { detail::readFloats(j, &v.x, 2, 2); }
-  static void write(Vec2 v, Json& j, const CodecContext&) { j = {v.x, v.y}; }
+  static void write(Vec2 v, Json& j, const CodecContext&);
 };
 
 template <>
 struct Codec<Vec3> {
   static void read(Vec3& v, const Json& j, const CodecContext&) { detail::readFloats(j, &v.x, 3, 3); }
-  static void write(Vec3 v, Json& j, const CodecContext&) { j = {v.x, v.y, v.z}; }
+  static void write(Vec3 v, Json& j, const CodecContext&);
 };
 
 template <>
 struct Codec<Vec4> {
   static void read(Vec4& v, const Json& j, const CodecContext&) { detail::readFloats(j, &v.x, 4, 4); }
-  static void write(Vec4 v, Json& j, const CodecContext&) { j = {v.x, v.y, v.z, v.w}; }
+  static void write(Vec4 v, Json& j, const CodecContext&);
 };
 
 /// [r, g, b] or [r, g, b, a], or "#rrggbb" / "#rrggbbaa".
 template <>
 struct Codec<Color> {
   static void read(Color& v, const Json& j, const CodecContext&);
-  static void write(Color v, Json& j, const CodecContext&) { j = {v.r, v.g, v.b, v.a}; }
+  static void write(Color v, Json& j, const CodecContext&);
 };
 
 template <>
 struct Codec<Rect> {
   static void read(Rect& v, const Json& j, const CodecContext&) { detail::readFloats(j, &v.x, 4, 4); }
-  static void write(Rect v, Json& j, const CodecContext&) { j = {v.x, v.y, v.width, v.height}; }
+  static void write(Rect v, Json& j, const CodecContext&);
 };
 
 /// Rotations are written as Euler angles in degrees.
@@ -131,10 +144,7 @@ struct Codec<Quat> {
     detail::readFloats(j, &e.x, 3, 3);
     v = fromEuler(e);
   }
-  static void write(Quat v, Json& j, const CodecContext&) {
-    Vec3 e = toEuler(v);
-    j = {e.x, e.y, e.z};
-  }
+  static void write(Quat v, Json& j, const CodecContext& ctx) { Codec<Vec3>::write(toEuler(v), j, ctx); }
 };
 
 template <>
@@ -166,11 +176,12 @@ struct Codec<Ref<T>, std::enable_if_t<!std::is_same_v<T, Object>>> {
 template <class T>
 struct Codec<std::vector<T>> {
   static void read(std::vector<T>& v, const Json& j, const CodecContext& ctx) {
-    if (!j.is_array()) detail::codecFail("an array", j);
-    std::vector<T> out(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
+    std::vector<T> out(detail::arraySize(j));
+    for (size_t i = 0; i < out.size(); ++i) {
       try {
-        Codec<T>::read(out[i], j[i], ctx);
+        T x{};
+        Codec<T>::read(x, detail::arrayAt(j, i), ctx);
+        out[i] = std::move(x);
       } catch (const CodecError& e) {
         throw CodecError("[" + std::to_string(i) + "]: " + e.what());
       }
@@ -178,11 +189,10 @@ struct Codec<std::vector<T>> {
     v = std::move(out);
   }
   static void write(const std::vector<T>& v, Json& j, const CodecContext& ctx) {
-    j = Json::array();
-    for (const T& x : v) {
-      Json e;
-      Codec<T>::write(x, e, ctx);
-      j.push_back(std::move(e));
+    detail::makeArray(j, v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      const T& x = v[i];
+      Codec<T>::write(x, detail::arrayAt(j, i), ctx);
     }
   }
 };

@@ -10,9 +10,13 @@ namespace sf {
 enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 namespace device {
-/// Window size in pixels.
+/// The size of the drawable area in pixels: the window's, or the configured size headless. The
+/// game's one screen size (the GUI, world-to-screen and the launchers' aim all use it).
 int screenWidth();
 int screenHeight();
+/// Set by the window on creation and resize, and by the app for headless runs (0 x 0 while a
+/// window has no drawable size yet).
+void setScreenSize(int width, int height);
 
 /// Shows or hides a spinner drawn over the frame.
 void setBusy(bool on);

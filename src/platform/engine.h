@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/object.h"
-#include "platform/types.h"
 
 namespace sf {
 

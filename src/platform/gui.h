@@ -65,10 +65,6 @@ struct GuiMatrix {
 };
 
 namespace gui {
-/// Window size in pixels.
-int screenWidth();
-int screenHeight();
-
 /// Draws `texture` stretched into `r` (GUI pixels), tinted by the GUI colour.
 void drawTexture(Rect r, const Texture& texture, bool alphaBlend = true);
 /// Draws the part `uv` of the texture (0..1, origin top left of the image) into `r`.

@@ -40,7 +40,7 @@ Key keyFromName(std::string_view name);
 template <>
 struct Codec<Key> {
   static void read(Key& v, const Json& j, const CodecContext&);
-  static void write(Key v, Json& j, const CodecContext&) { j = keyName(v); }
+  static void write(Key v, Json& j, const CodecContext&);
 };
 
 //------------------------------------------------------------------------------------------------
@@ -78,7 +78,7 @@ bool padButtonFromName(std::string_view name, PadButton& out);
 template <>
 struct Codec<PadButton> {
   static void read(PadButton& v, const Json& j, const CodecContext&);
-  static void write(PadButton v, Json& j, const CodecContext&) { j = padButtonName(v); }
+  static void write(PadButton v, Json& j, const CodecContext&);
 };
 
 namespace input {

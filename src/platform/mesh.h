@@ -35,9 +35,7 @@ void clearMeshes();
 template <>
 struct Codec<Mesh> {
   static void read(Mesh& v, const Json& j, const CodecContext&);
-  static void write(const Mesh& v, Json& j, const CodecContext&) {
-    if (v) j = v->name; else j = nullptr;
-  }
+  static void write(const Mesh& v, Json& j, const CodecContext&);
 };
 
 }  // namespace sf

@@ -5,8 +5,9 @@
 //   endFrame -> destruction flush -> scene load
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace sf {
 

@@ -3,6 +3,7 @@
 // Sections:  [Ref]  [Events]  [Component]  [Object]
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,7 +135,9 @@ class Component {
   // --- timed routines and delayed calls (stop when the object is deactivated or destroyed) ---
   /// Starts a routine method registered under `method`; logs one line when there is none.
   bool startRoutine(std::string_view method, Value arg = {});
-  /// Starts a routine from code; `name` lets stopRoutine find it.
+  /// Starts a routine from code; `name` lets stopRoutine find it. A member routine of another
+  /// component (`startRoutine(enemy->Patrol())`) belongs to that component: it stops when that
+  /// component is removed or its object deactivated, and that component's stopRoutine stops it.
   void startRoutine(Routine r, std::string_view name = {});
   void stopRoutine(std::string_view name);
   void stopAllRoutines();
@@ -243,7 +246,10 @@ class Object {
   /// Adds a component at run time: its creation hook runs now if the object is active.
   template <class T> T* addComponent();
   Component* addComponent(std::string_view typeName);
-  const std::vector<Component*>& components() const { return components_; }
+  /// This object's components, in the order they were added. Safe to loop over while components
+  /// are added (the loop sees those that were there when it began).
+  class ComponentList;
+  ComponentList components() const;
 
   /// Calls `method` on every component of this object that has it (disabled ones too).
   /// With requireReceiver, no receiver at all logs one error line.
@@ -254,6 +260,7 @@ class Object {
  private:
   friend class World;
   Component* addComponentOfType(const TypeInfo& t);
+  Component* addComponentOfCppType(std::type_index t);  // logs and returns null when not registered
   void markPlacementDirty();
   void markWorldDirty();  // the cached world pose only, not the placement version
   void collectComponents(const std::type_info& t, bool (*match)(Component*), bool includeInactive,
@@ -283,11 +290,49 @@ class Object {
   bool hidden_ = false;  // created by a scene load that is not finished yet
 };
 
+/// A view of an object's components by position: components added meanwhile append to the
+/// object's storage (which may move), and the view reads through it, up to the count it began with.
+class Object::ComponentList {
+ public:
+  class iterator {
+   public:
+    using value_type = Component*;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const std::vector<Component*>* v, size_t i) : v_(v), i_(i) {}
+    Component* operator*() const { return (*v_)[i_]; }
+    iterator& operator++() { ++i_; return *this; }
+    iterator operator++(int) { iterator t = *this; ++i_; return t; }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+   private:
+    const std::vector<Component*>* v_ = nullptr;
+    size_t i_ = 0;
+  };
+  explicit ComponentList(const std::vector<Component*>& v) : v_(&v), n_(v.size()) {}
+  iterator begin() const { return {v_, 0}; }
+  iterator end() const { return {v_, n_}; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  Component* operator[](size_t i) const { return (*v_)[i]; }
+
+ private:
+  const std::vector<Component*>* v_;
+  size_t n_;
+};
+
+inline Object::ComponentList Object::components() const { return ComponentList(components_); }
+
 //------------------------------------------------------------------------------------------------
 // Template definitions.
 //------------------------------------------------------------------------------------------------
 template <class T>
 T* Component::getComponent() const { return object().getComponent<T>(); }
+
+template <class T>
+ComponentId detail::routineOwnerOf(T& self) {
+  if constexpr (std::is_base_of_v<Component, std::remove_cv_t<T>>) return self.id();
+  else return {};
+}
 
 template <class T>
 T* Object::getComponent() const {
@@ -320,6 +365,12 @@ std::vector<T*> Object::getComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   for (Component* c : all) out.push_back(dynamic_cast<T*>(c));
   return out;
+}
+
+template <class T>
+T* Object::addComponent() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return static_cast<T*>(addComponentOfCppType(typeid(T)));
 }
 
 template <class T>

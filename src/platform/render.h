@@ -24,16 +24,6 @@ namespace sf {
 
 class TypeRegistry;
 
-//------------------------------------------------------------------------------------------------
-// [Screen] Size of the drawable area in pixels (the window's, or the configured size headless).
-//------------------------------------------------------------------------------------------------
-namespace video {
-int screenWidth();
-int screenHeight();
-/// Set by the window on creation and resize (and by the app for headless runs).
-void setScreenSize(int width, int height);
-}  // namespace video
-
 namespace detail {
 /// Common base of the components the renderer gathers in one pass over the scene each frame.
 class RenderItem : public Component {
@@ -146,7 +136,7 @@ enum class LightType { Directional, Point };
 template <>
 struct Codec<LightType> {
   static void read(LightType& v, const Json& j, const CodecContext&);
-  static void write(LightType v, Json& j, const CodecContext&) { j = v == LightType::Point ? "point" : "directional"; }
+  static void write(LightType v, Json& j, const CodecContext&);
 };
 
 class Light : public detail::RenderItem {
@@ -255,7 +245,7 @@ struct ParticleBurst {
 template <>
 struct Codec<ParticleBurst> {
   static void read(ParticleBurst& v, const Json& j, const CodecContext&);
-  static void write(const ParticleBurst& v, Json& j, const CodecContext&) { j = {v.time, v.count}; }
+  static void write(const ParticleBurst& v, Json& j, const CodecContext&);
 };
 
 struct Particle {

@@ -1,13 +1,18 @@
 // The type registry: each component type's name, its saved fields (readable and writable from data)
-// and its methods (callable by name). Every module registers its types in one explicit function.
+// and its methods (callable by name). Each subsystem lists its types in one explicit function.
 //
-//   void registerStateTypes(TypeRegistry& r) {
-//     r.add<LoadScene>("LoadScene").field("textManager", &LoadScene::textManager);
+//   void registerPlayerTypes(TypeRegistry& r) {
 //     r.add<PlayerControl>("PlayerControl")
 //         .field("turnSpeed", &PlayerControl::turnSpeed)
+//         .property("health", &PlayerControl::health, &PlayerControl::setHealth)
 //         .method("FireBullets", &PlayerControl::FireBullets)
 //         .routine("Fail", &PlayerControl::Fail);
+//     r.abstract<WeaponBase>("WeaponBase").field("Owner", &WeaponBase::Owner);
+//     r.add<WeaponLauncher>("WeaponLauncher").base<WeaponBase>().field("Ammo", &WeaponLauncher::Ammo);
+//     r.enumeration<Mode>("Mode", {{"idle", Mode::Idle}, {"attack", Mode::Attack}});
 //   }
+//
+// A derived type lists only its own fields and methods; those of its base are found through it.
 #pragma once
 
 #include <functional>
@@ -18,8 +23,6 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/codec.h"
 #include "platform/object.h"
@@ -54,12 +57,24 @@ enum Hook : uint32_t {
 struct TypeInfo {
   std::string name;
   std::type_index cppType = typeid(void);
+  std::type_index baseType = typeid(void);  // the registered base class, void for none
+  const TypeInfo* base = nullptr;           // set once the base is registered (in either order)
   uint32_t hooks = 0;  // which per-frame hooks the type overrides
-  std::function<std::unique_ptr<Component>()> create;
-  std::vector<FieldInfo> fields;
-  std::vector<MethodInfo> methods;
+  std::function<std::unique_ptr<Component>()> create;  // empty for an abstract base
+  std::vector<FieldInfo> fields;    // this type's own; see findField / allFields for inherited ones
+  std::vector<MethodInfo> methods;  // this type's own
+  /// Own fields and methods first, then the base's (a derived type may hide a base's field).
   const FieldInfo* findField(std::string_view n) const;
   const MethodInfo* findMethod(std::string_view n) const;
+  /// Every field, the base's before the own ones, each name once.
+  std::vector<const FieldInfo*> allFields() const;
+};
+
+/// Named values of an enum, for data files and dumps.
+struct EnumInfo {
+  std::string name;
+  std::type_index cppType = typeid(void);
+  std::vector<std::pair<std::string, int>> values;
 };
 
 namespace detail {
@@ -85,10 +100,37 @@ P fromValue(const Value& v) {
 }
 }  // namespace detail
 
+class TypeRegistry;
+
 template <class T>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+  TypeBuilder(TypeRegistry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
+
+  /// Inherits the fields and methods registered for the base class B.
+  template <class B>
+  TypeBuilder& base();
+
+  /// A saved value read and written through a getter and a setter.
+  template <class G, class C, class S, class C2>
+  TypeBuilder& property(std::string name, G (C::*getter)() const, void (C2::*setter)(S)) {
+    static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<C2, T>);
+    using F = std::decay_t<G>;
+    static_assert(std::is_same_v<F, std::decay_t<S>>, "getter and setter take the same type");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.write = [getter](const Component& c, Json& j, const CodecContext& ctx) {
+      Codec<F>::write((static_cast<const C&>(static_cast<const T&>(c)).*getter)(), j, ctx);
+    };
+    f.read = [getter, setter](Component& c, const Json& j, const CodecContext& ctx) {
+      T& self = static_cast<T&>(c);
+      F v = (static_cast<const C&>(self).*getter)();
+      Codec<F>::read(v, j, ctx);
+      (static_cast<C2&>(self).*setter)(std::move(v));
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
 
   /// A saved field; the member may belong to a base class of T.
   template <class F, class C>
@@ -152,27 +194,48 @@ class TypeBuilder {
   TypeInfo& info() { return info_; }
 
  private:
+  TypeRegistry& registry_;
   TypeInfo& info_;
 };
 
 class TypeRegistry {
  public:
+  TypeRegistry();
+  ~TypeRegistry();
+  TypeRegistry(const TypeRegistry&) = delete;
+  TypeRegistry& operator=(const TypeRegistry&) = delete;
+
+  /// Registers T under `name`. Registering the same type under the same name again replaces its
+  /// description; a name or a type already registered otherwise logs one error and keeps the first
+  /// (the builder then fills a description nothing uses).
   template <class T>
   TypeBuilder<T> add(std::string name) {
     static_assert(std::is_base_of_v<Component, T>);
+    static_assert(std::is_default_constructible_v<T>, "components are made from data: give T a default constructor");
     TypeInfo& t = emplace(std::move(name), typeid(T));
     t.create = [] { return std::unique_ptr<Component>(new T()); };
     t.hooks = hooksOf<T>();
-    return TypeBuilder<T>(t);
+    return TypeBuilder<T>(*this, t);
   }
+  /// A base class whose fields and methods derived types inherit; data cannot create it.
+  template <class T>
+  TypeBuilder<T> abstract(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    TypeInfo& t = emplace(std::move(name), typeid(T));
+    return TypeBuilder<T>(*this, t);
+  }
+  /// Names for the values of enum E: data may give a value by name (or by number); dumps write names.
+  template <class E>
+  void enumeration(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
+    static_assert(std::is_enum_v<E>);
+    std::vector<std::pair<std::string, int>> v;
+    for (const auto& [n, x] : values) v.emplace_back(n, int(x));
+    addEnum(std::move(name), typeid(E), std::move(v));
+  }
+
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index t) const;
-  /// The registered type of T, registering it under its C++ name when it is not yet known.
-  template <class T>
-  const TypeInfo& of() {
-    if (const TypeInfo* t = find(typeid(T))) return *t;
-    return add<T>(typeid(T).name()).info();
-  }
+  const EnumInfo* findEnum(std::type_index t) const;
   std::vector<const TypeInfo*> all() const;
 
   /// Static holders (GlobalEngine, GlobalGameState, ...): dumped under their class names.
@@ -189,22 +252,27 @@ class TypeRegistry {
     return h;
   }
 
+  /// Links `derived` to the base class `base` (now if registered, else when it is).
+  void setBase(TypeInfo& derived, std::type_index base);
+
  private:
   TypeInfo& emplace(std::string name, std::type_index t);
+  void addEnum(std::string name, std::type_index t, std::vector<std::pair<std::string, int>> values);
   std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::vector<std::unique_ptr<TypeInfo>> rejected_;  // duplicates: filled by their builders, never found
   std::map<std::string, TypeInfo*, std::less<>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
+  std::vector<EnumInfo> enums_;
   std::vector<std::pair<std::string, std::function<Json()>>> statics_;
 };
 
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::base() {
+  static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
+  registry_.setBase(info_, typeid(B));
+  return *this;
+}
+
 }  // namespace sf
 
-namespace sf {
-namespace detail {
-TypeRegistry& currentTypes();
-}
-template <class T>
-T* Object::addComponent() {
-  return static_cast<T*>(addComponentOfType(detail::currentTypes().of<T>()));
-}
-}  // namespace sf

@@ -85,6 +85,11 @@ TEST(Executable, HelpVersionAndExitCodes) {
   r = runGame({"--headless", "--frames", "1", "--script", (dir.path() / "bad.script").string()}, dir);
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("bad.script:1: unknown command 'jump'"), std::string::npos) << r.err;
+
+  dir.write("blank.script", "@0 quit\n@5 \n");  // a time and blanks only
+  r = runGame({"--headless", "--frames", "1", "--script", (dir.path() / "blank.script").string()}, dir);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("blank.script:2: missing command after '@5'"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, SceneNamesResolveExactlyByIndexOrInOtherCaseWhenUnique) {

@@ -235,6 +235,19 @@ TEST_F(Lifecycle, HandlesReadNullAfterTheFlushAndSlotsAreReused) {
   EXPECT_NE(fresh, nullptr);
 }
 
+TEST_F(Lifecycle, AddingComponentsWhileLoopingOverAnObjectsComponentsIsSafe) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "a", "components": [{"type": "FrameOnly"}, {"type": "Tracker"}]}]})");
+  boot().loadFirstScene("A");
+  Object* a = findObject("a");
+  std::vector<std::string> seen;
+  for (Component* c : a->components()) {
+    seen.push_back(c->typeName());
+    for (int i = 0; i < 20; ++i) a->addComponent<FrameOnly>();  // the storage moves under the loop
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"FrameOnly", "Tracker"})) << "the loop sees what was there when it began";
+  EXPECT_EQ(a->components().size(), 42u);
+}
+
 }  // namespace
 
 namespace {
@@ -306,6 +319,49 @@ TEST_F(Interpolation, ObjectsAreDrawnBetweenTheirLastTwoStepPoses) {
   EXPECT_LT(sampler->drawn, 21);
 }
 
+// Moves and turns each step; writes a placement in the GUI pass or at the end of the frame when asked.
+class Respawner : public Component {
+ public:
+  void onStep() override {
+    object().translate({1, 0, 0}, Space::World);
+    object().rotate({0, 10, 0}, Space::World);
+  }
+  void onGuiPass() override {
+    if (!guiMove) return;
+    guiMove = false;
+    object().setPosition({100, 0, 0});  // the position only: the rotation stays the stepped one
+  }
+  Routine MoveAtEndOfFrame() {
+    co_await WaitEndOfFrame{};
+    object().setPosition({-5, 0, 0});
+  }
+  bool guiMove = false;
+};
+
+TEST_F(Interpolation, PlacementsWrittenAfterTheDrawnPoseAreKept) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "m", "interpolate": true, "components": [{"type": "Respawner"}]}]})");
+  Engine& e = start();
+  e.types().add<Respawner>("Respawner");
+  auto* sampler = e.addModule(std::make_unique<Sampler>());
+  e.loadFirstScene("A");
+  auto* r = findObject("m")->getComponent<Respawner>();
+  frames(1, 0.03);  // x = 1, yaw 10, drawn half way
+  r->guiMove = true;
+  frames(1, 0.03);  // x = 3, yaw 30, drawn at x = 2, yaw 20; the GUI pass moves it
+  EXPECT_NEAR(sampler->drawn, 2, 1e-4);
+  Object* m = findObject("m");
+  EXPECT_NEAR(m->position().x, 100, 1e-4) << "a write in the GUI pass survives the frame";
+  EXPECT_NEAR(m->eulerAngles().y, 30, 1e-3) << "the part not written goes back to its stepped value";
+  frames(1, 0.001);  // no step
+  EXPECT_NEAR(sampler->drawn, 100, 1e-4) << "no gliding from the old pose";
+
+  r->startRoutine(r->MoveAtEndOfFrame());
+  frames(1, 0.001);
+  EXPECT_NEAR(m->position().x, -5, 1e-4) << "a write at the end of the frame survives it";
+  frames(1, 0.02);  // one step: x = -4
+  EXPECT_NEAR(m->position().x, -4, 1e-4);
+}
+
 }  // namespace
 
 namespace {
@@ -329,6 +385,34 @@ TEST_F(FindByType, ComponentsOfATypeComeInCreationOrderWhateverSlotsTheyReuse) {
   EXPECT_EQ(all[0]->name(), "b");
   EXPECT_EQ(all[1]->name(), "c");
   EXPECT_EQ(all[2]->name(), "d");
+}
+
+}  // namespace
+
+namespace {
+
+Engine* g_destroyedUnder = nullptr;
+class CurrentProbe : public Component {
+ public:
+  void onDestroy() override { g_destroyedUnder = Engine::current(); }
+};
+
+TEST(EngineInstances, ANewerEngineStaysCurrentWhenAnOlderOneGoesAndHooksActOnTheirOwn) {
+  test::TempDir dir;
+  EngineConfig cfg;
+  cfg.dataDir = dir.path();
+  cfg.logToStderr = false;
+  auto older = std::make_unique<Engine>(cfg);
+  older->types().add<CurrentProbe>("CurrentProbe");
+  ASSERT_NE(createObject("probe")->addComponent<CurrentProbe>(), nullptr);
+  auto newer = std::make_unique<Engine>(cfg);
+  EXPECT_EQ(Engine::current(), newer.get());
+  Engine* o = older.get();
+  older.reset();
+  EXPECT_EQ(g_destroyedUnder, o) << "the older engine's destruction hooks ran against it";
+  EXPECT_EQ(Engine::current(), newer.get()) << "the newer engine is still the running one";
+  newer.reset();
+  EXPECT_EQ(Engine::current(), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Timed routines and delayed calls: waits, time scale 0, disable and deactivation.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -147,4 +148,124 @@ TEST_F(Routines, UnknownRoutineLogsAndDestroyedOwnerEndsItsRoutines) {
   EXPECT_EQ(engine_->scheduler().routineCount(), 0u);
 }
 
+
+// An enemy-like component whose routine moves its own object; a director starts it.
+int g_patrolSteps = 0;
+class Patroller : public Component {
+ public:
+  Routine Patrol() {
+    for (;;) {
+      co_await WaitSeconds{0.1};
+      object().translate({1, 0, 0});  // would touch a freed `this` if the routine outlived us
+      ++g_patrolSteps;
+    }
+  }
+  Routine Leg(int n) {
+    for (int i = 0; i < n; ++i) {
+      co_await WaitFrame{};
+      log.push_back("leg " + std::to_string(i));
+    }
+  }
+  Routine Fails() {
+    co_await WaitFrame{};
+    throw std::runtime_error("lost");
+  }
+  std::vector<std::string> log;
+};
+
+class Director : public Component {
+ public:
+  Routine Run(Patroller* p) {
+    log.push_back("run");
+    Ref<Patroller> ref = p;
+    co_await p->Leg(2);
+    log.push_back("legs done");
+    co_await Inner(ref);
+    log.push_back("inner done");
+    try {
+      co_await ref->Fails();
+    } catch (const std::exception& e) {
+      log.push_back(std::string("caught ") + e.what());
+    }
+    co_await p->Leg(100);
+    log.push_back("never");
+  }
+  Routine Inner(Ref<Patroller> p) {
+    co_await p->Leg(1);  // two levels deep
+    co_await WaitSeconds{0.1};
+  }
+  std::vector<std::string> log;
+};
+
+class RoutineOwners : public test::EngineFixture {
+ protected:
+  void boot() {
+    data_.write("scenes/A.json", R"({"objects": [{"name": "director", "components": [{"type": "Director"}]},
+                                                 {"name": "enemy", "components": [{"type": "Patroller"}]}]})");
+    Engine& e = start();
+    e.types().add<Director>("Director");
+    e.types().add<Patroller>("Patroller");
+    e.loadFirstScene("A");
+    director = findObject("director")->getComponent<Director>();
+    enemy = findObject("enemy")->getComponent<Patroller>();
+    g_patrolSteps = 0;
+  }
+  Director* director = nullptr;
+  Patroller* enemy = nullptr;
+};
+
+TEST_F(RoutineOwners, ARoutineStartedOnAnotherComponentBelongsToThatComponent) {
+  boot();
+  director->startRoutine(enemy->Patrol(), "patrol");
+  frames(7);
+  EXPECT_EQ(g_patrolSteps, 1);
+  director->stopRoutine("patrol");
+  frames(7);
+  EXPECT_EQ(g_patrolSteps, 2) << "the starter's name list does not hold it";
+
+  destroy(&director->object());
+  frames(7);
+  EXPECT_EQ(g_patrolSteps, 3) << "the starter going does not stop it";
+  enemy->stopRoutine("patrol");
+  frames(7);
+  EXPECT_EQ(g_patrolSteps, 3) << "its own component stops it by name";
+
+  enemy->startRoutine(enemy->Patrol());
+  findObject("enemy")->getComponent<Patroller>()->object().setActive(false);
+  frames(30);
+  EXPECT_EQ(g_patrolSteps, 3) << "its object's deactivation stops it";
+}
+
+TEST_F(RoutineOwners, ARoutineStopsWhenItsOwnerGoesWhoeverStartedIt) {
+  boot();
+  director->startRoutine(enemy->Patrol());
+  frames(7);
+  EXPECT_EQ(g_patrolSteps, 1);
+  destroy(enemy);  // the component only: its object stays
+  frames(30);
+  EXPECT_EQ(g_patrolSteps, 1);
+  EXPECT_EQ(engine_->scheduler().routineCount(), 0u);
+}
+
+TEST_F(RoutineOwners, ARoutineAwaitsAnotherToItsEndAndSeesItsErrors) {
+  boot();
+  director->startRoutine(director->Run(enemy));
+  EXPECT_EQ(director->log, (std::vector<std::string>{"run"}));
+  frames(2);
+  EXPECT_EQ(enemy->log, (std::vector<std::string>{"leg 0", "leg 1"}));
+  EXPECT_EQ(director->log.back(), "legs done") << "resumed in the frame the awaited routine ended";
+  frames(1);
+  EXPECT_EQ(enemy->log.back(), "leg 0") << "two levels deep";
+  frames(5);  // 0.133 s of the inner routine's 0.1 s wait from 0.05 s
+  EXPECT_EQ(director->log.back(), "legs done") << "the inner routine's own wait holds the outer one";
+  frames(3);
+  EXPECT_EQ(director->log, (std::vector<std::string>{"run", "legs done", "inner done", "caught lost"}));
+  frames(3);
+  EXPECT_EQ(engine_->scheduler().routineCount(), 1u);
+
+  destroy(enemy);  // the routine being awaited belongs to a component that goes
+  frames(3);
+  EXPECT_EQ(engine_->scheduler().routineCount(), 0u) << "the awaiting routine ends with it";
+  EXPECT_EQ(director->log.back(), "caught lost");
+}
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/state/MissionCatalogue.h"
 #include "game/ui/exitMission.h"
 #include "game/ui/pause.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/types.h"
 #include "support/draw_list.h"
@@ -75,7 +76,7 @@ class Hud : public test::GameFixture {
   void boot(int w, int h, const std::string& objects) {
     engine_.reset();  // a table of cases boots once per case
     startGame();
-    gui()->setFallbackScreenSize(w, h);
+    device::setScreenSize(w, h);
     engine_->types()
         .add<PanelProbe>("PanelProbe")
         .field("exitpanel", &PanelProbe::exitpanel)
@@ -402,7 +403,7 @@ TEST_F(Hud, GroupAndRadarFollowTheWindowSize) {
                  Case{1600, 960, {20, 40, 200, 100}, {1400, 760, 200, 200}},
                  Case{800, 480, {10, 20, 100, 50}, {700, 380, 100, 100}}}) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    gui()->setFallbackScreenSize(c.w, c.h);
+    device::setScreenSize(c.w, c.h);
     auto squares = quadsOf(drawn(), bg);
     EXPECT_EQ(*inset, c.inset);
     ASSERT_EQ(squares.size(), 1u);

@@ -1,10 +1,12 @@
 // Whole missions through the game's own scenes, headless: start-up, menus, briefing, the objective
 // panel, pause, the hit table, death, running out of ammunition, the clear and what it unlocks.
 #include "engine/io/device_module.h"
+#include "engine/io/gui_module.h"
 #include "engine/io/input_module.h"
 #include "game/player/HittedGUI.h"
 #include "game/player/Indicator.h"
 #include "game/player/PlayerControl.h"
+#include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/MissionCatalogue.h"
@@ -15,6 +17,7 @@
 #include "platform/audio.h"
 #include "platform/gui.h"
 #include "platform/render.h"
+#include "support/draw_list.h"
 #include "support/game_fixture.h"
 
 using namespace sf;
@@ -275,6 +278,33 @@ TEST_F(Menus, PauseAndResumeAndNoPauseBehindPanels) {
   send("PressedNoExitGame1");
   EXPECT_TRUE(findObject("Player")->getComponent<Indicator>()->enabled());
   EXPECT_EQ(time::scale(), 1);
+}
+
+// The crosshair and the missile's lock-on marks belong to play: over a panel they would cover its buttons.
+TEST_F(Menus, NoCrosshairOrLockOnMarksOverAPanel) {
+  startMission(1);
+  const Texture cross = findObject("Player")->getComponent<Indicator>()->Crosshair;
+  const Texture lock = findObject("Player/weapon/GuideMissile")->getComponent<WeaponLauncher>()->TargetLockOnTexture;
+  auto drawn = [&](const Texture& t) {
+    frames(1);
+    return test::quadsOf(service<GuiModule>()->lastFrame(), t).size();
+  };
+  EXPECT_EQ(drawn(cross), 0u) << "behind the objective panel";
+  EXPECT_EQ(drawn(lock), 0u);
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  EXPECT_GT(drawn(cross), 0u);
+  EXPECT_GT(drawn(lock), 0u) << "the Sea's boats lie ahead at the start";
+  send("pausesetup");
+  send("PressedPause");
+  EXPECT_EQ(drawn(cross), 0u) << "behind the pause panel";
+  EXPECT_EQ(drawn(lock), 0u);
+  send("PressedResumePause");
+  EXPECT_GT(drawn(lock), 0u);
+  send("MissionFail");
+  EXPECT_GT(time::scale(), 0) << "the failed panel shows while the clock runs";
+  EXPECT_EQ(drawn(cross), 0u) << "behind the failed panel";
+  EXPECT_EQ(drawn(lock), 0u);
 }
 
 TEST_F(Menus, ManagerClearsOnceWhenTheLastEnemyIsGone) {

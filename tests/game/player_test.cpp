@@ -8,6 +8,7 @@
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -300,27 +301,37 @@ TEST_F(Helicopter, RocketMagazineReloadsAndMissilesChargeTheirOwnCounter) {
 }
 
 TEST_F(Helicopter, ShotsLeaveAlongTheCrosshairRay) {
-  boot();
-  frames(10);  // the crosshair has been placed and the first interval has passed
-  Vec2 focus = findObject("Player")->getComponent<Indicator>()->focus;
-  ScreenRay ray = Camera::main()->screenPointToRay(focus);
-  RaycastHit hit;
-  ASSERT_TRUE(physics::raycast(ray.origin, ray.direction, &hit, 2000));
-  EXPECT_EQ(hit.object->name(), "Wall");
-  Vec3 from = launcher("Bullet")->object().position();
-  Vec3 aim = normalize(hit.point - from);
-  player->FireBullets(true);
-  frames(1);
-  player->FireBullets(false);
-  auto shots = findAllWithTag("Bullet");
-  ASSERT_EQ(shots.size(), 2u);
-  for (Object* s : shots) EXPECT_GT(dot(s->forward(), aim), 0.9999f);
-  frames(2, 0.02);
-  for (Object* s : shots) {
-    Vec3 v = s->getComponent<Rigidbody>()->velocity();
-    EXPECT_GT(dot(normalize(v), aim), 0.9999f);
-    // The launch speed grows with the distance to the aim point: force = aim vector x ShellOutForce.
-    EXPECT_NEAR(length(v), length(hit.point - from) * 300 * 0.02f, length(v) * 0.05f);
+  // At the start size and after the window is resized: the crosshair, world-to-screen and the
+  // launchers' aim all follow the one screen size.
+  for (auto [w, h] : {std::pair{800, 480}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    engine_.reset();  // one engine per case
+    boot();
+    device::setScreenSize(w, h);
+    frames(10);  // the crosshair has been placed and the first interval has passed
+    auto* indicator = findObject("Player")->getComponent<Indicator>();
+    Vec2 focus = indicator->focus;
+    int tw = indicator->Crosshair ? indicator->Crosshair->width : 0;
+    EXPECT_NEAR(focus.x, float(w / 2 - tw / 2 + 20) + float(h) / 30, 1e-3f);
+    ScreenRay ray = Camera::main()->screenPointToRay(focus);
+    RaycastHit hit;
+    ASSERT_TRUE(physics::raycast(ray.origin, ray.direction, &hit, 2000));
+    EXPECT_EQ(hit.object->name(), "Wall");
+    Vec3 from = launcher("Bullet")->object().position();
+    Vec3 aim = normalize(hit.point - from);
+    player->FireBullets(true);
+    frames(1);
+    player->FireBullets(false);
+    auto shots = findAllWithTag("Bullet");
+    ASSERT_EQ(shots.size(), 2u);
+    for (Object* s : shots) EXPECT_GT(dot(s->forward(), aim), 0.9999f);
+    frames(2, 0.02);
+    for (Object* s : shots) {
+      Vec3 v = s->getComponent<Rigidbody>()->velocity();
+      EXPECT_GT(dot(normalize(v), aim), 0.9999f);
+      // The launch speed grows with the distance to the aim point: force = aim vector x ShellOutForce.
+      EXPECT_NEAR(length(v), length(hit.point - from) * 300 * 0.02f, length(v) * 0.05f);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "backends/sdl_input/sdl_input.h"
 #include "content/content.h"
 #include "input/io_fixture.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -39,7 +40,7 @@ class GuiPixels : public test::IoFixture {
     content::registerBuiltinContent();
     registerBuiltinMaterials();
     registerRenderTypes(e.types());
-    video::setScreenSize(800, 480);
+    device::setScreenSize(800, 480);
     VideoConfig cfg = VideoConfig::hiddenOffscreen();
     std::string why;
     auto v = VideoModule::create(cfg, &why);

@@ -3,6 +3,7 @@
 #include "input/io_fixture.h"
 #include "platform/gui.h"
 #include "platform/types.h"
+#include "platform/device.h"
 
 using namespace sf;
 
@@ -186,7 +187,7 @@ TEST_F(Widgets, AnchoredRectsKeepTheirPlaceOnOtherWindowShapes) {
       {UiAnchor::BottomRight, {810, 10, 100, 40}},
   };
   for (const Case& c : cases) EXPECT_EQ(gui::layoutToScreen({10, 10, 100, 40}, c.anchor), c.want) << int(c.anchor);
-  gui_->setFallbackScreenSize(1600, 960);
+  device::setScreenSize(1600, 960);
   EXPECT_EQ(gui::layoutToScreen({10, 10, 100, 40}, UiAnchor::TopLeft), (Rect{20, 20, 200, 80}));
 }
 

@@ -11,6 +11,7 @@
 #include "engine/io/io.h"
 #include "engine/script.h"
 #include "support/fixture.h"
+#include "platform/device.h"
 
 namespace sf::test {
 
@@ -29,7 +30,7 @@ class IoFixture : public EngineFixture {
     input_ = e.addModule(std::make_unique<InputModule>());
     device_ = e.addModule(std::make_unique<DeviceModule>(true));
     gui_ = e.addModule(std::make_unique<GuiModule>());
-    gui_->setFallbackScreenSize(screenW_, screenH_);
+    device::setScreenSize(screenW_, screenH_);
     if (!script.empty()) e.addModule(ScriptRunner::fromText(script, "test.txt"));
     return e;
   }

@@ -6,6 +6,7 @@
 
 #include "backends/sdl_gl/window.h"
 #include "content/content.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "support/fixture.h"
@@ -19,7 +20,7 @@ class RenderFixture : public EngineFixture {
     content::registerBuiltinContent();
     registerBuiltinMaterials();
     registerRenderTypes(e.types());
-    video::setScreenSize(800, 480);
+    device::setScreenSize(800, 480);
     if (withVideo) {
       VideoConfig cfg = VideoConfig::hiddenOffscreen();
       std::string why;

@@ -18,6 +18,7 @@
 #include "platform/device.h"
 #include "engine/engine.h"
 #include "engine/script.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -126,7 +127,7 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
   // Vsync paces the frames; the offscreen driver has none and ignores the request.
   SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
   SDL_GL_GetDrawableSize(win, &m->width_, &m->height_);
-  video::setScreenSize(m->width_, m->height_);
+  device::setScreenSize(m->width_, m->height_);
   m->impl_ = std::make_unique<Impl>();
   if (!m->impl_->renderer.init()) return fail("the renderer could not be set up (see the log)");
   log::info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", " +
@@ -160,7 +161,7 @@ void VideoModule::handleEvent(Engine& e, const void* p) {
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
         SDL_GL_GetDrawableSize(window_, &width_, &height_);
-        video::setScreenSize(width_, height_);
+        device::setScreenSize(width_, height_);
       }
       break;
     case SDL_KEYDOWN:

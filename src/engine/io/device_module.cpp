@@ -152,8 +152,6 @@ namespace {
 DeviceModule* D() { return DeviceModule::current(); }
 }  // namespace
 
-int screenWidth() { return gui::screenWidth(); }
-int screenHeight() { return gui::screenHeight(); }
 void setBusy(bool on) { if (auto* d = D()) d->setBusy(on); }
 void showNotice(std::string_view text, double seconds) { if (auto* d = D()) d->showNotice(text, seconds); }
 bool busy() { auto* d = D(); return d && d->busy(); }

@@ -7,6 +7,7 @@
 #include "engine/io/device_module.h"
 #include "engine/io/input_module.h"
 #include "engine/io/live.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 
@@ -72,26 +73,12 @@ GuiModule::~GuiModule() { LiveInstances<GuiModule>::remove(this); }
 GuiModule* GuiModule::current() { return LiveInstances<GuiModule>::current(); }
 
 void GuiModule::refreshScreenSize() {
-  if (auto* o = service<Overlay2D>(); o && o->screenWidth() > 0 && o->screenHeight() > 0) {
-    frameW_ = o->screenWidth();
-    frameH_ = o->screenHeight();
-  } else {
-    frameW_ = fallbackW_;
-    frameH_ = fallbackH_;
-  }
+  frameW_ = device::screenWidth();
+  frameH_ = device::screenHeight();
 }
 
-int GuiModule::screenWidth() const {
-  if (inPass_) return frameW_;
-  auto* o = service<Overlay2D>();
-  return o && o->screenWidth() > 0 ? o->screenWidth() : fallbackW_;
-}
-
-int GuiModule::screenHeight() const {
-  if (inPass_) return frameH_;
-  auto* o = service<Overlay2D>();
-  return o && o->screenHeight() > 0 ? o->screenHeight() : fallbackH_;
-}
+int GuiModule::screenWidth() const { return inPass_ ? frameW_ : device::screenWidth(); }
+int GuiModule::screenHeight() const { return inPass_ ? frameH_ : device::screenHeight(); }
 
 void GuiModule::resetState() {
   tint_ = Color(1, 1, 1, 1);
@@ -509,9 +496,6 @@ namespace {
 GuiModule* G() { return GuiModule::current(); }
 }  // namespace
 
-int screenWidth() { auto* g = G(); return g ? g->screenWidth() : 800; }
-int screenHeight() { auto* g = G(); return g ? g->screenHeight() : 480; }
-
 void drawTexture(Rect r, const Texture& texture, bool alphaBlend) {
   if (auto* g = G(); g && texture) g->drawQuad(r, {0, 0, 1, 1}, texture, Color(1, 1, 1, 1), alphaBlend);
 }
@@ -559,11 +543,11 @@ std::optional<Vec3> worldToScreen(Vec3 world) {
 }
 
 float layoutScale() {
-  return std::min(float(screenWidth()) / 800.0f, float(screenHeight()) / 480.0f);
+  return std::min(float(device::screenWidth()) / 800.0f, float(device::screenHeight()) / 480.0f);
 }
 
 Rect layoutToScreen(Rect r, UiAnchor anchor) {
-  const float W = float(screenWidth()), H = float(screenHeight());
+  const float W = float(device::screenWidth()), H = float(device::screenHeight());
   const float s = std::min(W / 800.0f, H / 480.0f);
   const int a = int(anchor);
   const float ax = float(a % 3) * 0.5f, ay = float(a / 3) * 0.5f;

@@ -30,7 +30,6 @@ class GuiModule : public EngineModule {
 
   // --- configuration ---
   /// Screen size used when no renderer provides one (headless runs without video).
-  void setFallbackScreenSize(int w, int h) { fallbackW_ = w; fallbackH_ = h; }
   /// World to screen through the main camera (wired by the app; empty: no camera).
   void setProjector(std::function<std::optional<Vec3>(Vec3)> p) { projector_ = std::move(p); }
   FontCache& fonts() { return fonts_; }
@@ -73,7 +72,6 @@ class GuiModule : public EngineModule {
   bool inPass_ = false;
   Color tint_{1, 1, 1, 1};
   GuiMatrix matrix_;
-  int fallbackW_ = 800, fallbackH_ = 480;
   int frameW_ = 0, frameH_ = 0;
   std::function<std::optional<Vec3>(Vec3)> projector_;
   std::vector<ComponentId> widgetIds_, screenIds_;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/input.h"
 
 namespace sf {
@@ -64,6 +66,9 @@ bool padButtonFromName(std::string_view name, PadButton& out) {
     if (iequals(name, a.name)) { out = a.b; return true; }
   return false;
 }
+
+void Codec<Key>::write(Key v, Json& j, const CodecContext&) { j = keyName(v); }
+void Codec<PadButton>::write(PadButton v, Json& j, const CodecContext&) { j = padButtonName(v); }
 
 void Codec<Key>::read(Key& v, const Json& j, const CodecContext&) {
   if (!j.is_string()) detail::codecFail("a key name", j);

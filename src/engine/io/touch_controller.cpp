@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/touch.h"
@@ -96,7 +97,7 @@ TouchZone* TouchController::getZone(int index) {
 Rect TouchController::screenRect(int index) const {
   if (index < 0 || index >= int(zones.size())) return {};
   const Rect& r = zones[size_t(index)].rect;
-  const float sx = float(gui::screenWidth()) / 800.0f, sy = float(gui::screenHeight()) / 480.0f;
+  const float sx = float(device::screenWidth()) / 800.0f, sy = float(device::screenHeight()) / 480.0f;
   return {r.x * sx, r.y * sy, r.width * sx, r.height * sy};
 }
 
@@ -121,7 +122,7 @@ void TouchController::poll() {
     clearStates();
     return;
   }
-  const float H = float(gui::screenHeight());
+  const float H = float(device::screenHeight());
   std::vector<Rect> rects(zones.size());
   for (size_t i = 0; i < zones.size(); ++i) rects[i] = screenRect(int(i));
   for (TouchZone& z : zones) z.sawHold_ = z.sawTap_ = false;
@@ -180,7 +181,7 @@ void TouchController::draw() {
 }
 
 void TouchController::drawZones() {
-  const float s = std::min(float(gui::screenWidth()) / 800.0f, float(gui::screenHeight()) / 480.0f);
+  const float s = std::min(float(device::screenWidth()) / 800.0f, float(device::screenHeight()) / 480.0f);
   const float k = std::clamp(opacity / 0.35f, 0.0f, 2.5f);
   GuiStyle labelStyle;
   labelStyle.font = "DejaVuSans-Bold";

@@ -1,7 +1,10 @@
 // Widgets and the screen layer: painting, button presses, calls by name, and their data codecs.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/io/gui_module.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/types.h"
@@ -233,13 +236,13 @@ void UiButton::onDisable() {
 //------------------------------------------------------------------------------------------------
 Rect ScreenTexture::screenRect() const {
   Vec3 p = object().position();
-  return {p.x * float(gui::screenWidth()) + pixelInset.x, p.y * float(gui::screenHeight()) + pixelInset.y,
+  return {p.x * float(device::screenWidth()) + pixelInset.x, p.y * float(device::screenHeight()) + pixelInset.y,
           pixelInset.width, pixelInset.height};
 }
 
 Vec2 ScreenText::screenPoint() const {
   Vec3 p = object().position();
-  return {p.x * float(gui::screenWidth()) + pixelOffset.x, p.y * float(gui::screenHeight()) + pixelOffset.y};
+  return {p.x * float(device::screenWidth()) + pixelOffset.x, p.y * float(device::screenHeight()) + pixelOffset.y};
 }
 
 }  // namespace sf

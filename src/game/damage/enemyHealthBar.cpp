@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/state/GlobalGameState.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 
 using namespace sf;
@@ -25,8 +26,8 @@ void enemyHealthBar::onCreate() {
   health = 100;
   maxHealth = 100;
   myCam = findObject("Main Camera");
-  width = gui::screenWidth();
-  height = gui::screenHeight();
+  width = device::screenWidth();
+  height = device::screenHeight();
 }
 
 void enemyHealthBar::onFrame() {

@@ -9,26 +9,26 @@ void CameraSmoothFollow::followPoints(Object& target, Vec3& follow, Vec3& look) 
 }
 
 void CameraSmoothFollow::onCreate() {
-  myTransform = &object();
   if (Object* target = Target.get()) {
     Vec3 q, look;
     followPoints(*target, q, look);
-    myTransform->setPosition(q);
-    myTransform->lookAt(look, kUp);
+    object().setPosition(q);
+    object().lookAt(look, kUp);
   }
 }
 
 void CameraSmoothFollow::onStep() {
   Object* target = Target.get();
-  if (!target || !myTransform) return;
+  if (!target) return;
+  Object& self = object();
   Vec3 p = target->position(), q, look;
   followPoints(*target, q, look);
-  myTransform->lookAt(look, kUp);
-  float d = distance(myTransform->position(), q);
-  Vec3 next = lerp(myTransform->position(), q, d * time::delta());
+  self.lookAt(look, kUp);
+  float d = distance(self.position(), q);
+  Vec3 next = lerp(self.position(), q, d * time::delta());
   // Flying backward brings the helicopter toward the camera faster than the approach above backs
   // away: never let it come closer than the follow point is.
   float keep = distance(q, p), now = distance(next, p);
   if (now < keep && now > 1e-4f) next = p + (next - p) * (keep / now);
-  myTransform->setPosition(next);
+  self.setPosition(next);
 }

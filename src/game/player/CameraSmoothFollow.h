@@ -10,13 +10,12 @@ class CameraSmoothFollow : public sf::Component {
   /// x: look-ahead along the target's forward axis; y: height factor; z: distance factor.
   sf::Vec3 Offset{0, 0, 0};
 
-  /// Caches the transform and starts at the follow point, looking ahead: the first frame of a
-  /// mission already shows the helicopter.
+  /// Starts at the follow point, looking ahead: the first frame of a mission already shows the
+  /// helicopter.
   void onCreate() override;
   void onStep() override;
 
  private:
   /// The follow point behind and above the target, and the look point ahead of it.
   void followPoints(sf::Object& target, sf::Vec3& follow, sf::Vec3& look) const;
-  sf::Object* myTransform = nullptr;  // own object, valid as long as this component
 };

@@ -1,5 +1,6 @@
 #include "game/player/Indicator.h"
 
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -7,12 +8,13 @@
 using namespace sf;
 
 void Indicator::onGuiPass() {
-  int W = gui::screenWidth(), H = gui::screenHeight();
+  int W = device::screenWidth(), H = device::screenHeight();
   int tw = Crosshair ? Crosshair->width : 0, th = Crosshair ? Crosshair->height : 0;
   float x = float(W / 2 - tw / 2 + cxx);
   float y = float(H / 2 - th + cyy);
   float size = float(H) / 15.0f;
-  if (Crosshair) {
+  // Behind a panel (the clock stopped) the crosshair would sit on top of its buttons.
+  if (Crosshair && time::scale() > 0) {
     gui::drawTexture({x, y, size, size}, Crosshair);
     gui::drawTexture({x, y, size, size}, Crosshair);
   }

@@ -12,7 +12,6 @@
 using namespace sf;
 
 void PlayerControl::onCreate() {
-  myTransform = &object();
   euler = object().eulerAngles();
   if (!m_WeaponLauncher)
     if (Object* o = findObject("Player/weapon/Missile")) m_WeaponLauncher = o->getComponent<WeaponLauncher>();
@@ -143,7 +142,7 @@ void PlayerControl::onStep() {
   euler.y += a.x * turnSpeed;
   euler.z = lerp(euler.z, -a.x * maxTurnLean, h);
   euler.x = steerPitch(a.y, h);
-  Object& self = *myTransform;
+  Object& self = object();
   self.setRotation(nlerp(self.rotation(), fromEuler(euler), sensitivity));
   Vec3 p = self.position();
   float y = std::clamp(p.y, kMinAltitude, kMaxAltitude);

@@ -80,7 +80,6 @@ class PlayerControl : public sf::Component {
   float normalizedSpeed = 10;
   sf::Vec3 euler{0, 0, 0};
   sf::Vec3 initAccel{0, 0, 0};
-  sf::Object* myTransform = nullptr;
   bool isForwardPressed = false;
   bool isFiringBullets = false;
   bool isFiringMissele = false;

@@ -5,6 +5,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/state/GlobalGameState.h"
+#include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -84,7 +85,7 @@ Vec3 WeaponLauncher::aimVector() const {
   Object* p = player.get();
   if (!p) return Vec3(0);
   auto* indicator = p->getComponent<Indicator>();
-  Vec2 focus = indicator ? indicator->focus : Vec2(float(video::screenWidth()) / 2, float(video::screenHeight()) / 2);
+  Vec2 focus = indicator ? indicator->focus : Vec2(float(device::screenWidth()) / 2, float(device::screenHeight()) / 2);
   auto aim = Indicator::aimThrough(focus);
   return aim ? aim->point - object().position() : Vec3(0);
 }
@@ -167,10 +168,12 @@ void WeaponLauncher::Shoot() {
 }
 
 void WeaponLauncher::onGuiPass() {
-  if (!Seeker || !ShowHUD) return;
+  if (!Seeker || !ShowHUD || time::scale() == 0) return;  // no lock-on marks over a panel
+  // The marks go with the crosshair, which a mission's end takes away before the clock stops.
+  if (auto* crosshair = object().root()->getComponent<Indicator>(); crosshair && !crosshair->enabled()) return;
   Camera* camera = Camera::main();
   if (!camera) return;
-  float h = float(gui::screenHeight());
+  float h = float(device::screenHeight());
   auto drawAt = [&](Object* o, const Texture& tex) {
     if (!o || !tex) return;
     Vec3 sp = camera->worldToScreenPoint(o->position());

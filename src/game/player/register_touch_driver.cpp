@@ -1,5 +1,7 @@
 #include "game/player/register_touch_driver.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/player/Countdownmissile.h"
 #include "game/player/PlayerControl.h"
 #include "platform/types.h"

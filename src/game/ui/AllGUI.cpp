@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "game/player/Indicator.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/MissionCatalogue.h"
@@ -13,6 +15,12 @@
 #include "platform/touch.h"
 
 using namespace sf;
+
+void Codec<AllGUI::GameState>::read(AllGUI::GameState& v, const Json& j, const CodecContext&) {
+  if (!j.is_number_integer() || j.get<int>() < 0 || j.get<int>() > 9) detail::codecFail("a screen number 0..9", j);
+  v = AllGUI::GameState(j.get<int>());
+}
+void Codec<AllGUI::GameState>::write(AllGUI::GameState v, Json& j, const CodecContext&) { j = int(v); }
 
 namespace {
 
@@ -310,6 +318,8 @@ void AllGUI::DisableGUIandControl() { setTouchController(false); }
 
 // Pausing and leaving are over once the mission has its outcome: the pause and exit buttons go.
 void AllGUI::endOfPlay() {
+  // The failed and cleared panels show while the clock still runs: no crosshair over them.
+  setPlayerIndicator(false);
   show(pausebutton, false);
   if (Object* exit = findObject("GUI/exit")) exit->setActive(false);
 }

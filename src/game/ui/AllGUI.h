@@ -145,10 +145,7 @@ namespace sf {
 /// The screen record is written as its number.
 template <>
 struct Codec<AllGUI::GameState> {
-  static void read(AllGUI::GameState& v, const Json& j, const CodecContext&) {
-    if (!j.is_number_integer() || j.get<int>() < 0 || j.get<int>() > 9) detail::codecFail("a screen number 0..9", j);
-    v = AllGUI::GameState(j.get<int>());
-  }
-  static void write(AllGUI::GameState v, Json& j, const CodecContext&) { j = int(v); }
+  static void read(AllGUI::GameState& v, const Json& j, const CodecContext&);
+  static void write(AllGUI::GameState v, Json& j, const CodecContext&);
 };
 }  // namespace sf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/device.h"
 #include "platform/engine.h"
 
 using namespace sf;
@@ -27,7 +28,7 @@ void FramesPerSecond::onFrame() {
 void FramesPerSecond::onGuiPass() {
   // From 1600 pixels wide the label grows in whole steps, as the radar does, so it stays readable
   // on large screens; below that it is drawn exactly at its design size.
-  const float step = float(std::max(1, gui::screenWidth() / 800));
+  const float step = float(std::max(1, device::screenWidth() / 800));
   auto scaled = [step](Rect r) { return Rect{r.x * step, r.y * step, r.width * step, r.height * step}; };
   GuiStyle shadow = style_shadow, label = style_label;
   shadow.fontSize *= step;

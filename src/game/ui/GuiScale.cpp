@@ -1,4 +1,5 @@
 #include "game/ui/GuiScale.h"
+#include "platform/device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ void GuiScale::onCreate() {
 }
 
 void GuiScale::onFrame() {
-  const int W = gui::screenWidth(), H = gui::screenHeight();
+  const int W = device::screenWidth(), H = device::screenHeight();
   // A screen with no size yet (a window still coming up) would collapse every inset to nothing:
   // the group waits for one.
   if (W <= 0 || H <= 0 || (W == appliedW_ && H == appliedH_)) return;

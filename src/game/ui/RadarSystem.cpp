@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 
@@ -41,7 +44,7 @@ void RadarSystem::onCreate() {
   designOffset_ = PositionOffset;
   if (!Player) Player = &object();
   if (Scale <= 0) Scale = 1;
-  layout(gui::screenWidth(), gui::screenHeight());
+  layout(device::screenWidth(), device::screenHeight());
 }
 
 void RadarSystem::layout(int W, int H) {
@@ -104,8 +107,8 @@ void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) const {
 void RadarSystem::onGuiPass() {
   if (!Show) return;
   // A window resized or turned full screen gets the layout this size would have had from the start.
-  if (gui::screenWidth() != laidOutW_ || gui::screenHeight() != laidOutH_)
-    layout(gui::screenWidth(), gui::screenHeight());
+  if (device::screenWidth() != laidOutW_ || device::screenHeight() != laidOutH_)
+    layout(device::screenWidth(), device::screenHeight());
   const GuiMatrix savedMatrix = gui::matrix();
   const Color savedColor = gui::color();
   const Vec2 c = inposition + Vec2(Size / 2, Size / 2);

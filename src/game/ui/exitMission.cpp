@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "game/ui/old_style_button.h"
 #include "platform/engine.h"
 #include "platform/types.h"

@@ -1,11 +1,14 @@
 // The menu and HUD components with their saved fields and their methods by name.
 #include "game/ui/register.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/ui/AllGUI.h"
 #include "game/ui/MenuNavigator.h"
 #include "game/ui/ShareAndRate.h"
 #include "game/ui/UImanager.h"
 #include "game/ui/soundsystem.h"
+#include "platform/types.h"
 
 using namespace sf;
 

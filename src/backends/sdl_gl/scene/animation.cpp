@@ -1,6 +1,8 @@
 // Keyframed animation clips: parsing, sampling and playback.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
 #include "platform/render.h"
 

@@ -1,9 +1,11 @@
 // Cameras (projection between world and screen), mesh renderer materials and bounds, the
 // scene's environment lookup, and the spinner.
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -20,7 +22,13 @@ Camera* Camera::main() {
   return nullptr;
 }
 
-float Camera::aspect() const { return float(video::screenWidth()) / float(video::screenHeight()); }
+namespace {
+// A window that has no size yet counts as one pixel, so projections stay finite.
+float screenW() { return float(std::max(1, device::screenWidth())); }
+float screenH() { return float(std::max(1, device::screenHeight())); }
+}  // namespace
+
+float Camera::aspect() const { return screenW() / screenH(); }
 
 Mat4 Camera::worldToCamera() const {
   const Object& o = object();
@@ -34,13 +42,13 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
   float t = std::tan(fieldOfView * 0.5f * kDegToRad);
   float z = std::abs(v.z) < 1e-6f ? (v.z < 0 ? -1e-6f : 1e-6f) : v.z;
   float nx = v.x / (z * t * aspect()), ny = v.y / (z * t);
-  return {(nx * 0.5f + 0.5f) * float(video::screenWidth()), (ny * 0.5f + 0.5f) * float(video::screenHeight()), v.z};
+  return {(nx * 0.5f + 0.5f) * screenW(), (ny * 0.5f + 0.5f) * screenH(), v.z};
 }
 
 Vec3 Camera::screenToWorldPoint(Vec3 s) const {
   const Object& o = object();
   float t = std::tan(fieldOfView * 0.5f * kDegToRad);
-  float nx = s.x / float(video::screenWidth()) * 2 - 1, ny = s.y / float(video::screenHeight()) * 2 - 1;
+  float nx = s.x / screenW() * 2 - 1, ny = s.y / screenH() * 2 - 1;
   Vec3 v{nx * t * aspect() * s.z, ny * t * s.z, s.z};
   return o.position() + o.rotation() * v;
 }

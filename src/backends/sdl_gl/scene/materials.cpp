@@ -2,28 +2,19 @@
 #include <map>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
 #include "platform/render.h"
 
 namespace sf {
 
 namespace {
-int gScreenW = 800;
-int gScreenH = 480;
 std::map<std::string, MaterialPtr, std::less<>>& registry() {
   static std::map<std::string, MaterialPtr, std::less<>> r;
   return r;
 }
 }  // namespace
-
-namespace video {
-int screenWidth() { return gScreenW; }
-int screenHeight() { return gScreenH; }
-void setScreenSize(int width, int height) {
-  gScreenW = width > 0 ? width : 1;
-  gScreenH = height > 0 ? height : 1;
-}
-}  // namespace video
 
 namespace materials {
 void add(MaterialPtr m) {
@@ -97,6 +88,10 @@ void Codec<MaterialPtr>::write(const MaterialPtr& v, Json& j, const CodecContext
   j["unlit"] = v->unlit;
   j["doubleSided"] = v->doubleSided;
   j["specular"] = v->specular;
+}
+
+void Codec<LightType>::write(LightType v, Json& j, const CodecContext&) {
+  j = v == LightType::Point ? "point" : "directional";
 }
 
 void Codec<LightType>::read(LightType& v, const Json& j, const CodecContext&) {

@@ -2,10 +2,14 @@
 #include <cmath>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
 #include "platform/render.h"
 
 namespace sf {
+
+void Codec<ParticleBurst>::write(const ParticleBurst& v, Json& j, const CodecContext&) { j = {v.time, v.count}; }
 
 void Codec<ParticleBurst>::read(ParticleBurst& v, const Json& j, const CodecContext& ctx) {
   if (j.is_array() && j.size() == 2) {

@@ -1,5 +1,8 @@
 // Registration of the render component types with their saved fields and callable methods.
 #include "backends/sdl_gl/scene/internal.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/render.h"
 #include "platform/types.h"
 
@@ -38,20 +41,12 @@ void registerRenderTypes(TypeRegistry& r) {
       .field("visible", &MeshRenderer::visible)
       .method("SetVisible", &MeshRenderer::setVisible);
 
-  {
-    auto b = r.add<Light>("Light")
-                 .field("type", &Light::lightType)
-                 .field("color", &Light::color)
-                 .field("range", &Light::range);
-    FieldInfo f;
-    f.name = "intensity";
-    f.write = [](const Component& c, Json& j, const CodecContext&) { j = static_cast<const Light&>(c).intensity(); };
-    f.read = [](Component& c, const Json& j, const CodecContext&) {
-      static_cast<Light&>(c).setIntensity(detail::readFloat(j));
-    };
-    b.info().fields.push_back(std::move(f));
-    b.method("SetIntensity", &Light::setIntensity);
-  }
+  r.add<Light>("Light")
+      .field("type", &Light::lightType)
+      .field("color", &Light::color)
+      .field("range", &Light::range)
+      .property("intensity", &Light::intensity, &Light::setIntensity)
+      .method("SetIntensity", &Light::setIntensity);
 
   r.add<Environment>("Environment")
       .field("skyTop", &Environment::skyTop)
