@@ -261,7 +261,7 @@ TEST_F(DataTest, OneLoadReportsEveryErrorOfTheFileUpToTwenty) {
       b + ": object 'c/d', field 'tag': expected a string",
       b + ": object 'c/d', field 'active': expected true or false",
       ship + ": object 'ship': unknown key 'colour'",  // once, though placed twice
-      b + ": object 'b', component 'Holder', field 'count': expected an integer, got 2.5",
+      b + ": object 'b', component 'Holder', field 'count': expected an integer from -2147483648 to 2147483647, got 2.5",
       b + ": object 'b', component 'Holder', field 'speed': expected a number, got \"fast\"",
   };
   EXPECT_EQ(lines, expected);
