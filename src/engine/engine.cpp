@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/log.h"
@@ -20,6 +21,17 @@ Random g_fallbackRandom;
 }  // namespace
 
 Engine* Engine::current() { return g_current; }
+
+int FrameProfile::enter(int b) {
+  double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (size_t(bucket) >= seconds.size() || size_t(b) >= seconds.size()) seconds.resize(size_t(std::max(bucket, b)) + 1);
+  seconds[size_t(bucket)] += now - mark_;
+  mark_ = now;
+  ++switches;
+  int was = bucket;
+  bucket = b;
+  return was;
+}
 
 Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   types_ = std::make_unique<TypeRegistry>();
@@ -92,7 +104,7 @@ void Engine::runSteps() {
     world_->flushStarts();
     world_->restartMovedPoses();
     world_->callHook(kHookStep);
-    for (EngineModule* m : modulePtrs_) m->stepPhysics(*this, k.stepLength);
+    eachModule([&](EngineModule& m) { m.stepPhysics(*this, k.stepLength); });
     scheduler_->afterStep();
     world_->recordStepPoses();
     k.inStep = false;
@@ -108,7 +120,7 @@ void Engine::runFrame(double realDelta) {
   k.unscaledDelta = float(std::min<double>(realDelta, k.maxDelta));
   ++k.frameCount;
 
-  for (EngineModule* m : modulePtrs_) m->beginFrame(*this);
+  eachModule([&](EngineModule& m) { m.beginFrame(*this); });
   // Scaled after the modules' turn, so a script line's time scale applies to its own frame.
   k.delta = k.unscaledDelta * k.scale;
   k.gameTime += k.delta;
@@ -120,12 +132,12 @@ void Engine::runFrame(double realDelta) {
   world_->callHook(kHookLateFrame);
   // The frame shows the world between the last two steps, by how far time has run past the last.
   world_->applyRenderPoses(k.stepLength > 0 ? float(k.stepAccumulator / k.stepLength) : 1.0f);
-  for (EngineModule* m : modulePtrs_) m->render(*this);
-  for (EngineModule* m : modulePtrs_) m->beginGui(*this);
+  eachModule([&](EngineModule& m) { m.render(*this); });
+  eachModule([&](EngineModule& m) { m.beginGui(*this); });
   world_->callHook(kHookGui);
-  for (EngineModule* m : modulePtrs_) m->endGui(*this);
+  eachModule([&](EngineModule& m) { m.endGui(*this); });
   scheduler_->endOfFrame();
-  for (EngineModule* m : modulePtrs_) m->endFrame(*this);
+  eachModule([&](EngineModule& m) { m.endFrame(*this); });
   world_->restorePoses();
   world_->flushDestroyed(k.gameTime);
   scenes_->endOfFrame();
@@ -139,13 +151,13 @@ void dispatchTo(Engine& e, World& w, ObjectId target, const char* name, const Ev
                 void (Component::*hook)(const Event&)) {
   Object* o = w.get(target);
   if (!o) return;
-  std::vector<ComponentId> ids;
-  for (Component* comp : o->components()) ids.push_back(comp->id());
-  for (ComponentId id : ids) {
-    Component* comp = w.get(id);
-    if (!comp) continue;
+  // By index over the components there now: handlers may add some (they miss this event), and
+  // removal waits for the end of the frame.
+  size_t n = o->components().size();
+  for (size_t i = 0; i < n; ++i) {
     Object* obj = w.get(target);
-    if (!obj || !obj->activeInHierarchy()) return;
+    if (!obj || !obj->activeInHierarchy() || i >= obj->components().size()) return;
+    Component* comp = obj->components()[i];
     e.guarded(*comp, name, [&] { (comp->*hook)(ev); });
   }
 }
@@ -276,23 +288,40 @@ Object* findObject(std::string_view nameOrPath) {
   return o && o->activeInHierarchy() ? o : nullptr;
 }
 
-Object* findWithTag(std::string_view tag) {
+namespace {
+bool findable(const Object* o) { return o && o->activeInHierarchy() && !o->pendingLoad(); }
+}  // namespace
+
+void findAllWithTag(std::string_view tag, std::vector<Object*>& out) {
+  out.clear();
   World& w = E().world();
+  if (tag == "Untagged") {
+    // Not indexed (it is every object's tag until told otherwise): a rare, whole-world find.
+    for (Object* o : w.allObjects())
+      if (findable(o) && o->tag() == tag) out.push_back(o);
+    return;
+  }
   if (const auto* v = w.tagged(tag))
     for (ObjectId id : *v)
-      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) return o;
-  return nullptr;
+      if (Object* o = w.get(id); findable(o)) out.push_back(o);
 }
 
 std::vector<Object*> findAllWithTag(std::string_view tag) {
-  World& w = E().world();
   std::vector<Object*> out;
-  if (const auto* v = w.tagged(tag)) {
-    out.reserve(v->size());
-    for (ObjectId id : *v)
-      if (Object* o = w.get(id); o && o->activeInHierarchy() && !o->pendingLoad()) out.push_back(o);
-  }
+  findAllWithTag(tag, out);
   return out;
+}
+
+Object* findWithTag(std::string_view tag) {
+  World& w = E().world();
+  if (tag == "Untagged") {
+    std::vector<Object*> all = findAllWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+  }
+  if (const auto* v = w.tagged(tag))
+    for (ObjectId id : *v)
+      if (Object* o = w.get(id); findable(o)) return o;
+  return nullptr;
 }
 
 int layerIndex(std::string_view name) { return E().scenes().layerIndex(name); }
@@ -347,6 +376,12 @@ const std::vector<EngineModule*>& modules() {
 }
 std::vector<Component*> allComponentsOfType(bool (*match)(Component*)) {
   return E().world().componentsMatching(match);
+}
+void allComponentsOfType(bool (*match)(Component*), std::vector<Component*>& out) {
+  E().world().componentsMatching(match, out);
+}
+void visitComponentsOfType(bool (*match)(Component*), void (*visit)(Component*, void*), void* context) {
+  for (Component* c : E().world().matching(match)) visit(c, context);
 }
 }  // namespace detail
 

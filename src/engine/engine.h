@@ -36,6 +36,24 @@ struct EngineConfig {
 
 enum class ContactPhase { Begin, Stay, End };
 
+/// Where a frame's time goes, for benchmarks: the engine's own work, game code (every guarded call
+/// into a component) and each module. Off by default; when off it costs one branch per call.
+struct FrameProfile {
+  enum Bucket : int { kEngine = 0, kGame = 1, kFirstModule = 2 };
+  bool on = false;
+  int bucket = kEngine;        // who is running now
+  std::vector<double> seconds;  // per bucket: kEngine, kGame, then one per module in order
+  /// Switches the running bucket and returns the previous one.
+  int enter(int b);
+  void reset() {
+    std::fill(seconds.begin(), seconds.end(), 0.0);
+    switches = 0;
+  }
+  double moduleSeconds(size_t i) const { return kFirstModule + i < seconds.size() ? seconds[kFirstModule + i] : 0; }
+  uint64_t switches = 0;  // how many times the bucket changed (each costs a clock reading)
+  double mark_ = 0;  // clock reading at the last switch
+};
+
 class Engine {
  public:
   explicit Engine(EngineConfig cfg);
@@ -102,6 +120,7 @@ class Engine {
   // --- calls into components, each guarded: a throwing component logs one line and the frame goes on ---
   template <class F>
   void guarded(Component& c, const char* hook, F&& f) {
+    int was = profile_.on ? profile_.enter(FrameProfile::kGame) : 0;
     try {
       f();
     } catch (const std::exception& e) {
@@ -109,12 +128,15 @@ class Engine {
     } catch (...) {
       reportFault(c, hook, "unknown exception");
     }
+    if (profile_.on) profile_.enter(was);
   }
   void reportFault(Component& c, const char* hook, const char* what);
 
   /// Delivers a contact event to every component of `target` (disabled ones too).
   void dispatchContact(ObjectId target, ContactPhase phase, const Contact& c);
   void dispatchTrigger(ObjectId target, ContactPhase phase, const TriggerEvent& t);
+
+  FrameProfile& profile() { return profile_; }
 
   /// The world dump (see README): frame, time, timeScale, scene, statics, prefs, objects, log.
   nlohmann::json dump() const;
@@ -123,6 +145,15 @@ class Engine {
   void runSteps();
   void flushStarts();
   void callHook(uint32_t hook);
+  /// Calls `f` for each module in order, the time going to that module's profile bucket.
+  template <class F>
+  void eachModule(F&& f) {
+    for (size_t i = 0; i < modulePtrs_.size(); ++i) {
+      int was = profile_.on ? profile_.enter(FrameProfile::kFirstModule + int(i)) : 0;
+      f(*modulePtrs_[i]);
+      if (profile_.on) profile_.enter(was);
+    }
+  }
 
   EngineConfig cfg_;
   std::unique_ptr<TypeRegistry> types_;
@@ -137,6 +168,7 @@ class Engine {
   Clock clock_;
   bool quitRequested_ = false;
   int quitCode_ = 0;
+  FrameProfile profile_;
   int screenW_ = 800, screenH_ = 480;
 };
 

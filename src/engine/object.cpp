@@ -81,10 +81,16 @@ bool Component::isInvoking(std::string_view method) const {
 //--- Object: identity and hierarchy ------------------------------------------------------------
 
 void Object::setTag(std::string t) { world().setTag(*this, std::move(t)); }
+void Object::setName(std::string n) { world().setName(*this, std::move(n)); }
+int Object::childCount() const {
+  if (childHoles_) world().compactChildren(*this);
+  return int(children_.size());
+}
 void Object::setActive(bool on) { world().setActive(*this, on); }
 Object* Object::parent() const { return world().get(parent_); }
 void Object::setParent(Object* p, bool keepWorld) { world().setParent(*this, p, keepWorld); }
 Object* Object::child(int i) const {
+  if (childHoles_) world().compactChildren(*this);
   return i >= 0 && i < int(children_.size()) ? world().get(children_[size_t(i)]) : nullptr;
 }
 Object* Object::root() {
@@ -131,14 +137,10 @@ void Object::markPlacementDirty() {
 
 void Object::markWorldDirty() {
   if (worldDirty_) return;  // descendants are already dirty
-  std::vector<const Object*> stack{this};
-  while (!stack.empty()) {
-    const Object* o = stack.back();
-    stack.pop_back();
-    o->worldDirty_ = true;
-    for (ObjectId id : o->children_)
-      if (Object* c = world().get(id); c && !c->worldDirty_) stack.push_back(c);
-  }
+  worldDirty_ = true;
+  World& w = world();
+  for (ObjectId id : children_)
+    if (Object* c = w.get(id)) c->markWorldDirty();
 }
 
 void Object::updateWorld() const {
@@ -294,14 +296,18 @@ void Object::collectComponents(const std::type_info&, bool (*match)(Component*),
     }
 }
 
-static bool deliver(Object& o, std::string_view method, const Value& arg) {
+static bool deliver(Object& target, std::string_view method, const Value& arg) {
   bool any = false;
-  // Copy: a receiver may add or remove components.
-  std::vector<ComponentId> ids;
-  for (Component* c : o.components()) ids.push_back(c->id());
-  for (ComponentId id : ids) {
-    Component* c = world().get(id);
-    if (!c) continue;
+  World& w = world();
+  ObjectId oid = target.id();
+  // By index over the components there now: a receiver may add components (they wait for the next
+  // message); removal waits for the end of the frame.
+  size_t n = target.components().size();
+  for (size_t i = 0; i < n; ++i) {
+    Object* o = w.get(oid);
+    if (!o || i >= o->components().size()) break;
+    Component* c = o->components()[i];
+    ComponentId id = c->id();
     const MethodInfo* m = c->type().findMethod(method);
     if (!m) continue;
     any = true;

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/scheduler.h"
@@ -42,15 +43,75 @@ Object* World::createObject(std::string name, Object* parent) {
   o->creationOrder_ = nextCreationOrder_++;
   o->hidden_ = hideNew_;
   ++liveObjects_;
-  tags_[o->tag_].push_back(o->id_);
+  listAppend(names_.try_emplace(o->name_).first->second.ids, *o, &Object::namePos_);
   if (parent) {
     o->parent_ = parent->id_;
-    parent->children_.push_back(o->id_);
+    listAppend(parent->children_, *o, &Object::siblingPos_);
     o->activeInHierarchy_ = parent->activeInHierarchy_;
   } else {
-    roots_.push_back(o->id_);
+    listAppend(roots_.ids, *o, &Object::siblingPos_);
   }
   return o;
+}
+
+//--- ordered id lists ----------------------------------------------------------------------------
+
+void World::listAppend(std::vector<ObjectId>& ids, Object& o, Place pos) {
+  o.*pos = uint32_t(ids.size());
+  ids.push_back(o.id_);
+}
+
+void World::listInsertOrdered(std::vector<ObjectId>& ids, uint32_t& holes, Object& o, Place pos) {
+  // From the end: the one renamed or re-tagged is nearly always among the newest (a copy's root).
+  size_t at = ids.size();
+  while (at > 0) {
+    Object* x = get(ids[at - 1]);
+    if (x && x->creationOrder_ < o.creationOrder_) break;
+    --at;
+  }
+  // Holes just before the place can take it.
+  if (at < ids.size() && !ids[at]) {
+    ids[at] = o.id_;
+    o.*pos = uint32_t(at);
+    --holes;
+    return;
+  }
+  ids.insert(ids.begin() + ptrdiff_t(at), o.id_);
+  for (size_t k = at; k < ids.size(); ++k)
+    if (Object* x = get(ids[k])) x->*pos = uint32_t(k);
+}
+
+void World::listRemove(std::vector<ObjectId>& ids, uint32_t& holes, Object& o, Place pos) {
+  uint32_t i = o.*pos;
+  if (i >= ids.size() || ids[i] != o.id_) return;
+  ids[i] = {};
+  ++holes;
+  while (!ids.empty() && !ids.back()) {
+    ids.pop_back();
+    --holes;
+  }
+  if (holes > 8 && holes * 2 > ids.size()) listCompact(ids, holes, pos);
+}
+
+void World::listCompact(std::vector<ObjectId>& ids, uint32_t& holes, Place pos) const {
+  size_t k = 0;
+  for (ObjectId id : ids)
+    if (Object* x = get(id)) {
+      ids[k] = id;
+      x->*pos = uint32_t(k++);
+    }
+  ids.resize(k);
+  holes = 0;
+}
+
+void World::compactChildren(const Object& o) {
+  Object& m = const_cast<Object&>(o);
+  listCompact(m.children_, m.childHoles_, &Object::siblingPos_);
+}
+
+void World::unlinkFromParent(Object& o) {
+  if (Object* p = get(o.parent_)) listRemove(p->children_, p->childHoles_, o, &Object::siblingPos_);
+  else listRemove(roots_.ids, roots_.holes, o, &Object::siblingPos_);
 }
 
 Component* World::createComponent(Object& o, const TypeInfo& t) {
@@ -69,9 +130,27 @@ Component* World::createComponent(Object& o, const TypeInfo& t) {
   c->id_ = {index, s.gen};
   c->object_ = o.id_;
   c->type_ = &t;
+  c->order_ = nextComponentOrder_++;
   o.components_.push_back(c);
+  // The live list of its type; a type seen for the first time answers the queries asked so far.
+  auto [it, fresh] = typeListOf_.try_emplace(&t, uint32_t(typeLists_.size()));
+  if (fresh) typeLists_.emplace_back();
+  uint32_t li = it->second;
+  TypeList& tl = typeLists_[li];
+  c->typeList_ = li;
+  c->typePos_ = uint32_t(tl.comps.size());
+  tl.comps.push_back({c, c->order_});
+  ++tl.version;
+  if (tl.answers.size() < queries_.size()) tl.answers.resize(queries_.size(), -1);
+  for (uint32_t q = 0; q < queries_.size(); ++q)
+    if (tl.answers[q] < 0) ask(tl, li, q, *c);
   for (uint32_t h : {kHookStep, kHookFrame, kHookLateFrame, kHookGui})
-    if (t.hooks & h) hookLists_[hookSlot(h)].push_back(c->id_);
+    if (t.hooks & h) {
+      HookList& l = hookLists_[hookSlot(h)];
+      c->hookPos_[hookSlot(h)] = uint32_t(l.comps.size());
+      l.comps.push_back(c);
+    }
+  c->objectActive_ = o.activeInHierarchy_;
   return c;
 }
 
@@ -122,7 +201,11 @@ void World::awaken(Object& root) {
 void World::unhide(Object& root) {
   std::vector<Object*> all;
   collectSubtree(root, all);
-  for (Object* o : all) o->hidden_ = false;
+  for (Object* o : all) {
+    if (!o->hidden_) continue;
+    o->hidden_ = false;
+    for (Component* c : o->components_) touchType(*c);
+  }
 }
 
 void World::awakenComponent(Component& c) {
@@ -140,6 +223,8 @@ void World::refreshActive(Object& o, bool parentActive, std::vector<Component*>&
   if (now != o.activeInHierarchy_) {
     o.activeInHierarchy_ = now;
     for (Component* c : o.components_) {
+      touchType(*c);
+      c->objectActive_ = now;
       if (now) {
         if (!c->created_) toCreate.push_back(c);
         toEnable.push_back(c);
@@ -199,18 +284,13 @@ void World::setParent(Object& o, Object* parent, bool keepWorld) {
   Vec3 wp = o.position();
   Quat wr = o.rotation();
   Vec3 ws = o.lossyScale();
-  if (Object* old = get(o.parent_)) {
-    auto& ch = old->children_;
-    ch.erase(std::remove(ch.begin(), ch.end(), o.id_), ch.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), o.id_), roots_.end());
-  }
+  unlinkFromParent(o);
   if (parent) {
     o.parent_ = parent->id_;
-    parent->children_.push_back(o.id_);
+    listAppend(parent->children_, o, &Object::siblingPos_);
   } else {
     o.parent_ = {};
-    roots_.push_back(o.id_);
+    listAppend(roots_.ids, o, &Object::siblingPos_);
   }
   if (keepWorld) {
     Quat pr = parent ? parent->rotation() : identityQuat();
@@ -223,24 +303,40 @@ void World::setParent(Object& o, Object* parent, bool keepWorld) {
   updateActivity(o);  // the new parent may be shown or hidden
 }
 
+namespace {
+const char* const kUntagged = "Untagged";  // the tag every object starts with; not indexed
+}  // namespace
+
 void World::untag(Object& o) {
+  if (o.tag_ == kUntagged) return;
   auto it = tags_.find(o.tag_);
   if (it == tags_.end()) return;
-  auto& v = it->second;
-  v.erase(std::remove(v.begin(), v.end(), o.id_), v.end());
+  listRemove(it->second.ids, it->second.holes, o, &Object::tagPos_);
+  if (it->second.ids.empty()) tags_.erase(it);
+}
+
+void World::unname(Object& o) {
+  auto it = names_.find(o.name_);
+  if (it == names_.end()) return;
+  listRemove(it->second.ids, it->second.holes, o, &Object::namePos_);
+  if (it->second.ids.empty()) names_.erase(it);
 }
 
 void World::setTag(Object& o, std::string tag) {
   if (tag == o.tag_) return;
   untag(o);
   o.tag_ = std::move(tag);
-  auto& v = tags_[o.tag_];
-  // Keep creation order so finds are stable.
-  auto pos = std::lower_bound(v.begin(), v.end(), o.creationOrder_, [&](ObjectId id, uint64_t order) {
-    Object* x = get(id);
-    return x && x->creationOrder_ < order;
-  });
-  v.insert(pos, o.id_);
+  if (o.tag_ == kUntagged) return;
+  IdList& l = tags_.try_emplace(o.tag_).first->second;
+  listInsertOrdered(l.ids, l.holes, o, &Object::tagPos_);
+}
+
+void World::setName(Object& o, std::string name) {
+  if (name == o.name_) return;
+  unname(o);
+  o.name_ = std::move(name);
+  IdList& l = names_.try_emplace(o.name_).first->second;
+  listInsertOrdered(l.ids, l.holes, o, &Object::namePos_);
 }
 
 void World::setInterpolated(Object& o, bool on) {
@@ -328,8 +424,8 @@ void World::restorePoses() {
 }
 
 const std::vector<ObjectId>* World::tagged(std::string_view tag) const {
-  auto it = tags_.find(std::string(tag));
-  return it == tags_.end() ? nullptr : &it->second;
+  auto it = tags_.find(tag);
+  return it == tags_.end() ? nullptr : &it->second.ids;
 }
 
 void World::scheduleDestroy(Object& o, double at) {
@@ -345,6 +441,7 @@ void World::scheduleDestroy(Object& o, double at) {
 void World::scheduleRemove(Component& c) {
   if (c.removed_) return;
   c.removed_ = true;
+  touchType(c);
   pendingRemove_.push_back(c.id_);
 }
 
@@ -356,20 +453,45 @@ void World::collectSubtree(Object& o, std::vector<Object*>& out) {
 
 void World::freeComponent(Component& c) {
   engine_.scheduler().stopComponent(c.id_);
+  TypeList& tl = typeLists_[c.typeList_];
+  if (c.typePos_ < tl.comps.size() && tl.comps[c.typePos_].c == &c) {
+    tl.comps[c.typePos_].c = nullptr;
+    ++tl.holes;
+    ++tl.version;
+    while (!tl.comps.empty() && !tl.comps.back().c) {
+      tl.comps.pop_back();
+      --tl.holes;
+    }
+    if (tl.holes > 8 && tl.holes * 2 > tl.comps.size()) {
+      size_t k = 0;
+      for (TypeList::Entry e : tl.comps)
+        if (e.c) {
+          tl.comps[k] = e;
+          e.c->typePos_ = uint32_t(k++);
+        }
+      tl.comps.resize(k);
+      tl.holes = 0;
+    }
+  }
   uint32_t index = c.id_.index;
   staleInHookLists_ += 1;
+  for (uint32_t h : {kHookStep, kHookFrame, kHookLateFrame, kHookGui}) {
+    if (!(c.type_->hooks & h)) continue;
+    HookList& l = hookLists_[hookSlot(h)];
+    uint32_t& pos = c.hookPos_[hookSlot(h)];
+    if (pos < l.comps.size() && l.comps[pos] == &c) {
+      l.comps[pos] = nullptr;
+      ++l.holes;
+    }
+  }
   components_[index].comp.reset();
   freeComponents_.push_back(index);
 }
 
 void World::freeObject(Object& o) {
   untag(o);
-  if (Object* p = get(o.parent_)) {
-    auto& ch = p->children_;
-    ch.erase(std::remove(ch.begin(), ch.end(), o.id_), ch.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), o.id_), roots_.end());
-  }
+  unname(o);
+  unlinkFromParent(o);
   engine_.scheduler().stopObject(o.id_);
   for (Component* c : o.components_) freeComponent(*c);
   o.components_.clear();
@@ -382,16 +504,25 @@ void World::freeObject(Object& o) {
 bool World::flushDestroyed(double gameTime) {
   bool any = false;
   // Hooks may schedule more destruction: loop until nothing due is left (bounded).
+  // The working lists are members so that their memory is kept; hooks only schedule more, into
+  // pendingRemove_ and pendingDestroy_, and never flush themselves.
+  std::vector<ComponentId>& removes = flushRemoves_;
+  std::vector<ObjectId>& due = flushDue_;
+  std::vector<Object*>& victims = flushVictims_;
+  std::vector<ObjectId>& victimIds = flushVictimIds_;
+  std::vector<ComponentId>& comps = flushComps_;
   for (int round = 0; round < 16; ++round) {
-    std::vector<ComponentId> removes;
+    removes.clear();
     removes.swap(pendingRemove_);
-    std::vector<ObjectId> due, later;
+    due.clear();
+    size_t later = 0;  // what is not due yet stays, in order
     for (ObjectId id : pendingDestroy_) {
       Object* o = get(id);
       if (!o) continue;
-      (o->destroyAt_ <= gameTime + 1e-9 ? due : later).push_back(id);
+      if (o->destroyAt_ <= gameTime + 1e-9) due.push_back(id);
+      else pendingDestroy_[later++] = id;
     }
-    pendingDestroy_ = std::move(later);
+    pendingDestroy_.resize(later);
     if (removes.empty() && due.empty()) break;
     any = true;
     for (ComponentId id : removes) {
@@ -406,12 +537,12 @@ bool World::flushDestroyed(double gameTime) {
         freeComponent(*c);
       }
     }
-    std::vector<Object*> victims;
+    victims.clear();
     for (ObjectId id : due)
       if (Object* o = get(id)) collectSubtree(*o, victims);
-    std::vector<ObjectId> victimIds;
+    victimIds.clear();
     for (Object* o : victims) victimIds.push_back(o->id_);
-    std::vector<ComponentId> comps;
+    comps.clear();
     for (Object* o : victims)
       for (Component* c : o->components_) comps.push_back(c->id_);
     for (ComponentId id : comps)
@@ -424,8 +555,18 @@ bool World::flushDestroyed(double gameTime) {
   }
   // Compact the hook lists now and then.
   if (staleInHookLists_ > 256) {
-    for (auto& list : hookLists_)
-      list.erase(std::remove_if(list.begin(), list.end(), [&](ComponentId id) { return !get(id); }), list.end());
+    for (int slot = 0; slot < 4; ++slot) {
+      HookList& l = hookLists_[slot];
+      if (!l.holes) continue;
+      size_t k = 0;
+      for (Component* c : l.comps)
+        if (c) {
+          l.comps[k] = c;
+          c->hookPos_[slot] = uint32_t(k++);
+        }
+      l.comps.resize(k);
+      l.holes = 0;
+    }
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [&](ComponentId id) { return !get(id); }),
                         pendingStart_.end());
     staleInHookLists_ = 0;
@@ -435,14 +576,14 @@ bool World::flushDestroyed(double gameTime) {
 
 void World::destroyAll() {
   double big = 1e300;
-  for (ObjectId id : std::vector<ObjectId>(roots_))
+  for (ObjectId id : std::vector<ObjectId>(roots_.ids))
     if (Object* o = get(id)) {
       o->destroyAt_ = -1;
       scheduleDestroy(*o, 0);
     }
   flushDestroyed(big);
   // Whatever the hooks created during teardown goes too, without further hooks.
-  for (ObjectId id : std::vector<ObjectId>(roots_))
+  for (ObjectId id : std::vector<ObjectId>(roots_.ids))
     if (Object* o = get(id)) {
       std::vector<Object*> all;
       collectSubtree(*o, all);
@@ -489,13 +630,12 @@ void World::flushStarts() {
 }
 
 void World::callHook(uint32_t hook) {
-  auto& list = hookLists_[hookSlot(hook)];
+  auto& list = hookLists_[hookSlot(hook)].comps;
   size_t n = list.size();  // components added by a hook wait for the next pass
+  // Components are freed only by the flush at the end of the frame, so the pointers hold for the pass.
   for (size_t i = 0; i < n; ++i) {
-    Component* c = get(list[i]);
-    if (!c || !c->started_ || !c->enabled_ || c->removed_) continue;
-    Object* o = get(c->object_);
-    if (!o->activeInHierarchy_) continue;
+    Component* c = list[i];
+    if (!c || !c->started_ || !c->enabled_ || c->removed_ || !c->objectActive_) continue;
     switch (hook) {
       case kHookStep: engine_.guarded(*c, "onStep", [&] { c->onStep(); }); break;
       case kHookFrame: engine_.guarded(*c, "onFrame", [&] { c->onFrame(); }); break;
@@ -518,20 +658,18 @@ std::vector<Object*> World::allObjects() const {
 }
 
 Object* World::findByName(std::string_view name) const {
-  Object* best = nullptr;
-  for (const auto& s : objects_) {
-    Object* o = s.obj.get();
-    if (!o || !o->activeInHierarchy_ || o->hidden_ || o->name_ != name) continue;
-    if (!best || o->creationOrder_ < best->creationOrder_) best = o;
-  }
-  return best;
+  auto it = names_.find(name);
+  if (it == names_.end()) return nullptr;
+  for (ObjectId id : it->second.ids)
+    if (Object* o = get(id); o && o->activeInHierarchy_ && !o->hidden_) return o;
+  return nullptr;
 }
 
 Object* World::findByPath(std::string_view path) const {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  for (ObjectId id : roots_) {
+  for (ObjectId id : roots_.ids) {
     Object* r = get(id);
     if (!r || r->hidden_ || r->name_ != first) continue;
     Object* o = slash == std::string_view::npos ? r : r->find(path.substr(slash + 1));
@@ -540,29 +678,74 @@ Object* World::findByPath(std::string_view path) const {
   return nullptr;
 }
 
-std::vector<Component*> World::componentsMatching(bool (*match)(Component*)) const {
-  // Scan the component table, then put the few matches in creation order (object, then its own
-  // component order), rather than sorting every object of the world on each call.
-  struct Hit {
-    uint64_t order;
-    size_t index;
-    Component* c;
-  };
-  std::vector<Hit> hits;
-  for (const auto& slot : components_) {
-    Component* c = slot.comp.get();
-    if (!c || c->removed_ || !match(c)) continue;
-    Object* o = get(c->object_);
-    if (!o || !o->activeInHierarchy_ || o->hidden_) continue;
-    size_t index = size_t(std::find(o->components_.begin(), o->components_.end(), c) - o->components_.begin());
-    hits.push_back({o->creationOrder_, index, c});
+void World::ask(TypeList& t, uint32_t listIndex, uint32_t query, Component& sample) {
+  bool yes = queries_[query].match(&sample);
+  t.answers[query] = yes ? 1 : 0;
+  if (yes) queries_[query].lists.push_back(listIndex);
+}
+
+uint32_t World::queryIndex(bool (*match)(Component*)) {
+  auto [it, fresh] = queryOf_.try_emplace(match, uint32_t(queries_.size()));
+  uint32_t q = it->second;
+  if (fresh) {
+    // A new query: each type with a live component answers now, the others when one is made.
+    queries_.push_back({match, {}, {}});
+    for (uint32_t li = 0; li < typeLists_.size(); ++li) {
+      TypeList& tl = typeLists_[li];
+      tl.answers.resize(queries_.size(), -1);
+      for (TypeList::Entry e : tl.comps)
+        if (e.c) {
+          ask(tl, li, q, *e.c);
+          break;
+        }
+    }
   }
-  std::sort(hits.begin(), hits.end(),
-            [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order < b.order : a.index < b.index; });
-  std::vector<Component*> out;
-  out.reserve(hits.size());
-  for (const Hit& h : hits) out.push_back(h.c);
-  return out;
+  return q;
+}
+
+uint64_t World::versionOf(const TypeQuery& q) const {
+  // Each version only grows, so the sum moves whenever one does; a type joining adds its count.
+  uint64_t v = q.lists.size();
+  for (uint32_t li : q.lists) v += typeLists_[li].version;
+  return v;
+}
+
+void World::componentsMatching(bool (*match)(Component*), std::vector<Component*>& out) {
+  const std::vector<Component*>& a = matching(match);
+  out.assign(a.begin(), a.end());
+}
+
+const std::vector<Component*>& World::matching(bool (*match)(Component*)) {
+  TypeQuery& q = queries_[queryIndex(match)];
+  uint64_t v = versionOf(q);
+  if (v != q.answerVersion) {
+    q.answer.clear();
+    if (q.lists.size() == 1) {
+      for (TypeList::Entry e : typeLists_[q.lists[0]].comps)
+        if (e.c && findable(*e.c)) q.answer.push_back(e.c);
+    } else {
+      // Several types: merge their lists, each already in creation order.
+      mergeAt_.assign(q.lists.size(), 0);
+      for (;;) {
+        size_t best = SIZE_MAX;
+        uint64_t bestOrder = UINT64_MAX;
+        for (size_t k = 0; k < q.lists.size(); ++k) {
+          const auto& comps = typeLists_[q.lists[k]].comps;
+          size_t& at = mergeAt_[k];
+          while (at < comps.size() && !comps[at].c) ++at;
+          if (at < comps.size() && comps[at].order < bestOrder) {
+            best = k;
+            bestOrder = comps[at].order;
+          }
+        }
+        if (best == SIZE_MAX) break;
+        Component* c = typeLists_[q.lists[best]].comps[mergeAt_[best]++].c;
+        if (findable(*c)) q.answer.push_back(c);
+      }
+    }
+    q.answerVersion = v;
+  }
+  return q.answer;
 }
 
 }  // namespace sf

@@ -50,9 +50,15 @@ Object* findObject(std::string_view nameOrPath);
 Object* findWithTag(std::string_view tag);
 /// Every active object with this tag (cost in proportion to the tagged objects).
 std::vector<Object*> findAllWithTag(std::string_view tag);
-/// Every component of type T on active objects, in creation order.
+/// The same into `out` (cleared first): no allocation once `out` has grown to fit.
+void findAllWithTag(std::string_view tag, std::vector<Object*>& out);
+/// Every component of type T on active objects, in creation order (cost in proportion to the
+/// components of the matching types).
 template <class T>
 std::vector<T*> findAllOfType();
+/// The same into `out` (cleared first): no allocation once `out` has grown to fit.
+template <class T>
+void findAllOfType(std::vector<T*>& out);
 /// Layer index by name (-1 when unknown) and name by index.
 int layerIndex(std::string_view name);
 const std::string& layerName(int index);
@@ -108,7 +114,13 @@ bool hasKey(std::string_view key);
 class EngineModule;
 namespace detail {
 const std::vector<EngineModule*>& modules();
+// `match` must depend on the component's type only: each type is asked once.
 std::vector<Component*> allComponentsOfType(bool (*match)(Component*));
+void allComponentsOfType(bool (*match)(Component*), std::vector<Component*>& out);
+/// Calls `visit(c, context)` for each of them, in creation order; `visit` must not call game code.
+void visitComponentsOfType(bool (*match)(Component*), void (*visit)(Component*, void*), void* context);
+template <class T>
+bool isA(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
 }  // namespace detail
 
 template <class T>
@@ -119,10 +131,17 @@ T* service() {
 }
 
 template <class T>
+void findAllOfType(std::vector<T*>& out) {
+  out.clear();
+  detail::visitComponentsOfType(
+      &detail::isA<T>, [](Component* c, void* to) { static_cast<std::vector<T*>*>(to)->push_back(static_cast<T*>(c)); },
+      &out);
+}
+
+template <class T>
 std::vector<T*> findAllOfType() {
   std::vector<T*> out;
-  for (Component* c : detail::allComponentsOfType([](Component* c) { return dynamic_cast<T*>(c) != nullptr; }))
-    out.push_back(static_cast<T*>(c));
+  findAllOfType(out);
   return out;
 }
 

@@ -43,13 +43,21 @@ class Ref {
   Ref(T* p) { if (p) id_ = p->id(); }
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
   Ref(const Ref<U>& o) : id_(o.id()) {}
-  static Ref fromId(Id id) { Ref r; r.id_ = id; return r; }
+  /// A handle from a raw id; null when the id is not of a live T (checked once, here).
+  static Ref fromId(Id id) {
+    Ref r;
+    r.id_ = id;
+    if constexpr (!kIsObject && !std::is_same_v<std::remove_const_t<T>, Component>)
+      if (Component* c = detail::resolveComponent(id); c && !dynamic_cast<T*>(c)) r.id_ = {};
+    return r;
+  }
 
   /// The target, or nullptr once it has been destroyed (after the end-of-frame flush).
   T* get() const {
     if (!id_) return nullptr;
     if constexpr (kIsObject) return detail::resolveObject(id_);
-    else return dynamic_cast<T*>(detail::resolveComponent(id_));
+    // Only ever made from a T (or checked in fromId), and a reused slot has a new generation.
+    else return static_cast<T*>(detail::resolveComponent(id_));
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
@@ -158,6 +166,11 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
   bool removed_ = false;        // queued for removal at the end of the frame
+  uint64_t order_ = 0;          // creation order, for type queries
+  uint32_t typeList_ = 0;       // the world's live list of this component's type, and the place in it
+  uint32_t typePos_ = 0;
+  uint32_t hookPos_[4] = {};    // places in the world's per-hook lists
+  bool objectActive_ = false;   // the object's activeInHierarchy, kept here for the hook passes
 };
 
 //------------------------------------------------------------------------------------------------
@@ -167,7 +180,7 @@ class Object {
  public:
   ObjectId id() const { return id_; }
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t);
   int layer() const { return layer_; }
@@ -188,7 +201,7 @@ class Object {
   Object* parent() const;
   /// Re-parents; keepWorld keeps the world pose (else the local pose is kept).
   void setParent(Object* parent, bool keepWorld = true);
-  int childCount() const { return int(children_.size()); }
+  int childCount() const;
   Object* child(int i) const;
   /// A direct child by name, or a descendant by relative path "a/b/c".
   Object* find(std::string_view pathOrName) const;
@@ -241,6 +254,8 @@ class Object {
   /// This object's, else its active descendants' (depth first).
   template <class T> T* getComponentInChildren(bool includeInactive = false) const;
   template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  /// The same into `out` (cleared first): no allocation once `out` has grown to fit.
+  template <class T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T> T* getComponentInParent() const;
   Component* getComponent(std::string_view typeName) const;
   /// Adds a component at run time: its creation hook runs now if the object is active.
@@ -265,6 +280,7 @@ class Object {
   void markWorldDirty();  // the cached world pose only, not the placement version
   void collectComponents(const std::type_info& t, bool (*match)(Component*), bool includeInactive,
                          bool recurse, std::vector<Component*>& out, bool firstOnly) const;
+  template <class T> void appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
 
   ObjectId id_{};
   std::string name_;
@@ -288,6 +304,11 @@ class Object {
   void updateWorld() const;
   uint64_t creationOrder_ = 0;
   bool hidden_ = false;  // created by a scene load that is not finished yet
+  // Places in the world's ordered lists (a removal leaves a hole there, closed up later).
+  mutable uint32_t childHoles_ = 0;
+  uint32_t siblingPos_ = 0;  // in the parent's children, or in the roots
+  uint32_t namePos_ = 0;
+  uint32_t tagPos_ = 0;
 };
 
 /// A view of an object's components by position: components added meanwhile append to the
@@ -359,12 +380,25 @@ T* Object::getComponentInChildren(bool includeInactive) const {
 
 template <class T>
 std::vector<T*> Object::getComponentsInChildren(bool includeInactive) const {
-  std::vector<Component*> all;
-  collectComponents(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, includeInactive,
-                    true, all, false);
   std::vector<T*> out;
-  for (Component* c : all) out.push_back(dynamic_cast<T*>(c));
+  appendComponentsInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void Object::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
+  appendComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+void Object::appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  // Depth first, this object's own first.
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (Component* c : components_)
+    if (auto* t = dynamic_cast<T*>(c); t && !c->removed_) out.push_back(t);
+  for (ObjectId id : children_)
+    if (Object* ch = detail::resolveObject(id)) ch->appendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

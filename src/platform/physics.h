@@ -227,6 +227,9 @@ bool linecast(Vec3 start, Vec3 end, RaycastHit* hit = nullptr, LayerMask mask = 
 /// pointers are valid for the current call chain only; keep Refs across frames.
 std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask = defaultRaycastLayers(),
                                      QueryTriggers triggers = QueryTriggers::Collide);
+/// The same into `out` (cleared first): no allocation once `out` has grown to fit.
+void overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask = defaultRaycastLayers(),
+                   QueryTriggers triggers = QueryTriggers::Collide);
 
 //------------------------------------------------------------------------------------------------
 // [World]

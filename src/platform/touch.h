@@ -104,6 +104,7 @@ class TouchController : public Component {
   void onDisable() override;
 
  private:
+  std::vector<Rect> rects_;  // each zone's screen rectangle, reused by poll()
   void clearStates();
   void drawZones();
   bool initialised_ = false;

@@ -10,29 +10,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "support/worlds.h"
 
 namespace sf::test {
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/skyfang-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& rel, const std::string& text) const {
-    auto p = path_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// An engine over its own data folder; `frames(n)` runs n frames of `dt`.
 class EngineFixture : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "engine/script.h"
 #include "support/fixture.h"
+#include "support/game_world.h"
 
 namespace sf::test {
 
@@ -31,16 +32,7 @@ class GameFixture : public EngineFixture {
   }
 
  private:
-  Engine& wire(Engine& e) {
-    AppOptions o;
-    o.headless = true;
-    registerScriptCommands();
-    wirePhysics(e, o);
-    wireVideo(e, o);
-    wireInputAudio(e, o);
-    wireGame(e, o);
-    return e;
-  }
+  Engine& wire(Engine& e) { return wireHeadlessGame(e); }
 };
 
 }  // namespace sf::test

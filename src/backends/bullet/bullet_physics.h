@@ -63,6 +63,7 @@ class BulletPhysics : public EngineModule {
   bool raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, QueryTriggers triggers, RaycastHit* hit);
   std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, QueryTriggers triggers);
   std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers);
+  void overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers, std::vector<Collider*>& out);
   void ignoreCollision(Collider& a, Collider& b, bool ignore);
   bool isIgnoringCollision(const Collider& a, const Collider& b) const;
   void ignoreLayerCollision(int a, int b, bool ignore);

@@ -154,6 +154,11 @@ std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask, 
   return p ? p->overlapSphere(center, radius, mask, triggers) : std::vector<Collider*>{};
 }
 
+void overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask, QueryTriggers triggers) {
+  out.clear();
+  if (BulletPhysics* p = physicsModule()) p->overlapSphere(center, radius, mask, triggers, out);
+}
+
 void ignoreCollision(Collider* a, Collider* b, bool ignore) {
   if (!a || !b) return;
   SF_PHYSICS(p->ignoreCollision(*a, *b, ignore))

@@ -426,6 +426,12 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
     ColliderRec* rec;
   };
   std::vector<Hit> hitScratch;
+  // Copies of the lists to walk while the walk may remove from them (kept to reuse their memory).
+  std::vector<BodyRec*> bodyWalk;
+  Contact contactEvent;
+  std::vector<btCollisionObject*> overlapFound;  // scratch of overlapSphere
+  std::vector<ColliderRec*> overlapHits;  // refilled for each contact event, so its points keep their memory
+  std::vector<ColliderRec*> colliderWalk;
   btTransform shapeWorld(const Actor& a, int child) const {
     const btTransform& t = a.object->getWorldTransform();
     if (a.kind == Actor::Kind::Body && a.body->compound) return t * a.body->compound->getChildTransform(child);
@@ -433,7 +439,10 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
   }
   bool rayShape(const ColliderRec& r, const Actor& a, const btTransform& t, Vec3 from, Vec3 dir, float reach, float& dist,
                 Vec3& normal) const;
-  void rayQuery(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, QueryTriggers triggers, std::vector<Hit>& hits);
+  static bool nearer(const Hit& a, const Hit& b) { return a.t != b.t ? a.t < b.t : a.rec->seq < b.rec->seq; }
+  /// Every hit nearest first, or with closestOnly just the nearest (ties: the first added).
+  void rayQuery(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, QueryTriggers triggers, std::vector<Hit>& hits,
+                bool closestOnly = false);
   void fillHit(const Hit& h, Vec3 origin, Vec3 dir, RaycastHit& out) const;
 };
 
@@ -1100,7 +1109,8 @@ void BulletPhysics::Impl::syncStructure() {
 
 void BulletPhysics::Impl::fullSync(float dt) {
   syncStructure();
-  for (BodyRec* b : std::vector<BodyRec*>(bodyList)) {
+  bodyWalk.assign(bodyList.begin(), bodyList.end());
+  for (BodyRec* b : bodyWalk) {
     auto* rb = static_cast<Rigidbody*>(component(b->id));
     if (!rb) {
       removeBody(keyOf(b->id));
@@ -1108,7 +1118,8 @@ void BulletPhysics::Impl::fullSync(float dt) {
     }
     if (b->created) applySettings(*b, *rb, dt, false);
   }
-  for (ColliderRec* r : std::vector<ColliderRec*>(colliderList)) {
+  colliderWalk.assign(colliderList.begin(), colliderList.end());
+  for (ColliderRec* r : colliderWalk) {
     auto* c = static_cast<Collider*>(component(r->id));
     if (!c) {
       removeCollider(keyOf(r->id));
@@ -1385,14 +1396,14 @@ void BulletPhysics::Impl::dispatchEvents() {
         ev.otherBodyObject = Ref<Object>::fromId(t.bodyObject[o]);
         for (int k = 0; k < count; ++k) engine.dispatchTrigger(targets[k], t.phase, ev);
       } else {
-        Contact ev;
+        Contact& ev = contactEvent;
         ev.collider = Ref<Collider>::fromId(t.collider[s]);
         ev.otherCollider = Ref<Collider>::fromId(t.collider[o]);
         ev.otherObject = Ref<Object>::fromId(t.object[o]);
         ev.otherBodyObject = Ref<Object>::fromId(t.bodyObject[o]);
         ev.relativeVelocity = t.velocity[o] - t.velocity[s];
         float sign = s == 0 ? 1.0f : -1.0f;
-        ev.points.reserve(t.pointCount);
+        ev.points.clear();
         for (uint32_t k = 0; k < t.pointCount; ++k) {
           const PointRec& p = points[t.firstPoint + k];
           ev.points.push_back({p.point, p.normal * sign, p.separation});
@@ -1486,7 +1497,7 @@ bool BulletPhysics::Impl::rayShape(const ColliderRec& r, const Actor& a, const b
 }
 
 void BulletPhysics::Impl::rayQuery(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, QueryTriggers triggers,
-                                   std::vector<Hit>& hits) {
+                                   std::vector<Hit>& hits, bool closestOnly) {
   hits.clear();
   syncStructure();
   if (!finite(origin) || !finite(dir) || std::isnan(maxDistance) || maxDistance < 0) return;
@@ -1507,10 +1518,13 @@ void BulletPhysics::Impl::rayQuery(Vec3 origin, Vec3 dir, float maxDistance, Lay
       if (!(mask & (1u << r->layer)) || !r->shape) continue;
       float t;
       Vec3 n;
-      if (rayShape(*r, *a, shapeWorld(*a, i), origin, d, reach, t, n)) hits.push_back({t, n, r});
+      if (!rayShape(*r, *a, shapeWorld(*a, i), origin, d, reach, t, n)) continue;
+      Hit h{t, n, r};
+      if (!closestOnly || hits.empty()) hits.push_back(h);
+      else if (nearer(h, hits[0])) hits[0] = h;
     }
   }
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.t != b.t ? a.t < b.t : a.rec->seq < b.rec->seq; });
+  if (!closestOnly) std::sort(hits.begin(), hits.end(), nearer);
 }
 
 void BulletPhysics::Impl::fillHit(const Hit& h, Vec3 origin, Vec3 dir, RaycastHit& out) const {
@@ -1788,7 +1802,7 @@ void BulletPhysics::moveRotation(Rigidbody& b, Quat q) {
 
 bool BulletPhysics::raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, QueryTriggers triggers, RaycastHit* hit) {
   std::vector<Impl::Hit>& hits = impl_->hitScratch;
-  impl_->rayQuery(origin, dir, maxDistance, mask, triggers, hits);
+  impl_->rayQuery(origin, dir, maxDistance, mask, triggers, hits, true);
   if (hits.empty()) return false;
   if (hit) impl_->fillHit(hits.front(), origin, dir, *hit);
   return true;
@@ -1804,20 +1818,29 @@ std::vector<RaycastHit> BulletPhysics::raycastAll(Vec3 origin, Vec3 dir, float m
 }
 
 std::vector<Collider*> BulletPhysics::overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
+  std::vector<Collider*> out;
+  overlapSphere(center, radius, mask, triggers, out);
+  return out;
+}
+
+void BulletPhysics::overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
+                                  std::vector<Collider*>& out) {
   Impl& m = *impl_;
   m.syncStructure();
-  std::vector<Collider*> out;
-  if (!finite(center) || !(radius >= 0) || !std::isfinite(radius)) return out;
+  out.clear();
+  if (!finite(center) || !(radius >= 0) || !std::isfinite(radius)) return;
   struct Box : btBroadphaseAabbCallback {
-    std::vector<btCollisionObject*> found;
+    std::vector<btCollisionObject*>& found;
+    explicit Box(std::vector<btCollisionObject*>& f) : found(f) { found.clear(); }
     bool process(const btBroadphaseProxy* p) override {
       found.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
       return true;
     }
-  } box;
+  } box(m.overlapFound);
   btVector3 c = bt(center), ext(radius, radius, radius);
   m.broadphase.aabbTest(c - ext, c + ext, box);
-  std::vector<ColliderRec*> hits;
+  std::vector<ColliderRec*>& hits = m.overlapHits;
+  hits.clear();
   btSphereShape sphereShape(std::max(radius, 1e-4f));
   btCollisionObject sphere;
   sphere.setCollisionShape(&sphereShape);
@@ -1862,7 +1885,6 @@ std::vector<Collider*> BulletPhysics::overlapSphere(Vec3 center, float radius, L
   hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
   for (ColliderRec* r : hits)
     if (Component* comp = m.component(r->id)) out.push_back(static_cast<Collider*>(comp));
-  return out;
 }
 
 void BulletPhysics::ignoreCollision(Collider& a, Collider& b, bool ignore) {

@@ -245,13 +245,14 @@ void AudioModule::playAt(const AudioClip& clip, Vec3 position, float volume) {
 void AudioModule::updateListener() {
   Object* o = nullptr;
   float gain = 1;
-  if (Engine::current())
-    for (AudioListener* l : findAllOfType<AudioListener>())
-      if (l->isActiveAndEnabled()) {
-        o = &l->object();
-        gain = std::clamp(l->volume, 0.0f, 1.0f);
-        break;
-      }
+  listeners_.clear();
+  if (Engine::current()) findAllOfType(listeners_);
+  for (AudioListener* l : listeners_)
+    if (l->isActiveAndEnabled()) {
+      o = &l->object();
+      gain = std::clamp(l->volume, 0.0f, 1.0f);
+      break;
+    }
   Vec3 p{0, 0, 0}, f = kForward, u = kUp;
   if (o) {
     p = o->position();

@@ -52,6 +52,7 @@ class AudioModule : public EngineModule {
   int activeVoices() const;
 
  private:
+  std::vector<AudioListener*> listeners_;  // reused by each frame's listener lookup
   struct Voice {
     unsigned source = 0;        // AL name
     bool busy = false;

@@ -511,25 +511,25 @@ void Renderer::setFrameUniforms(Program& p, const Mat4& viewProj, Vec3 camPos) {
 void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
   if (items.empty()) return;
   if (transparent) {
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth != b.depth ? a.depth > b.depth : a.seq < b.seq; });
   } else {
     // Terrain last, so what stands on it hides its pixels before they are shaded.
-    std::stable_sort(items.begin(), items.end(), [this](const DrawItem& a, const DrawItem& b) {
+    // Ties keep the gathering order (std::sort with it as the last key: no scratch buffer).
+    std::sort(items.begin(), items.end(), [this](const DrawItem& a, const DrawItem& b) {
       bool ta = !a.mesh->chunks.empty(), tb = !b.mesh->chunks.empty();
       if (ta != tb) return tb;
       if (a.doubleSided != b.doubleSided) return b.doubleSided;
       if ((a.texture == white_) != (b.texture == white_)) return b.texture == white_;  // fewer program changes
       if (a.mesh != b.mesh) return a.mesh->seq < b.mesh->seq;
-      return a.texture < b.texture;
+      if (a.texture != b.texture) return a.texture < b.texture;
+      return a.seq < b.seq;
     });
   }
   // Runs of one mesh, texture and state become one instanced draw.
   instances_.clear();
-  struct Run {
-    size_t first, count;
-    const DrawItem* item;
-  };
-  std::vector<Run> runs;
+  std::vector<Run>& runs = runs_;
+  runs.clear();
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (runs.empty() || runs.back().item->mesh != it.mesh || runs.back().item->texture != it.texture ||
@@ -582,8 +582,10 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
       Mat4 model = glm::make_mat4(instances_[r.first].model);
       Vec3 s = glm::abs(Vec3{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
       float k = std::max(s.x, std::max(s.y, s.z));
-      std::vector<GLsizei> counts;
-      std::vector<const void*> offsets;
+      std::vector<GLsizei>& counts = chunkCounts_;
+      std::vector<const void*>& offsets = chunkOffsets_;
+      counts.clear();
+      offsets.clear();
       auto range = [&](GLsizei first, GLsizei count) {
         if (count <= 0) return;
         counts.push_back(count);
@@ -593,7 +595,8 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
       };
       const GpuMesh& gm = *it.mesh;
       // Each chunk's level of detail, or -1 when it is not drawn.
-      std::vector<int> level(gm.chunks.size(), -1);
+      std::vector<int>& level = chunkLevels_;
+      level.assign(gm.chunks.size(), -1);
       for (size_t ci = 0; ci < gm.chunks.size(); ++ci) {
         const GpuMesh::Chunk& ch = gm.chunks[ci];
         float d;
@@ -746,7 +749,8 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3
 void Renderer::drawLines(const Mat4& viewProj) {
   const auto& lines = debug::lines();
   if (!debug::enabled() || lines.empty()) return;
-  std::vector<float> v;
+  std::vector<float>& v = lineVertices_;
+  v.clear();
   v.reserve(lines.size() * 14);
   for (const debug::Line& l : lines)
     for (Vec3 p : {l.a, l.b}) v.insert(v.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
@@ -777,18 +781,23 @@ void Renderer::drawScene(int width, int height) {
   time_ = sf::time::now();
 
   // One pass over the scene for everything the renderer needs.
-  std::vector<Component*> items = detail::allComponentsOfType(
-      [](Component* c) { return dynamic_cast<detail::RenderItem*>(c) != nullptr; });
+  std::vector<Component*>& items = sceneItems_;
+  detail::allComponentsOfType(&detail::isA<detail::RenderItem>, items);
   Camera* cam = nullptr;
   Camera* namedCam = nullptr;
   Camera* anyCam = nullptr;
   const Environment* envc = nullptr;
   const Light* sun = nullptr;
-  std::vector<const MeshRenderer*> renderers;
-  std::vector<const Terrain*> terrains;
-  std::vector<const Water*> waters;
-  std::vector<const ParticleSystem*> systems;
-  std::vector<const Light*> lights;
+  auto& renderers = renderers_;
+  auto& terrains = terrains_;
+  auto& waters = waters_;
+  auto& systems = systems_;
+  auto& lights = lights_;
+  renderers.clear();
+  terrains.clear();
+  waters.clear();
+  systems.clear();
+  lights.clear();
   renderers.reserve(items.size());
   for (Component* c : items) {
     if (!c->enabled()) continue;
@@ -910,7 +919,9 @@ void Renderer::drawScene(int width, int height) {
     it.inst.params[1] = mat.tiling.y;
     it.inst.params[2] = mat.specular;
     it.inst.params[3] = mat.unlit ? 1.0f : 0.0f;
-    (it.transparent ? transparent_ : opaque_).push_back(it);
+    auto& into = it.transparent ? transparent_ : opaque_;
+    it.seq = uint32_t(into.size());
+    into.push_back(it);
     stats_.instances++;
   };
   static const Material kDefault{};

@@ -101,7 +101,13 @@ class Renderer {
     GLuint texture = 0;
     bool transparent = false, additive = false, doubleSided = false;
     float depth = 0;      // distance to the camera (transparent items sort back to front)
+    uint32_t seq = 0;     // gathering order: ties keep it
     Instance inst;
+  };
+  // Runs of one mesh, texture and state: one instanced draw each.
+  struct Run {
+    size_t first, count;
+    const DrawItem* item;
   };
 
   GpuMesh* meshFor(const Mesh& m);
@@ -150,6 +156,18 @@ class Renderer {
   GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
   GLsizei skyIndexCount_ = 0;
   std::vector<DrawItem> opaque_, transparent_;
+  // Each frame's working lists, kept so that a steady frame allocates nothing.
+  std::vector<Component*> sceneItems_;
+  std::vector<const MeshRenderer*> renderers_;
+  std::vector<const Terrain*> terrains_;
+  std::vector<const Water*> waters_;
+  std::vector<const ParticleSystem*> systems_;
+  std::vector<const Light*> lights_;
+  std::vector<Run> runs_;
+  std::vector<GLsizei> chunkCounts_;
+  std::vector<const void*> chunkOffsets_;
+  std::vector<int> chunkLevels_;
+  std::vector<float> lineVertices_;
   std::vector<Instance> instances_;
   std::vector<ParticleInstance> particles_;
 

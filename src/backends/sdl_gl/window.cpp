@@ -198,7 +198,11 @@ void VideoModule::render(Engine&) {
   drewScene_ = true;
 }
 
-void VideoModule::submit2D(const DrawList2D& list) { overlay_.push_back(list); }
+void VideoModule::submit2D(const DrawList2D& list) {
+  if (overlayUsed_ < overlay_.size()) overlay_[overlayUsed_] = list;
+  else overlay_.push_back(list);
+  ++overlayUsed_;
+}
 
 void VideoModule::drawFrame() {
   impl_->renderer.drawScene(width_, height_);
@@ -229,7 +233,8 @@ void VideoModule::endFrame(Engine&) {
     shots_.clear();
   }
   lastOverlay_.swap(overlay_);
-  overlay_.clear();
+  for (DrawList2D& l : overlay_) l.clear();
+  overlayUsed_ = 0;
   debug::prune();
   // An offscreen surface is never shown, so swapping neither flushes nor paces: without this,
   // llvmpipe keeps queueing frames (memory grows) and a benchmark counts frames never drawn.

@@ -89,7 +89,9 @@ class VideoModule : public EngineModule, public Overlay2D {
   bool offscreen_ = false;
   void* lastFence_ = nullptr;  // GLsync of the previous frame (offscreen pacing)
   std::vector<std::function<void(const void*)>> listeners_;
+  // The lists of this frame and the last; emptied, not freed, between frames (so they keep their memory).
   std::vector<DrawList2D> overlay_, lastOverlay_;
+  size_t overlayUsed_ = 0;
   std::vector<std::string> shots_;
   std::string atExitShot_;
   VideoStats stats_;

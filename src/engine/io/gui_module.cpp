@@ -307,7 +307,9 @@ void GuiModule::gatherLayers() {
   widgetIds_.clear();
   screenIds_.clear();
   if (!Engine::current()) return;
-  for (Component* c : detail::allComponentsOfType(&isLayerComponent)) {
+  static std::vector<Component*> found;  // reused: gathered twice a frame
+  detail::allComponentsOfType(&isLayerComponent, found);
+  for (Component* c : found) {
     if (isA<UiElement>(c)) widgetIds_.push_back(c->id());
     else screenIds_.push_back(c->id());
   }
@@ -333,13 +335,15 @@ void GuiModule::paintScreenLayer() {
     size_t order;
     Component* c;
   };
-  std::vector<Item> items;
+  static std::vector<Item> items;  // reused every frame
+  items.clear();
   for (ComponentId id : screenIds_) {
     Component* c = Ref<Component>::fromId(id).get();
     if (!c || !c->isActiveAndEnabled()) continue;
     items.push_back({c->object().position().z, items.size(), c});
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
+  // By depth, ties in gathering order (a stable sort without its scratch buffer).
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z != b.z ? a.z < b.z : a.order < b.order; });
   const float H = float(frameH_);
   for (const Item& it : items) {
     if (auto* t = dynamic_cast<ScreenTexture*>(it.c)) {

@@ -123,7 +123,8 @@ void TouchController::poll() {
     return;
   }
   const float H = float(device::screenHeight());
-  std::vector<Rect> rects(zones.size());
+  std::vector<Rect>& rects = rects_;
+  rects.resize(zones.size());
   for (size_t i = 0; i < zones.size(); ++i) rects[i] = screenRect(int(i));
   for (TouchZone& z : zones) z.sawHold_ = z.sawTap_ = false;
 

@@ -62,7 +62,8 @@ void GuidedMover::seek() {
   Object& self = object();
   float best = float(2147483647);
   for (const std::string& tag : TargetTag) {
-    for (Object* o : findAllWithTag(tag)) {
+    findAllWithTag(tag, tagged_);
+    for (Object* o : tagged_) {
       if (skipsDestroyed() && o->isDestroying()) continue;
       float c = coneCos(self.forward(), self.position(), o->position());
       float d = distance(self.position(), o->position());

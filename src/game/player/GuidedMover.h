@@ -37,6 +37,7 @@ class GuidedMover : public WeaponBase {
 
  private:
   void seek();
+  std::vector<sf::Object*> tagged_;  // reused by each step's target search
   bool locked = false;
   int timetorock = 0;
   float timeCount = 0;

@@ -53,14 +53,16 @@ void WeaponLauncher::onFrame() {
   auto cosineTo = [&](Vec3 p) { return dot(fwd, normalize(p - pos)); };
   if (Seeker) {
     float best = float(std::numeric_limits<int32_t>::max());
-    for (const std::string& tag : TargetTag)
-      for (Object* o : findAllWithTag(tag)) {
+    for (const std::string& tag : TargetTag) {
+      findAllWithTag(tag, tagged_);
+      for (Object* o : tagged_) {
         float c = cosineTo(o->position()), d = distance(o->position(), pos);
         if (c >= AimDirection && d < best && d < DistanceLock && time::now() > timetolockcount + TimeToLock) {
           Target = o;
           best = d;
         }
       }
+    }
   }
   if (Object* t = Target.get()) {
     if (distance(t->position(), pos) > DistanceLock || !(cosineTo(t->position()) > AimDirection)) unlock();
@@ -183,8 +185,10 @@ void WeaponLauncher::onGuiPass() {
   };
   drawAt(Target.get(), TargetLockedTexture);
   Vec3 pos = object().position(), fwd = object().forward();
-  for (const std::string& tag : TargetTag)
-    for (Object* o : findAllWithTag(tag))
+  for (const std::string& tag : TargetTag) {
+    findAllWithTag(tag, tagged_);
+    for (Object* o : tagged_)
       if (dot(fwd, normalize(o->position() - pos)) >= AimDirection - 0.1f && distance(o->position(), pos) < DistanceLock)
         drawAt(o, TargetLockOnTexture);
+  }
 }

@@ -56,6 +56,7 @@ class WeaponLauncher : public WeaponBase {
   double lastShotTime() const { return nextFireTime; }
 
  private:
+  std::vector<sf::Object*> tagged_;  // reused by the target searches every frame
   void unlock();
   void playOneShot(const sf::AudioClip& clip);
   sf::Vec3 aimVector() const;

@@ -10,14 +10,16 @@ Object* MoverMissile::findTarget() const {
   Vec3 pos = object().position(), fwd = object().forward();
   Object* best = nullptr;
   float bestDistance = DistanceLock;
-  for (const std::string& tag : TargetTag)
-    for (Object* o : findAllWithTag(tag)) {
+  for (const std::string& tag : TargetTag) {
+    findAllWithTag(tag, tagged_);
+    for (Object* o : tagged_) {
       float d = distance(o->position(), pos);
       if (o->isDestroying() || d >= bestDistance || d <= 0) continue;
       if (dot(fwd, (o->position() - pos) / d) < AimDirection) continue;
       best = o;
       bestDistance = d;
     }
+  }
   return best;
 }
 

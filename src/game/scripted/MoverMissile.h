@@ -21,6 +21,7 @@ class MoverMissile : public sf::Component {
   void onStep() override;
 
  private:
+  mutable std::vector<sf::Object*> tagged_;  // reused by each step's target search
   sf::Object* findTarget() const;
 };
 

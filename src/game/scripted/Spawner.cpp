@@ -23,7 +23,8 @@ int Spawner::liveCopies() const {
 }
 
 void Spawner::onFrame() {
-  size_t tagged = findAllWithTag("Enemy").size();
+  findAllWithTag("Enemy", tagged_);
+  size_t tagged = tagged_.size();
   ++timeSpawn;
   std::erase_if(copies_, [](const Ref<Object>& c) { return !c; });
   // Its own copies count too: a template without the "Enemy" tag would otherwise pile up forever.

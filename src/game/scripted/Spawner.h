@@ -24,6 +24,7 @@ class Spawner : public sf::Component {
   int liveCopies() const;
 
  private:
+  std::vector<sf::Object*> tagged_;  // reused by each frame's count of enemies
   std::vector<sf::Ref<sf::Object>> copies_;
   bool templateBroken_ = false;  // a copy failed once (already logged): stop trying
 };

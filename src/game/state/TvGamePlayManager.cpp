@@ -25,7 +25,10 @@ void TvGamePlayManager::onFrame() {
 }
 
 int TvGamePlayManager::GetEnemies() {
-  int n = int(findAllWithTag("Enemy").size() + findAllWithTag("AirEnemy").size());
+  findAllWithTag("Enemy", tagged_);
+  int n = int(tagged_.size());
+  findAllWithTag("AirEnemy", tagged_);
+  n += int(tagged_.size());
   if (n >= 2) gameStartedFlag = true;
   return n;
 }

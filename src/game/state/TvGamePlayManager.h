@@ -3,6 +3,8 @@
 // is left.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/gui.h"
 
@@ -31,6 +33,7 @@ class TvGamePlayManager : public sf::Component {
 
  private:
   int GetEnemies();
+  std::vector<sf::Object*> tagged_;  // reused by each frame's count
 
   int enemies = 0;
   sf::Ref<sf::Object> Player;

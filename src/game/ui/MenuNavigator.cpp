@@ -18,11 +18,13 @@ bool contains(const std::vector<UiButton*>& v, const UiButton* b) { return std::
 
 }  // namespace
 
-std::vector<UiButton*> MenuNavigator::candidates() const {
+const std::vector<UiButton*>& MenuNavigator::candidates() const {
   // Widgets are drawn in the order of the scene: a later one that stops pointers and covers a
   // button's centre (a lock image, a dialog) hides that button from the focus as from a finger.
-  std::vector<UiElement*> widgets = object().getComponentsInChildren<UiElement>();
-  std::vector<UiButton*> out;
+  std::vector<UiElement*>& widgets = widgets_;
+  object().getComponentsInChildren(widgets);
+  std::vector<UiButton*>& out = candidates_;
+  out.clear();
   for (size_t i = 0; i < widgets.size(); ++i) {
     auto* b = dynamic_cast<UiButton*>(widgets[i]);
     if (!usable(b)) continue;
@@ -88,7 +90,7 @@ void MenuNavigator::move(Dir d, const std::vector<UiButton*>& all) {
 }
 
 void MenuNavigator::onFrame() {
-  const std::vector<UiButton*> all = candidates();
+  const std::vector<UiButton*>& all = candidates();
   // The pointer's hover takes the focus, so the two never disagree.
   UiButton* hovered = nullptr;
   for (UiButton* b : all)

@@ -21,8 +21,8 @@ class MenuNavigator : public sf::Component {
 
   /// The focused button, or null when no button can take the focus.
   sf::UiButton* focused() const { return focus_.get(); }
-  /// The buttons the focus can visit now, in the order of the scene.
-  std::vector<sf::UiButton*> candidates() const;
+  /// The buttons the focus can visit now, in the order of the scene (valid until the next call).
+  const std::vector<sf::UiButton*>& candidates() const;
 
  private:
   enum class Dir { None, Up, Down, Left, Right };
@@ -32,4 +32,7 @@ class MenuNavigator : public sf::Component {
   sf::Ref<sf::UiButton> focus_;
   sf::Ref<sf::UiButton> hovered_;  // last frame's, so a resting pointer does not pull the focus back
   bool stickHeld_ = false;
+  // Reused by candidates() every frame.
+  mutable std::vector<sf::UiElement*> widgets_;
+  mutable std::vector<sf::UiButton*> candidates_;
 };

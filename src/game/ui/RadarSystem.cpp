@@ -117,7 +117,10 @@ void RadarSystem::onGuiPass() {
 
   gui::setColor(Color(ColorMult.r, ColorMult.g, ColorMult.b, Alpha));
   if (MapRotation) gui::rotateAroundPivot(-yaw, c);
-  for (const std::string& tag : EnemyTag) DrawNav(findAllWithTag(tag));
+  for (const std::string& tag : EnemyTag) {
+    findAllWithTag(tag, tagged_);
+    DrawNav(tagged_);
+  }
   if (NavBG) gui::drawTexture({inposition.x, inposition.y, Size, Size}, NavBG);
   gui::rotateAroundPivot(yaw, c);
   if (NavCompass) {

@@ -47,6 +47,7 @@ class RadarSystem : public sf::Component {
   void onGuiPass() override;
 
  private:
+  std::vector<sf::Object*> tagged_;  // reused by each pass's tag finds
   sf::Vec2 inposition{0, 0};
   float ringGUIWidth = 0;
   float ringGUIHeight = 0;

@@ -12,7 +12,8 @@
 namespace sf {
 
 Camera* Camera::main() {
-  std::vector<Camera*> all = findAllOfType<Camera>();
+  static std::vector<Camera*> all;  // reused: asked many times a frame (screen markers)
+  findAllOfType(all);
   for (Camera* c : all)
     if (c->isMain && c->enabled()) return c;
   if (Object* o = findObject("Main Camera"))
@@ -94,7 +95,9 @@ void MeshRenderer::worldBounds(Vec3& centre, float& radius) const {
 }
 
 Environment* Environment::current() {
-  for (Environment* e : findAllOfType<Environment>())
+  static std::vector<Environment*> all;  // reused: asked every frame
+  findAllOfType(all);
+  for (Environment* e : all)
     if (e->enabled()) return e;
   return nullptr;
 }
