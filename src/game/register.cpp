@@ -2,6 +2,8 @@
 #include "game/register.h"
 
 #include "game/damage/register.h"
+#include "game/enemies/register_air.h"
+#include "game/enemies/register_ground.h"
 #include "game/player/register_damage.h"
 #include "game/player/register_guidance.h"
 #include "game/player/register_touch_driver.h"
@@ -24,4 +26,6 @@ void registerGameTypes(sf::TypeRegistry& r) {
   registerScriptedTypes(r);
   registerDamageTypes(r);
   registerGuidanceTypes(r);
+  registerAirEnemyTypes(r);
+  registerGroundEnemyTypes(r);
 }

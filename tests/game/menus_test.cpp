@@ -64,6 +64,12 @@ class Menus : public test::GameFixture {
     frames(1);
     advertsAtStart_ = adverts();
   }
+  /// Removes the enemies the mission's scene brings, so a test counts only its own registrations.
+  void clearSceneEnemies() {
+    for (const char* tag : {"Enemy", "AirEnemy"})
+      for (Object* o : findAllWithTag(tag)) destroy(o);
+    frames(1);
+  }
   void closeObjective() {
     send("objfuntion");
     frames(1);
@@ -309,6 +315,7 @@ TEST_F(Menus, NoCrosshairOrLockOnMarksOverAPanel) {
 
 TEST_F(Menus, ManagerClearsOnceWhenTheLastEnemyIsGone) {
   startMission(7);
+  clearSceneEnemies();
   for (int i = 0; i < 3; ++i) sendManager("RegisteredEnemies");
   sendManager("UnRegisterEnemies");
   frames(1);
@@ -357,6 +364,7 @@ TEST_F(Menus, ProgressNeverGoesBack) {
   for (Case c : {Case{7, 3, 0, 8, 3}, Case{2, 8, 3, 8, 3}, Case{30, 12, 4, 30, 10}, Case{1, 20, 7, 20, 7}}) {
     SCOPED_TRACE(c.mission);
     startMission(c.mission);
+    clearSceneEnemies();
     prefs::setInt("MaxLevel", c.stored);
     prefs::setInt("ClearedLevels", c.storedCleared);
     GlobalEngine::maxLevel = 1;  // a run that never visited the menu

@@ -350,6 +350,36 @@ AudioClip makeRotorLoop() {
   return toClip(b);
 }
 
+// A jet going over: a roar of low noise under a band of hiss, and a turbine whine of whole cycles.
+AudioClip makeJetLoop() {
+  const double len = 2.0;
+  const int L = samples(len), fade = samples(0.15);
+  Buf bed(static_cast<size_t>(L + fade));
+  Noise n(71);
+  LowPass r1, r2;
+  r1.set(180);
+  r2.set(180);
+  Svf h1;
+  for (int i = 0; i < fade; ++i) r2.run(r1.run(n.next()));
+  for (float& x : bed) {
+    float w = n.next();
+    x = r2.run(r1.run(w)) * 5.0f + h1.band(w, 2400, 0.7f) * 0.5f;
+  }
+  Buf b(static_cast<size_t>(L));
+  for (int i = 0; i < L; ++i) {
+    float x = bed[size_t(i)];
+    if (i < fade) {
+      float w = float(i) / float(fade) * kPi / 2;
+      x = bed[size_t(i)] * std::sin(w) + bed[size_t(L + i)] * std::cos(w);
+    }
+    float t = float(i) / kRate;
+    b[size_t(i)] = x + 0.04f * std::sin(2 * kPi * 2200 * t) + 0.02f * std::sin(2 * kPi * 4400 * t);
+  }
+  removeDc(b);
+  normalize(b, 0.7f);
+  return toClip(b);
+}
+
 //------------------------------------------------------------------------------------------------
 // Music: 8 bars at 120 beats a minute in A minor (Am F C G | Am F G E), 16 s.
 //------------------------------------------------------------------------------------------------
@@ -474,7 +504,7 @@ struct Maker {
 constexpr Maker kMakers[] = {{"rotor_loop", makeRotorLoop}, {"gun_shot", makeGunShot},     {"gun_burst", makeGunBurst},
                              {"rocket_launch", makeRocketLaunch}, {"missile", makeMissile}, {"explosion", makeExplosion},
                              {"hit", makeHit},                  {"click", makeClick},       {"alarm", makeAlarm},
-                             {"dry_click", makeDryClick},
+                             {"dry_click", makeDryClick},      {"jet_loop", makeJetLoop},
                              {"music_loop", makeMusicLoop}};
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "game/content/paint.h"
 #include "platform/assets.h"
 
 using namespace sf;
 
 namespace {
-
-float cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
 
 // Signed distance to a rounded rectangle of size w x h with corner radius r (negative inside).
 float roundedBox(float x, float y, float w, float h, float r) {
@@ -20,55 +19,36 @@ float roundedBox(float x, float y, float w, float h, float r) {
   return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-void make(const char* name, int w, int h, const std::function<Color(float, float)>& px) {
-  auto im = std::make_shared<Image>();
-  im->name = name;
-  im->width = w;
-  im->height = h;
-  im->repeat = false;
-  im->rgba.resize(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Color c = px(float(x) + 0.5f, float(y) + 0.5f);
-      uint8_t* p = &im->rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-      p[0] = uint8_t(std::clamp(c.r, 0.0f, 1.0f) * 255);
-      p[1] = uint8_t(std::clamp(c.g, 0.0f, 1.0f) * 255);
-      p[2] = uint8_t(std::clamp(c.b, 0.0f, 1.0f) * 255);
-      p[3] = uint8_t(std::clamp(c.a, 0.0f, 1.0f) * 255);
-    }
-  assets::addTexture(im);
-}
-
 }  // namespace
 
 void registerMenuTextures() {
   // Buttons: white (the widget's colour tints them), lighter at the top, with a thin bright rim.
-  make("ui_button", 200, 48, [](float x, float y) {
+  paint::texture("ui_button", 200, 48, [](float x, float y) {
     float d = roundedBox(x, y, 200, 48, 12);
     float shade = 1.0f - 0.22f * (y / 48);
-    float rim = cover(std::abs(d + 1.2f) - 0.8f);
+    float rim = paint::cover(std::abs(d + 1.2f) - 0.8f);
     float v = std::min(1.0f, shade + 0.35f * rim);
-    return Color(v, v, v, cover(d));
+    return Color(v, v, v, paint::cover(d));
   });
   // Cards and dialogs: dark glass with a faint outline.
-  make("ui_card", 256, 192, [](float x, float y) {
+  paint::texture("ui_card", 256, 192, [](float x, float y) {
     float d = roundedBox(x, y, 256, 192, 14);
-    float rim = cover(std::abs(d + 1.5f) - 0.9f);
+    float rim = paint::cover(std::abs(d + 1.5f) - 0.9f);
     float g = 0.10f + 0.05f * (1 - y / 192);
-    return Color(g + 0.5f * rim, g + 0.55f * rim, g + 0.6f * rim, cover(d) * (0.82f + 0.18f * rim));
+    return Color(g + 0.5f * rim, g + 0.55f * rim, g + 0.6f * rim, paint::cover(d) * (0.82f + 0.18f * rim));
   });
   // A padlock, white.
-  make("ui_lock", 64, 64, [](float x, float y) {
+  paint::texture("ui_lock", 64, 64, [](float x, float y) {
     float body = roundedBox(x - 14, y - 28, 36, 28, 5);
     float ring = std::abs(std::hypot(x - 32, y - 28) - 11) - 3.2f;
     if (y > 28) ring = 1e9f;
     float hole = std::hypot(x - 32, y - 40) - 3.5f;
     float d = std::min(body, ring);
     d = std::max(d, -hole);
-    return Color(1, 1, 1, cover(d));
+    return Color(1, 1, 1, paint::cover(d));
   });
   // A shade that fades out toward its right edge, behind the menu's left column.
-  make("ui_shade", 512, 4, [](float x, float) {
+  paint::texture("ui_shade", 512, 4, [](float x, float) {
     float t = std::clamp((x - 430) / 82, 0.0f, 1.0f);
     return Color(1, 1, 1, 1 - t * t * (3 - 2 * t));
   });
@@ -79,9 +59,9 @@ void registerMenuTextures() {
     float a = 1 - t * t * (3 - 2 * t);
     return Color(1, 0.12f, 0.08f, a);
   };
-  make("ui_damage_left", 128, 4, [edge](float x, float) { return edge(x / 128); });
-  make("ui_damage_right", 128, 4, [edge](float x, float) { return edge(1 - x / 128); });
-  make("ui_damage_top", 4, 128, [edge](float, float y) { return edge(y / 128); });
-  make("ui_damage_bottom", 4, 128, [edge](float, float y) { return edge(1 - y / 128); });
-  make("ui_damage_flat", 4, 4, [](float, float) { return Color(1, 0.12f, 0.08f, 0.45f); });
+  paint::texture("ui_damage_left", 128, 4, [edge](float x, float) { return edge(x / 128); });
+  paint::texture("ui_damage_right", 128, 4, [edge](float x, float) { return edge(1 - x / 128); });
+  paint::texture("ui_damage_top", 4, 128, [edge](float, float y) { return edge(y / 128); });
+  paint::texture("ui_damage_bottom", 4, 128, [edge](float, float y) { return edge(1 - y / 128); });
+  paint::texture("ui_damage_flat", 4, 4, [](float, float) { return Color(1, 0.12f, 0.08f, 0.45f); });
 }
