@@ -24,6 +24,8 @@ const char* const kUsage =
     "  --script FILE          scenario script to drive the run\n"
     "  --dump FILE            write the world dump (JSON) at exit\n"
     "  --prefs FILE           preferences file (default: the user's data folder)\n"
+    "  --settings FILE        settings file (default: the user's config folder)\n"
+    "  --quality PRESET       low, medium or high for this run (the stored setting is left alone)\n"
     "  --log-level LEVEL      debug, info, warning, error or off (default info)\n"
     "  --screenshot FILE      write a PNG of the last frame at exit\n"
     "  --width N, --height N  window size in pixels (default 800 x 480)\n"
@@ -68,12 +70,12 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     if (a == "--help" || a == "-h") return {0, kUsage};
     if (a == "--version") return {0, std::string("skyfang ") + SKYFANG_VERSION + "\n"};
     if (a == "--headless") { o.headless = true; continue; }
-    if (a == "--fullscreen") { o.fullscreen = true; continue; }
-    if (a == "--windowed") { o.fullscreen = false; continue; }
-    if (a == "--no-vsync") { o.vsync = false; continue; }
+    if (a == "--fullscreen") { o.fullscreen = true; o.windowFlags = true; continue; }
+    if (a == "--windowed") { o.fullscreen = false; o.windowFlags = true; continue; }
+    if (a == "--no-vsync") { o.vsync = false; o.windowFlags = true; continue; }
     // Every remaining flag takes a value.
     static const char* const withValue[] = {"--scene", "--mission", "--frames", "--seconds", "--dt", "--seed",
-                                            "--script", "--dump", "--prefs", "--log-level", "--screenshot",
+                                            "--script", "--dump", "--prefs", "--settings", "--quality", "--log-level", "--screenshot",
                                             "--width", "--height", "--bench", "--data"};
     bool known = false;
     for (const char* f : withValue) known |= a == f;
@@ -105,6 +107,11 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
       o.dump = v;
     } else if (a == "--prefs") {
       o.prefs = v;
+    } else if (a == "--settings") {
+      o.settings = v;
+    } else if (a == "--quality") {
+      if (v != "low" && v != "medium" && v != "high") return bad("--quality must be low, medium or high, got '" + v + "'");
+      o.quality = v;
     } else if (a == "--log-level") {
       if (!parseLogLevel(v, o.logLevel)) return bad("--log-level must be debug, info, warning, error or off, got '" + v + "'");
     } else if (a == "--screenshot") {

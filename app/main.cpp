@@ -19,6 +19,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/script.h"
+#include "game/ui/GameSettings.h"
 
 #ifndef SKYFANG_DATA_DIR
 #define SKYFANG_DATA_DIR "data"
@@ -35,7 +36,11 @@ fs::path findDataDir(const AppOptions& o, const char* argv0) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0, ec);
-  for (fs::path p : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data", fs::path(SKYFANG_DATA_DIR)})
+  // Beside the binary, one up (a build tree), the installed place (<prefix>/bin -> <prefix>/share), then
+  // the source tree it was built from.
+  const fs::path dir = exe.parent_path();
+  for (fs::path p : {dir / "data", dir.parent_path() / "data", dir.parent_path() / "share/skyfang/data",
+                     fs::path(SKYFANG_DATA_DIR)})
     if (fs::exists(p / "build.json", ec)) return p;
   return SKYFANG_DATA_DIR;
 }
@@ -78,12 +83,18 @@ struct FrameTimes {
   }
 };
 
-int run(const AppOptions& o, const char* argv0, std::chrono::steady_clock::time_point launched) {
+int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono::steady_clock::time_point launched) {
   // Everything that can refuse the run is checked before a window opens.
   if (!o.prefs.empty()) {
     // A path the user named is never moved aside: a folder or a foreign file is refused.
     if (std::string why = Prefs::checkNamedFile(o.prefs); !why.empty()) {
       std::fprintf(stderr, "skyfang: --prefs %s %s\n", o.prefs.c_str(), why.c_str());
+      return 2;
+    }
+  }
+  if (namedSettings) {
+    if (std::string why = settings::checkNamedFile(o.settings); !why.empty()) {
+      std::fprintf(stderr, "skyfang: --settings %s %s\n", o.settings.c_str(), why.c_str());
       return 2;
     }
   }
@@ -188,5 +199,7 @@ int main(int argc, char** argv) {
     std::fputs(r.output.c_str(), r.exitCode == 0 ? stdout : stderr);
     return r.exitCode;
   }
-  return run(o, argv[0], launched);
+  const bool namedSettings = !o.settings.empty();
+  if (!namedSettings) o.settings = settings::defaultPath();
+  return run(o, namedSettings, argv[0], launched);
 }

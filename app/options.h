@@ -22,6 +22,8 @@ struct AppOptions {
   std::string script;
   std::string dump;
   std::string prefs;
+  std::string settings;  // settings file; empty: the defaults, kept in memory (main fills in the user's)
+  std::string quality;   // --quality: the preset for this run only
   LogLevel logLevel = LogLevel::Info;
   // video
   std::string screenshot;
@@ -29,6 +31,7 @@ struct AppOptions {
   int height = 480;
   bool fullscreen = false;
   bool vsync = true;
+  bool windowFlags = false;  // --fullscreen, --windowed or --no-vsync given: they win over the settings
   // run modes
   std::string bench;  // --bench scenario: "frames"
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)

@@ -7,6 +7,7 @@
 #include "game/register.h"
 #include "game/state/GlobalEngine.h"
 #include "game/ui/AllGUI.h"
+#include "game/ui/GameSettings.h"
 #include "platform/module.h"
 
 namespace sf {
@@ -33,6 +34,13 @@ void wireGame(Engine& e, const AppOptions& o) {
   registerHudRigTextures();
   registerGameMaterials();
   registerGameTypes(e.types());
+  settings::open(o.settings);
+  if (o.quality == "low") settings::setRunQuality(GameSettings::Quality::Low);
+  else if (o.quality == "medium") settings::setRunQuality(GameSettings::Quality::Medium);
+  else if (o.quality == "high") settings::setRunQuality(GameSettings::Quality::High);
+  else settings::setRunQuality(std::nullopt);
+  // Flags on the command line win over the stored window mode; a headless run has no window.
+  settings::apply(!o.windowFlags && !o.headless);
   // The mission flag sets the mission number before the first scene, as the menus would; the
   // mission then opens behind its objective panel, as from the briefing's play button.
   if (o.mission) GlobalEngine::currentScene = *o.mission;

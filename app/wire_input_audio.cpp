@@ -43,6 +43,10 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
   sdl->setWindow(video->sdlWindow());
   video->addEventListener([sdl](const void* ev) { sdl->handleEvent(ev); });
   if (!o.headless) {
+    device->setWindowModeHandler([video](bool fullscreen, bool vsync) {
+      video->setFullscreen(fullscreen);
+      video->setVsync(vsync);
+    });
     sdl->openDevices();  // a developer's gamepad must not steer headless runs
     device->setDesktop(std::make_unique<SdlDesktop>());
   }

@@ -111,6 +111,69 @@ def dialog(name, title, body, buttons, active=False, tint=(0.02, 0.04, 0.07), wi
 
 
 # ------------------------------------------------------------------------------------------------
+# Settings and keys: the same screens in the main menu and behind the pause panel
+# ------------------------------------------------------------------------------------------------
+SETTING_COLUMNS = [
+    [("tiltSensitivity", "TILT SENSITIVITY"), ("mouseSensitivity", "MOUSE SENSITIVITY"), ("invertPitch", "INVERT PITCH"),
+     ("tiltRange", "TILT RANGE"), ("touchControls", "TOUCH CONTROLS"), ("pauseOnFocusLoss", "PAUSE ON FOCUS LOSS"),
+     ("lockTone", "LOCK-ON TONE"), ("missileWarning", "MISSILE WARNING")],
+    [("musicVolume", "MUSIC VOLUME"), ("effectsVolume", "EFFECTS VOLUME"), ("fullscreen", "WINDOW MODE"),
+     ("vsync", "VSYNC"), ("quality", "QUALITY"), ("hitMarker", "HIT MARKER"), ("enemyArrows", "ENEMY ARROWS")],
+]
+ACTIONS = [("forward", "FORWARD"), ("backward", "BACKWARD"), ("gun", "GUN"), ("rockets", "ROCKETS"),
+           ("guided missile", "GUIDED MISSILE")]
+CONTROLS_TEXT = ("Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E\n"
+                 "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc")
+
+
+def setting_row(sid, label, x, y, R):
+    return image(sid, [x, y, 352, 32], [1, 1, 1, 0.07], raycast=False, children=[
+        text("Label", [x + 12, y, 178, 32], label, 13, align="MiddleLeft", color=MUTED),
+        button("Down", [x + 194, y + 2, 34, 28], "<", [call(R, "SettingDown", sid)], color=SLATE, size=16),
+        text("Value", [x + 230, y, 84, 32], "", 14),
+        button("Up", [x + 314, y + 2, 34, 28], ">", [call(R, "SettingUp", sid)], color=SLATE, size=16)])
+
+
+def settings_panels(R, in_mission):
+    rows = []
+    for c, column in enumerate(SETTING_COLUMNS):
+        for i, (sid, label) in enumerate(column):
+            rows.append(setting_row(sid, label, 40 + c * 368, 72 + i * 38, R))
+    bottom = [button("Back", [24, 420, 140, 44], "BACK", [call(R, "CloseSettings")], anchor="BottomLeft", color=SLATE, size=18),
+              button("Keys", [640, 420, 140, 44], "KEYS", [call(R, "OpenKeys")], anchor="BottomRight", size=18)]
+    if in_mission:
+        bottom.append(button("Recalibrate", [300, 420, 200, 44], "RECALIBRATE NOW", [call(R, "Recalibrate")],
+                             anchor="Bottom", color=SLATE, size=15))
+    settings = panel("Settings Panel", [
+        card("Card", [24, 12, 752, 392]),
+        text("Title", [200, 22, 400, 40], "SETTINGS", 28),
+        *rows, *bottom], active=False, dim=0.72)
+    key_rows = []
+    for i, (action, label) in enumerate(ACTIONS):
+        y = 96 + i * 44
+        key_rows.append(image(action, [190, y, 420, 38], [1, 1, 1, 0.07], raycast=False, children=[
+            text("Label", [204, y, 140, 38], label, 13, align="MiddleLeft", color=MUTED),
+            text("Value", [340, y, 152, 38], "", 13),
+            button("Change", [496, y + 4, 104, 30], "CHANGE", [call(R, "Rebind", action)], color=SLATE, size=13)]))
+    keys = panel("Keys Panel", [
+        card("Card", [150, 24, 500, 380]),
+        text("Title", [200, 34, 400, 40], "KEYS AND BUTTONS", 26),
+        text("Hint", [170, 70, 460, 20], "Each action's key and first gamepad button", 12, color=MUTED, bold=False),
+        *key_rows,
+        text("Prompt", [170, 320, 460, 64], "", 14, color=[1, 0.86, 0.5, 1], bold=False, wrap=True),
+        button("Back", [24, 420, 140, 44], "BACK", [call(R, "CloseKeys")], anchor="BottomLeft", color=SLATE, size=18),
+        button("Restore", [560, 420, 220, 44], "RESTORE DEFAULTS", [call(R, "RestoreKeys")], anchor="BottomRight",
+               color=SLATE, size=15)], active=False, dim=0.72)
+    return settings, keys
+
+
+def settings_menu(base, back_to, cards):
+    return {"type": "SettingsMenu", "fields": {"panel": base + "Settings Panel", "backTo": back_to,
+                                               "keysPanel": base + "Keys Panel", "prompt": base + "Keys Panel/Prompt",
+                                               "controlsCards": cards}}
+
+
+# ------------------------------------------------------------------------------------------------
 # Main menu
 # ------------------------------------------------------------------------------------------------
 def main_menu():
@@ -121,7 +184,8 @@ def main_menu():
         text("Subtitle", [44, 164, 380, 24], "ATTACK HELICOPTER COMBAT", 16, anchor="Left", align="MiddleLeft",
              color=[0.98, 0.74, 0.3, 1]),
         button("Play", [44, 214, 240, 56], "PLAY", [call(R, "PressedPlayMainMenu")], anchor="Left", size=26),
-        button("Exit", [44, 282, 240, 44], "EXIT", [call(R, "PressedExitMainMenu"), call("@UI Root/Menu", "setActive", False)],
+        button("Settings", [44, 282, 240, 44], "SETTINGS", [call(R, "OpenSettings")], anchor="Left", color=SLATE, size=18),
+        button("Exit", [44, 338, 240, 44], "EXIT", [call(R, "PressedExitMainMenu"), call("@UI Root/Menu", "setActive", False)],
                anchor="Left", color=SLATE, size=18),
         button("Sound On", [24, 420, 150, 40], "SOUND: ON", [call(R, "SettingSound")], anchor="BottomLeft", color=SLATE, size=15),
         button("Sound Off", [24, 420, 150, 40], "SOUND: OFF", [call(R, "SettingSound")], anchor="BottomLeft", color=SLATE,
@@ -210,28 +274,33 @@ def main_menu():
         gui["img%d" % n] = "@UI Root/Level Select/%s/Lock" % LEVELS[n - 1][0]
         gui["Level%dmission" % n] = "@UI Root/Level%d" % n
     gui.update(briefing_fields)
-    backs = ["@UI Root/Exit Panel/No", "@UI Root/Level Select/Back"] + ["@UI Root/Level%d/Back" % n for n in range(1, 11)] + \
+    settings, keys = settings_panels(R, False)
+    backs = ["@UI Root/Keys Panel/Back", "@UI Root/Settings Panel/Back", "@UI Root/Exit Panel/No", "@UI Root/Level Select/Back"] + ["@UI Root/Level%d/Back" % n for n in range(1, 11)] + \
             ["@UI Root/Menu/Exit"]
 
     ui_root = {"name": "UI Root", "components": [
         {"type": "AllGUI", "fields": gui},
         {"type": "MenuNavigator", "fields": {"backButtons": backs}},
+        settings_menu("@UI Root/", "@UI Root/Menu", []),
         {"type": "soundsystem"},
         {"type": "ShareAndRate", "fields": {"subject": "Skyfang: attack-helicopter combat",
                                             "URL": "https://skyfang.example.com/store"}}],
-        "children": [panel("Menu", menu, dim=0), exit_dialog, level_select] + level_panels}
+        "children": [panel("Menu", menu, dim=0), exit_dialog, level_select] + level_panels + [settings, keys]}
 
     return {"objects": [
         {"name": "Main Camera", "position": [0, 40, -120], "euler": [6, 0, 0], "components": [{"type": "Camera"}],
          "children": [{"name": "Music Audio", "components": [
              {"type": "AudioListener"},
-             {"type": "AudioSource", "fields": {"clip": "music_loop", "loop": True, "volume": 0.35, "spatial": False}}]}]},
+             {"type": "AudioSource", "fields": {"clip": "music_loop", "music": True, "loop": True, "volume": 0.35, "spatial": False}}]}]},
         {"name": "Sun", "euler": [40, -35, 0], "components": [{"type": "Light", "fields": {
             "type": "directional", "intensity": 0.95, "color": [1, 0.94, 0.82]}}]},
         {"name": "Environment", "components": [{"type": "Environment", "fields": {
             "skyTop": [0.18, 0.4, 0.78], "skyHorizon": [0.72, 0.84, 0.93], "skyBottom": [0.45, 0.6, 0.7],
             "fogColor": [0.72, 0.82, 0.9], "fogStart": 200, "fogEnd": 1900}}]},
         {"name": "Sea", "tag": "water", "layer": "Water", "components": [{"type": "Water", "fields": {"size": 6000}}]},
+        # The keys of the flight and weapon zones, read from the bindings file for the keys screen.
+        {"name": "Key Defaults", "components": [{"type": "TouchController", "fields": {
+            "zones": [{"name": a, "rect": [0, 0, 0, 0]} for a, _ in ACTIONS]}}]},
         {"name": "Helicopter", "position": [14, 37, -80], "euler": [4, 200, -6], "children": [{"template": "model_helicopter", "name": "Model"}]},
         ui_root]}
 
@@ -258,17 +327,18 @@ def mission_ui():
         card("Card", [170, 120, 460, 298]),
         text("Mission", [170, 132, 460, 36], "MISSION", 24),
         text("Objective", [190, 172, 420, 80], "", 18, color=LIGHT, bold=False, wrap=True),
-        text("Controls", [190, 256, 420, 60],
-             "Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E\n"
-             "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc",
-             13, color=MUTED, bold=False, wrap=True),
+        text("Controls", [190, 256, 420, 60], CONTROLS_TEXT, 13, color=MUTED, bold=False, wrap=True),
         button("Start", [290, 348, 220, 56], "START MISSION", [call(R, "objfuntion")], size=22),
     ], dim=0.35)
     pause = dialog("Pause Panel", "PAUSED", None, [
-        button("Resume", [300, 190, 200, 48], "RESUME", [call(R, "PressedResumePause")]),
-        button("Restart", [300, 248, 200, 40], "RESTART", [call(R, "PressedReplayPause")], color=SLATE, size=17),
-        button("Menu", [300, 296, 200, 40], "MAIN MENU", [call(R, "PressedMenuPause")], color=SLATE, size=17),
-    ], height=260)
+        button("Resume", [300, 150, 200, 46], "RESUME", [call(R, "PressedResumePause")]),
+        button("Settings", [300, 204, 200, 40], "SETTINGS", [call(R, "OpenSettings")], color=SLATE, size=17),
+        button("Restart", [300, 252, 200, 40], "RESTART", [call(R, "PressedReplayPause")], color=SLATE, size=17),
+        button("Menu", [300, 300, 200, 40], "MAIN MENU", [call(R, "PressedMenuPause")], color=SLATE, size=17),
+        # The keys at a glance, now that the touch zones may be hidden.
+        card("Controls Card", [150, 394, 500, 60], [
+            text("Controls", [164, 396, 472, 56], CONTROLS_TEXT, 12, color=MUTED, bold=False, wrap=True)]),
+    ], height=290)
     exitp = dialog("Exit Panel", "Leave the mission?", "Progress in this mission is lost.", [
         button("No", [230, 268, 160, 46], "STAY", [call(R, "PressedNoExitGame1")]),
         button("Yes", [410, 268, 160, 46], "LEAVE", [call(R, "PressedYesExitGame1")], color=RED),
@@ -293,10 +363,15 @@ def mission_ui():
            "leevelcomplete": "@Cleared Panel", "leevelfailed": "@Failed Panel", "Level2mission": "@Next Panel",
            "Starter": "@Mission/GameController", "missionTitle": "@Objective Panel/Mission",
            "objectiveText": "@Objective Panel/Objective", "nextMissionText": "@Next Panel/Mission"}
+    settings, keys = settings_panels(R, True)
+    backs = ["@Keys Panel/Back", "@Settings Panel/Back", "@Exit Panel/No", "@Pause Panel/Resume", "@Pause Key"]
     return {"root": {"name": "UI Root", "components": [
         {"type": "AllGUI", "fields": gui},
-        {"type": "MenuNavigator", "fields": {"backButtons": ["@Exit Panel/No", "@Pause Panel/Resume", "@Pause Key"]}}],
-        "children": hud + [objective, pause, exitp, failed, cleared, nextp]}}
+        {"type": "MenuNavigator", "fields": {"backButtons": backs}},
+        # After the navigator: while it waits for a key, the navigator leaves the keys alone.
+        settings_menu("@", "@Pause Panel", ["@Objective Panel/Controls", "@Pause Panel/Controls Card/Controls"]),
+        {"type": "CombatCues"}],
+        "children": hud + [objective, pause, exitp, failed, cleared, nextp, settings, keys]}}
 
 
 def compact(v, depth=0):

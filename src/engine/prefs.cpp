@@ -1,5 +1,7 @@
 #include "engine/prefs.h"
 
+#include "platform/engine.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -109,15 +111,23 @@ void Prefs::setInt(std::string_view key, int32_t value) {
 void Prefs::save() {
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  std::string text = j.dump(2) + "\n";
+  std::string why;
+  if (!prefs::writeFileAtomically(path_.string(), j.dump(2) + "\n", &why) && logError_)
+    logError_("preferences " + path_.string() + ": " + why);
+}
+
+namespace prefs {
+bool writeFileAtomically(const std::string& pathText, std::string_view text, std::string* error) {
+  const fs::path path_(pathText);
   std::error_code ec;
   if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
   fs::path tmp = path_;
   tmp += ".tmp." + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   auto fail = [&](const char* what) {
-    if (logError_) logError_(std::string("preferences ") + path_.string() + ": " + what + ": " + std::strerror(errno));
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
   };
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail("cannot write");
   const char* p = text.data();
   size_t left = text.size();
@@ -149,6 +159,8 @@ void Prefs::save() {
     ::fsync(dfd);
     ::close(dfd);
   }
+  return true;
 }
+}  // namespace prefs
 
 }  // namespace sf

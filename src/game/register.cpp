@@ -11,6 +11,7 @@
 #include "game/state/register_gameplay.h"
 #include "game/ui/register.h"
 #include "game/ui/register_hud.h"
+#include "game/ui/register_settings.h"
 
 void registerStateTypes(sf::TypeRegistry& r);
 void registerPlayerTypes(sf::TypeRegistry& r);
@@ -28,4 +29,5 @@ void registerGameTypes(sf::TypeRegistry& r) {
   registerGuidanceTypes(r);
   registerAirEnemyTypes(r);
   registerGroundEnemyTypes(r);
+  registerSettingsTypes(r);
 }

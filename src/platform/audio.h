@@ -50,6 +50,11 @@ void playClipAtPoint(const AudioClip& clip, Vec3 position, float volume = 1);
 /// Overall gain, 0..1 (default 1).
 void setMasterVolume(float v);
 float masterVolume();
+/// Gain of the music sources (AudioSource::music) and of every other sound, 0..1 (default 1 each),
+/// on top of the master volume: the player's two volume settings.
+void setGroupVolumes(float music, float effects);
+float musicVolume();
+float effectsVolume();
 }  // namespace audio
 
 /// Clips are written by name; an unknown name is an error.
@@ -76,6 +81,7 @@ class AudioSource : public Component {
   bool spatial = true;    // false: 2D
   float minDistance = 1;  // full volume up to here
   float maxDistance = 500;
+  bool music = false;     // a music track: the music volume applies to it, not the effects volume
 
   void play();
   void pause();

@@ -44,6 +44,10 @@ void quit();
 /// "onFocusChanged" (bool: has focus) gets it called; the platform itself changes nothing.
 bool hasFocus();
 
+/// Full screen or a window, and whether frames wait for the display (vsync). Recorded (and dumped);
+/// a desktop window switches at once.
+void setWindowMode(bool fullscreen, bool vsync);
+
 /// Recorded (and dumped); a desktop window keeps its shape.
 void setOrientation(ScreenOrientation o);
 ScreenOrientation orientation();

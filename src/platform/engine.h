@@ -106,6 +106,10 @@ namespace prefs {
 int32_t getInt(std::string_view key, int32_t defaultValue = 0);
 void setInt(std::string_view key, int32_t value);
 bool hasKey(std::string_view key);
+/// Writes `text` to `path` as the preferences are written (temporary file, fsync, rename), so a
+/// kill at any moment leaves the old or the new file; creates the folder. False, with the reason
+/// in *error, when it could not.
+bool writeFileAtomically(const std::string& path, std::string_view text, std::string* error = nullptr);
 }  // namespace prefs
 
 //------------------------------------------------------------------------------------------------

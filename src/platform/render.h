@@ -408,6 +408,22 @@ class GroundSnap : public Component {
 // [Debug] Lines, boxes and spheres for routes, rays and colliders; drawn only while enabled
 // (F3 in play, `debugdraw on` in scripts). Duration 0 draws for the current frame only.
 //------------------------------------------------------------------------------------------------
+//------------------------------------------------------------------------------------------------
+// [Quality] What costs frames on a slow machine, set from the player's quality preset. The defaults
+// are the full picture.
+//------------------------------------------------------------------------------------------------
+struct RenderQuality {
+  float terrainDetail = 1;  // 0..1: the on-screen size at which terrain and meshes switch to coarser levels (1: as designed)
+  float particles = 1;      // 0..1: share of each particle system's emission that is made
+  float drawDistance = 1;   // 0..1: factor on the camera's far clip and on the fog distances
+  bool blobShadows = true;  // the soft shadows (material "blob_shadow") under vehicles and props
+  bool operator==(const RenderQuality&) const = default;
+};
+namespace render {
+void setQuality(const RenderQuality& q);
+const RenderQuality& quality();
+}  // namespace render
+
 namespace debug {
 struct Line {
   Vec3 a{}, b{};

@@ -183,6 +183,8 @@ TEST_F(Menus, KeyboardMovesTheFocusAndSkipsLockedLevels) {
     frames(3);
   };
   press("Down");
+  EXPECT_EQ(focusName(), "Settings");
+  press("Down");
   EXPECT_EQ(focusName(), "Exit");
   press("Return");
   EXPECT_TRUE(shown("UI Root/Exit Panel"));
@@ -237,7 +239,7 @@ TEST_F(Menus, GamepadStartsPausesAndResumesAMission) {
   EXPECT_TRUE(shown("UI Root/Pause Panel"));
   pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, -1);  // stick down
   pad(InputEvent::PadAxisEvent, PadButton::South, false, PadAxis::LeftY, 0);
-  EXPECT_EQ(nav->focused()->object().name(), "Restart");
+  EXPECT_EQ(nav->focused()->object().name(), "Settings");
   press(PadButton::East);
   EXPECT_FALSE(shown("UI Root/Pause Panel")) << "B goes back to the mission";
   EXPECT_EQ(time::scale(), 1);

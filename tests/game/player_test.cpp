@@ -8,6 +8,7 @@
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
+#include "game/ui/GameSettings.h"
 #include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
@@ -393,3 +394,36 @@ TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheCrosshairRay) {
 }
 
 }  // namespace
+
+TEST_F(Helicopter, SteeringFollowsTheSensitivityRangeAndPitchSettings) {
+  struct Case { float sensitivity; bool invert; int range; float tiltX, tiltY; float yaw; };
+  const float r20 = std::sin(20 * kDegToRad);
+  for (Case c : {Case{1, false, 90, 0.3f, 0.2f, 10 * 0.3f * 10}, Case{2, false, 90, 0.3f, 0.2f, 10 * 0.6f * 10},
+                 Case{0.5f, true, 90, 0.3f, 0.2f, 10 * 0.15f * 10}, Case{1, false, 20, 0.6f, 0.6f, 10 * r20 * 10}}) {
+    SCOPED_TRACE(testing::Message() << "sensitivity " << c.sensitivity << ", range " << c.range);
+    engine_.reset();
+    boot();
+    GameSettings& s = settings::current();
+    s.tiltSensitivity = c.sensitivity;
+    s.invertPitch = c.invert;
+    s.tiltRange = c.range;
+    input()->setScriptedTilt(Vec3(c.tiltX, 0, -1));
+    frames(10, 0.02);
+    EXPECT_NEAR(findObject("Player")->eulerAngles().y, c.yaw, 0.5);
+    input()->setScriptedTilt(Vec3(0, c.tiltY, -1));
+    frames(10, 0.02);
+    const float pitch = std::remainder(findObject("Player")->eulerAngles().x, 360.0f);
+    EXPECT_EQ(pitch < 0, c.invert) << "tipping the top edge away lowers the nose unless inverted";
+  }
+}
+
+TEST_F(Helicopter, RecalibrateMakesTheHeldPostureLevel) {
+  boot();
+  input()->setScriptedTilt(Vec3(0.3f, 0, -0.95f));
+  frames(10, 0.02);
+  const float turned = findObject("Player")->eulerAngles().y;
+  EXPECT_GT(turned, 20);
+  player->Recalibrate();
+  frames(10, 0.02);
+  EXPECT_NEAR(findObject("Player")->eulerAngles().y, turned, 1e-3) << "the held tilt now reads as level";
+}

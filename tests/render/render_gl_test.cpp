@@ -334,3 +334,32 @@ TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMista
 }
 
 }  // namespace
+
+TEST_F(RenderGl, ALowerQualityDrawsLessOfWhatCostsFrames) {
+  struct Counts {
+    long triangles;
+    int particles, instances;
+  };
+  auto run = [&](const RenderQuality& q) {
+    render::setQuality(q);
+    engine_.reset();
+    video_ = nullptr;
+    startRender(true);
+    loadScene(std::string(test::kCameraAndSky) + "," + cube("Far", {0, 0, 400}, R"("camo_green")") + "," +
+              R"({"name": "Shadow", "position": [0, -2, 20], "components": [{"type": "MeshRenderer", "fields": {
+                   "mesh": "box", "material": "blob_shadow"}}]},
+                 {"name": "Fire", "position": [0, 0, 30], "components": [{"type": "ParticleSystem", "fields": {
+                   "rate": 0, "bursts": [[0, 30]], "speed": 0, "lifetime": 10, "looping": false, "duration": 1}}]},
+                 {"name": "Ground", "position": [-1000, -150, -300], "components": [{"type": "Terrain", "fields": {
+                   "size": 2000, "resolution": 129, "shape": "mountains", "height": 160, "frequency": 6, "seed": 3}}]})");
+    frames(2);
+    return Counts{video_->stats().triangles, video_->stats().particles, video_->stats().instances};
+  };
+  const Counts high = run({});
+  const Counts low = run({0.35f, 0.3f, 0.55f, false});
+  render::setQuality({});
+  EXPECT_LT(low.triangles, high.triangles * 3 / 4) << "coarser terrain, and less of it";
+  EXPECT_EQ(high.particles, 30);
+  EXPECT_EQ(low.particles, 9);
+  EXPECT_EQ(high.instances - low.instances, 2) << "the cube past the shorter draw distance and the blob shadow";
+}

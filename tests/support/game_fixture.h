@@ -26,6 +26,25 @@ class GameFixture : public EngineFixture {
   }
   /// Runs these script lines (times count from the frame this is called in).
   void script(const std::string& text) { engine_->addModule(ScriptRunner::fromText(text, "test script")); }
+  /// Runs frames until the scene is `name` (at most `limit` frames).
+  bool runUntilScene(const std::string& name, int limit = 400) {
+    for (int i = 0; i < limit && sceneName() != name; ++i) frames(1);
+    return sceneName() == name;
+  }
+  /// Whether the object at `path` is showing.
+  bool shown(const std::string& path) {
+    Object* o = engine_->world().findByPath(path);
+    return o && o->activeInHierarchy();
+  }
+  /// Loads mission m of the real game as the menu's play buttons do and waits for its scene.
+  bool openMission(int m) {
+    engine_->loadFirstScene("main menu");
+    frames(1);
+    findObject("UI Root")->sendMessage("TalvorinPlayLevelBriefing", Value(m));
+    for (int i = 0; i < 400 && (sceneName() == "main menu" || sceneName() == "Loading"); ++i) frames(1);
+    frames(1);
+    return sceneName() != "main menu" && sceneName() != "Loading";
+  }
   /// Closes a mission's objective panel as its START button does, so the clock runs.
   void closeObjectivePanel() {
     if (Object* ui = findObject("UI Root")) ui->sendMessage("objfuntion");

@@ -129,25 +129,29 @@ void AudioModule::freeVoice(Voice& v) {
   v.source = keep;
 }
 
+float AudioModule::gainFor(const AudioSource* s, float volumeScale) const {
+  if (!s) return volumeScale * master_ * effects_;
+  float own = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f) * volumeScale;
+  return own * master_ * (s->music ? music_ : effects_);
+}
+
 void AudioModule::applySettings(Voice& v, const AudioSource* s) {
   const ALuint src = v.source;
-  float gain, pitch = 1;
+  const float gain = gainFor(s, v.volumeScale);
+  float pitch = 1;
   bool spatial = true;
   float minD = 1, maxD = 500;
   Vec3 pos = v.position;
   if (s) {
-    gain = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f) * v.volumeScale;
     pitch = std::clamp(s->pitch, 0.01f, 8.0f);
     spatial = s->spatial;
     minD = std::max(0.01f, s->minDistance);
     maxD = std::max(minD, s->maxDistance);
     pos = s->object().position();
-  } else {
-    gain = v.volumeScale;
   }
   // OpenAL places mono buffers only; a stereo clip always plays as 2D.
   if (v.clip && v.clip->channels != 1) spatial = false;
-  alSourcef(src, AL_GAIN, gain * master_);
+  alSourcef(src, AL_GAIN, gain);
   alSourcef(src, AL_PITCH, pitch);
   alSourcei(src, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
   alPos(src, AL_POSITION, spatial ? pos : Vec3(0, 0, 0));
@@ -322,6 +326,8 @@ void AudioModule::dump(nlohmann::json& out) const {
   out["oneShots"] = oneShots_;
   out["steals"] = steals_;
   out["masterVolume"] = master_;
+  out["musicVolume"] = music_;
+  out["effectsVolume"] = effects_;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -402,6 +408,17 @@ void setMasterVolume(float v) {
 float masterVolume() {
   auto* m = AudioModule::current();
   return m ? m->masterVolume() : 1.0f;
+}
+void setGroupVolumes(float music, float effects) {
+  if (auto* m = AudioModule::current()) m->setGroupVolumes(music, effects);
+}
+float musicVolume() {
+  auto* m = AudioModule::current();
+  return m ? m->musicVolume() : 1.0f;
+}
+float effectsVolume() {
+  auto* m = AudioModule::current();
+  return m ? m->effectsVolume() : 1.0f;
 }
 }  // namespace audio
 

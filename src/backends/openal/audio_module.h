@@ -48,6 +48,14 @@ class AudioModule : public EngineModule {
   void playAt(const AudioClip& clip, Vec3 position, float volume);
   float masterVolume() const { return master_; }
   void setMasterVolume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
+  void setGroupVolumes(float music, float effects) {
+    music_ = std::clamp(music, 0.0f, 1.0f);
+    effects_ = std::clamp(effects, 0.0f, 1.0f);
+  }
+  float musicVolume() const { return music_; }
+  float effectsVolume() const { return effects_; }
+  /// The gain handed to OpenAL for a voice of `s` (null: a clip played at a point) at volumeScale.
+  float gainFor(const AudioSource* s, float volumeScale) const;
   /// Voices that are sounding now (tests, dumps).
   int activeVoices() const;
 
@@ -86,6 +94,7 @@ class AudioModule : public EngineModule {
   };
   std::map<const ClipData*, Buffer> buffers_;
   float master_ = 1;
+  float music_ = 1, effects_ = 1;
   uint64_t plays_ = 0, oneShots_ = 0, steals_ = 0;
   bool warnedNoVoice_ = false;
 };

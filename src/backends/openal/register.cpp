@@ -16,6 +16,7 @@ void registerAudioTypes(TypeRegistry& r) {
       .field("spatial", &AudioSource::spatial)
       .field("minDistance", &AudioSource::minDistance)
       .field("maxDistance", &AudioSource::maxDistance)
+      .field("music", &AudioSource::music)
       .method("play", &AudioSource::play)
       .method("pause", &AudioSource::pause)
       .method("unPause", &AudioSource::unPause)

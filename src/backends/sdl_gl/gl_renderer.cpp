@@ -612,7 +612,7 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
           // Coarser samples where a cell would be small on screen: a software rasteriser pays
           // for every triangle, and small ones cost the most per pixel.
           float dist = std::max(1.0f, glm::length(c - camPos_) - ch.radius * k);
-          float cellPx = gm.cellSize * k * pixelsPerUnit_ / dist;
+          float cellPx = gm.cellSize * k * pixelsPerUnit_ * render::quality().terrainDetail / dist;
           level[ci] = std::min(ch.maxLevel, cellPx >= 24 ? 0 : cellPx >= 12 ? 1 : cellPx >= 6 ? 2 : 3);
         }
       }
@@ -834,8 +834,11 @@ void Renderer::drawScene(int width, int height) {
   {
     Environment defaults;
     const Environment& e = envc ? *envc : defaults;
-    env_ = {e.skyTop, e.skyHorizon, e.skyBottom, e.fogColor, e.ambientSky, e.ambientGround, e.fogStart, e.fogEnd, e.sunSize};
+    const float reach = render::quality().drawDistance;
+    env_ = {e.skyTop,      e.skyHorizon,    e.skyBottom,         e.fogColor, e.ambientSky,
+            e.ambientGround, e.fogStart * reach, e.fogEnd * reach, e.sunSize};
   }
+  const RenderQuality& quality = render::quality();
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(env_.fog.r, env_.fog.g, env_.fog.b, 1);
@@ -848,7 +851,7 @@ void Renderer::drawScene(int width, int height) {
   Quat camRot = co.rotation();
   Vec3 fwd = camRot * kForward, right = camRot * kRight, up = camRot * kUp;
   float aspect = float(width) / float(height);
-  float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 0.1f, cam->farClip);
+  float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 0.1f, cam->farClip * quality.drawDistance);
   float fovY = std::clamp(cam->fieldOfView, 1.0f, 179.0f) * kDegToRad;
   Mat4 view = glm::scale(Mat4(1), Vec3{1, 1, -1}) * cam->worldToCamera();
   Mat4 proj = glm::perspective(fovY, aspect, nearZ, farZ);
@@ -927,6 +930,8 @@ void Renderer::drawScene(int width, int height) {
   static const Material kDefault{};
   for (const MeshRenderer* r : renderers) {
     if (!r->visible || !r->mesh) continue;
+    const MaterialPtr& m = r->sharedMaterial();
+    if (!quality.blobShadows && m && m->name == "blob_shadow") continue;
     GpuMesh* gm = meshFor(r->mesh);
     if (!gm) continue;
     const Object& o = r->object();
@@ -939,8 +944,8 @@ void Renderer::drawScene(int width, int height) {
       stats_.culled++;
       continue;
     }
-    // Small on screen: the coarser stand-in, when the mesh has one.
-    if (radius * pixelsPerUnit < 24 * depth) {
+    // Small on screen: the coarser stand-in, when the mesh has one (sooner at a lower detail).
+    if (radius * pixelsPerUnit * quality.terrainDetail < 24 * depth) {
       if (!gm->lodLooked) {
         gm->lodLooked = true;
         if (!r->mesh->name.empty()) gm->lod = assets::findMesh(r->mesh->name + "@lod");
@@ -948,7 +953,6 @@ void Renderer::drawScene(int width, int height) {
       if (gm->lod)
         if (GpuMesh* lm = meshFor(gm->lod)) gm = lm;
     }
-    const MaterialPtr& m = r->sharedMaterial();
     add(gm, m ? *m : kDefault, model, depth);
   }
   for (const Terrain* t : terrains) {

@@ -152,6 +152,11 @@ void VideoModule::setFullscreen(bool on) {
   else log::warning(std::string("video: cannot switch full screen: ") + SDL_GetError());
 }
 
+void VideoModule::setVsync(bool on) {
+  if (!window_ || offscreen_) return;
+  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) log::warning(std::string("video: cannot change vsync: ") + SDL_GetError());
+}
+
 void VideoModule::requestScreenshot(std::string path) { shots_.push_back(std::move(path)); }
 
 void VideoModule::handleEvent(Engine& e, const void* p) {

@@ -68,6 +68,8 @@ class VideoModule : public EngineModule, public Overlay2D {
 
   void setFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
+  /// Frames wait for the display (no effect on the offscreen driver, which is never paced by it).
+  void setVsync(bool on);
   /// Writes a PNG of this frame (scene and overlay) at its end.
   void requestScreenshot(std::string path);
   /// Draws the current state again (scene and last overlay) and reads it back, rows top to bottom.

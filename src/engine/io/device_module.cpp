@@ -129,8 +129,14 @@ void DeviceModule::adCall(const char* what) {
   log::debug(std::string("ads: ") + what + " (this game shows no adverts)");
 }
 
+void DeviceModule::setWindowMode(bool fullscreen, bool vsync) {
+  askedWindowMode_ = {fullscreen, vsync};
+  if (windowMode_) windowMode_(fullscreen, vsync);
+}
+
 void DeviceModule::dump(nlohmann::json& out) const {
   out["busy"] = busy_;
+  if (askedWindowMode_) out["windowMode"] = {{"fullscreen", askedWindowMode_->first}, {"vsync", askedWindowMode_->second}};
   out["focus"] = focus_;
   out["focusChanges"] = focusChanges_;
   out["orientation"] = orientationName(orientation_);
@@ -164,6 +170,7 @@ void shareText(std::string_view subject, std::string_view text) { if (auto* d = 
 void quit() { if (Engine* e = Engine::current()) e->requestQuit(0); }
 bool hasFocus() { auto* d = D(); return !d || d->hasFocus(); }
 void setOrientation(ScreenOrientation o) { if (auto* d = D()) d->setOrientation(o); }
+void setWindowMode(bool fullscreen, bool vsync) { if (auto* d = D()) d->setWindowMode(fullscreen, vsync); }
 ScreenOrientation orientation() { auto* d = D(); return d ? d->orientation() : ScreenOrientation::LandscapeLeft; }
 }  // namespace device
 

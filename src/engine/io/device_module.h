@@ -3,6 +3,7 @@
 // module only records.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ class DeviceModule : public EngineModule {
   void setFocus(bool focused);
   bool hasFocus() const { return focus_; }
   void setOrientation(ScreenOrientation o) { orientation_ = o; }
+  /// Recorded, and handed to the window when there is one (setWindowModeHandler).
+  void setWindowMode(bool fullscreen, bool vsync);
+  void setWindowModeHandler(std::function<void(bool fullscreen, bool vsync)> fn) { windowMode_ = std::move(fn); }
   ScreenOrientation orientation() const { return orientation_; }
 
   /// The notice to draw now ("Copied to clipboard"), or empty.
@@ -83,6 +87,8 @@ class DeviceModule : public EngineModule {
   std::string noticeText_;
   double noticeUntil_ = -1;
   int focusChanges_ = 0;
+  std::function<void(bool, bool)> windowMode_;
+  std::optional<std::pair<bool, bool>> askedWindowMode_;
   bool banner_ = false;
   int bannerShows_ = 0, bannerHides_ = 0, fullScreen_ = 0;
 };

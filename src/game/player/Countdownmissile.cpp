@@ -1,6 +1,7 @@
 #include "game/player/Countdownmissile.h"
 
 #include "game/player/PlayerControl.h"
+#include "game/ui/GameSettings.h"
 #include "platform/engine.h"
 
 using namespace sf;
@@ -27,5 +28,6 @@ void Countdownmissile::onFrame() {
 }
 
 void Countdownmissile::onGuiPass() {
-  if (TouchController* c = ctrl.get()) c->draw();
+  // On a desktop the zones stay hidden until the first touch (or as the settings say).
+  if (TouchController* c = ctrl.get(); c && settings::touchControlsShown()) c->draw();
 }

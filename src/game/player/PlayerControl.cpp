@@ -1,5 +1,6 @@
 #include "game/player/PlayerControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/player/HittedGUI.h"
@@ -7,6 +8,7 @@
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
+#include "game/ui/GameSettings.h"
 #include "platform/input.h"
 
 using namespace sf;
@@ -112,7 +114,13 @@ void PlayerControl::onContactBegin(const Contact& c) {
   if (AllGUI* g = uiRoot(); g && g->missionOver()) return;
   Object* other = c.otherBodyObject.get();
   if (!other) other = c.otherObject.get();
-  if (other) takeHit(other->name());
+  if (other) {
+    const float before = GlobalGameState::myhealth;
+    takeHit(other->name());
+    // Where the hit came from, for the hit marker.
+    if (GlobalGameState::myhealth < before)
+      if (Object* ui = findObject("UI Root")) ui->sendMessage("PlayerHitFrom", Value(other->position()), false);
+  }
   using G = GlobalGameState;
   if (G::myhealth > 0) showHealth();
   else die();
@@ -136,8 +144,26 @@ void PlayerControl::ControlByTouch(TouchController* ctrl, GlobalGameState*) {
   if (guided) shoot(gm_WeaponLauncher);
 }
 
-void PlayerControl::onStep() {
+void PlayerControl::Recalibrate() {
+  initAccel = input::acceleration();
+  levelling = true;
+}
+
+Vec3 PlayerControl::steeringTilt() const {
+  const GameSettings& s = settings::current();
   Vec3 a = input::acceleration() - initAccel;
+  if (s.tiltRange < GameSettings::kMaxTiltRange) {
+    const float limit = std::sin(float(s.tiltRange) * 3.14159265f / 180);
+    a.x = std::clamp(a.x, -limit, limit);
+    a.y = std::clamp(a.y, -limit, limit);
+  }
+  // A right-button drag is the mouse's tilt; everything else is the tilt's.
+  const float k = input::pointer(1) && !input::accelerometerPresent() ? s.mouseSensitivity : s.tiltSensitivity;
+  return {a.x * k, a.y * k * (s.invertPitch ? -1.0f : 1.0f), a.z};
+}
+
+void PlayerControl::onStep() {
+  Vec3 a = steeringTilt();
   float h = time::delta();
   euler.y += a.x * turnSpeed;
   euler.z = lerp(euler.z, -a.x * maxTurnLean, h);

@@ -48,6 +48,8 @@ class PlayerControl : public sf::Component {
   void ForwardDown() { isButtonPressed = true; isForwardPressed = true; }
   void BackwardDown() { isButtonPressed = true; isForwardPressed = false; }
   void ButtonReleased() { isButtonPressed = false; isForwardPressed = false; }
+  /// The posture held now becomes level, as at mission start (the settings' "recalibrate now").
+  void Recalibrate();
 
   void onCreate() override;
   void onFrame() override;
@@ -74,6 +76,8 @@ class PlayerControl : public sf::Component {
   void showHealth();
   void die();
   void checkAmmunition();
+  /// The calibrated tilt with the player's sensitivity, range and pitch direction applied.
+  sf::Vec3 steeringTilt() const;
   /// The pitch target of one step from the tilt reading's y component.
   float steerPitch(float tiltY, float h);
 

@@ -184,11 +184,24 @@ void WeaponLauncher::onGuiPass() {
     gui::drawTexture({sp.x - w / 2, h - sp.y - th / 2, w, th}, tex);
   };
   drawAt(Target.get(), TargetLockedTexture);
-  Vec3 pos = object().position(), fwd = object().forward();
   for (const std::string& tag : TargetTag) {
     findAllWithTag(tag, tagged_);
     for (Object* o : tagged_)
-      if (dot(fwd, normalize(o->position() - pos)) >= AimDirection - 0.1f && distance(o->position(), pos) < DistanceLock)
-        drawAt(o, TargetLockOnTexture);
+      if (inLockView(*o)) drawAt(o, TargetLockOnTexture);
   }
+}
+
+bool WeaponLauncher::inLockView(const Object& o) const {
+  Vec3 pos = object().position(), fwd = object().forward();
+  return dot(fwd, normalize(o.position() - pos)) >= AimDirection - 0.1f && distance(o.position(), pos) < DistanceLock;
+}
+
+bool WeaponLauncher::hasLockCandidate() {
+  if (!Seeker) return false;
+  for (const std::string& tag : TargetTag) {
+    findAllWithTag(tag, tagged_);
+    for (Object* o : tagged_)
+      if (inLockView(*o)) return true;
+  }
+  return false;
 }

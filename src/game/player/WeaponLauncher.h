@@ -54,12 +54,16 @@ class WeaponLauncher : public WeaponBase {
   bool reloading() const { return isReloading; }
   float reloadProgress() const { return reloadingProcess; }
   double lastShotTime() const { return nextFireTime; }
+  /// Some object of the target tags is in the lock-on view (where the HUD draws its brackets): what
+  /// a seeker is locking on to before it has locked.
+  bool hasLockCandidate();
 
  private:
   std::vector<sf::Object*> tagged_;  // reused by the target searches every frame
   void unlock();
   void playOneShot(const sf::AudioClip& clip);
   sf::Vec3 aimVector() const;
+  bool inLockView(const sf::Object& o) const;
   /// The trigger of an empty weapon: a dry click, at most one per fire interval (and per 0.3 s).
   void dryClick();
   /// This launcher's mission counter (by its object's name) is spent.

@@ -2,6 +2,7 @@
 
 #include "game/player/PlayerControl.h"
 #include "game/state/MissionCatalogue.h"
+#include "game/ui/GameSettings.h"
 
 using namespace sf;
 
@@ -34,5 +35,6 @@ void GlobalGameState::onFrame() {
 }
 
 void GlobalGameState::onGuiPass() {
-  if (TouchController* c = ctrl.get()) c->draw();
+  // On a desktop the zones stay hidden until the first touch (or as the settings say).
+  if (TouchController* c = ctrl.get(); c && settings::touchControlsShown()) c->draw();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/ui/SettingsMenu.h"
 #include "platform/input.h"
 
 using namespace sf;
@@ -90,6 +91,8 @@ void MenuNavigator::move(Dir d, const std::vector<UiButton*>& all) {
 }
 
 void MenuNavigator::onFrame() {
+  // The keys screen is waiting for the player's new key: no key is a menu key now.
+  if (auto* s = getComponent<SettingsMenu>(); s && s->waitingForKey()) return;
   const std::vector<UiButton*>& all = candidates();
   // The pointer's hover takes the focus, so the two never disagree.
   UiButton* hovered = nullptr;

@@ -1,4 +1,5 @@
 // Particle systems: emission (rate and bursts), simulation, colour and size over life, presets.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -243,7 +244,25 @@ void ParticleSystem::stop(bool clearNow) {
   if (clearNow) particles_.clear();
 }
 
-void ParticleSystem::emit(int n) { spawn(n, 1); }
+namespace {
+RenderQuality gQuality;
+// A lower quality makes a share of a burst's particles, never none of one that asked for some.
+int burstCount(int n) {
+  return n > 0 && gQuality.particles < 1 ? std::max(1, int(std::lround(float(n) * gQuality.particles))) : n;
+}
+}  // namespace
+
+void ParticleSystem::emit(int n) { spawn(burstCount(n), 1); }
+
+namespace render {
+void setQuality(const RenderQuality& q) {
+  gQuality = q;
+  gQuality.terrainDetail = std::clamp(q.terrainDetail, 0.05f, 1.0f);
+  gQuality.particles = std::clamp(q.particles, 0.0f, 1.0f);
+  gQuality.drawDistance = std::clamp(q.drawDistance, 0.05f, 1.0f);
+}
+const RenderQuality& quality() { return gQuality; }
+}  // namespace render
 
 void ParticleSystem::spawn(int n, float spreadFrom) {
   if (n <= 0) return;
@@ -298,14 +317,14 @@ void ParticleSystem::simulate(float dt) {
     bool emitting = looping || before < duration;
     if (emitting && dt > 0) {
       float span = looping ? dt : std::min(dt, std::max(0.0f, duration - before));
-      float want = rate * span + emitCarry_;
+      float want = rate * gQuality.particles * span + emitCarry_;
       int n = int(want);
       emitCarry_ = want - float(n);
       spawn(n, 0);
     }
     for (;;) {
       while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_ && (looping || bursts[nextBurst_].time <= duration)) {
-        spawn(bursts[nextBurst_].count, 1);
+        spawn(burstCount(bursts[nextBurst_].count), 1);
         ++nextBurst_;
       }
       if (looping && duration > 0 && time_ >= duration) {

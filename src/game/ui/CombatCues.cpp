@@ -1,0 +1,291 @@
+#include "game/ui/CombatCues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "game/player/MoverGuideMissile.h"
+#include "game/player/PlayerControl.h"
+#include "game/player/WeaponLauncher.h"
+#include "game/ui/GameSettings.h"
+#include "platform/assets.h"
+#include "platform/device.h"
+#include "platform/render.h"
+
+using namespace sf;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kEdgeMargin = 34;         // pixels between an arrow and the screen's edge
+constexpr double kBeepInterval = 0.32;    // seconds between the locking beeps
+const Color kEnemyRed{1, 0.28f, 0.22f, 0.92f};
+const Color kWarnOrange{1, 0.6f, 0.1f, 1};
+
+// A tone made here: a sine at `hz` with soft ends; `seconds` long (a loop when `loop`).
+AudioClip tone(const char* name, float hz, float seconds, bool pulse) {
+  if (AudioClip c = audio::findClip(name)) return c;
+  auto c = std::make_shared<ClipData>();
+  c->name = name;
+  c->sampleRate = 22050;
+  const int n = int(seconds * float(c->sampleRate));
+  c->samples.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const float t = float(i) / float(c->sampleRate);
+    const float edge = std::min({1.0f, t / 0.004f, (seconds - t) / 0.004f});
+    // The warning warbles between two pitches, as a threat tone should.
+    const float f = pulse ? hz * (std::fmod(t, 0.25f) < 0.125f ? 1.0f : 1.25f) : hz;
+    c->samples[size_t(i)] = int16_t(std::sin(2 * kPi * f * t) * edge * 0.45f * 32767);
+  }
+  audio::addClip(c);
+  return c;
+}
+
+float cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+
+Texture texture(const char* name, int w, int h, const std::function<float(float, float)>& alpha) {
+  if (Texture t = assets::findTexture(name)) return t;
+  auto im = std::make_shared<Image>();
+  im->name = name;
+  im->width = w;
+  im->height = h;
+  im->repeat = false;
+  im->rgba.resize(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &im->rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = uint8_t(std::clamp(alpha(float(x) + 0.5f, float(y) + 0.5f), 0.0f, 1.0f) * 255);
+    }
+  assets::addTexture(im);
+  return im;
+}
+
+// A chevron pointing up, white (tinted when drawn), with a dark rim.
+Texture arrowTexture() {
+  return texture("cue_arrow", 40, 40, [](float x, float y) {
+    // Distance to a filled triangle with its tip at the top centre.
+    const float tipY = 4, baseY = 34, halfW = 16;
+    const float t = std::clamp((y - tipY) / (baseY - tipY), 0.0f, 1.0f);
+    const float dx = std::abs(x - 20) - halfW * t;
+    const float d = std::max({dx * 0.85f, tipY - y, y - baseY});
+    return cover(d);
+  });
+}
+
+// An arc hugging the crosshair, its middle at the top: turned toward where a hit came from.
+Texture hitTexture() {
+  return texture("cue_hit", 160, 160, [](float x, float y) {
+    const float dx = x - 80, dy = y - 80, r = std::hypot(dx, dy);
+    const float ang = std::abs(std::atan2(dx, -dy));  // 0 straight up
+    const float ring = std::abs(r - 66) - 6;
+    const float spread = (ang - 0.42f) * r;
+    return cover(std::max(ring, spread)) * std::clamp(1.2f - ang * 1.6f, 0.0f, 1.0f);
+  });
+}
+
+Object* topEnemy(Object* o) {
+  // Colliders and parts inside an enemy may carry its tag too: count the outermost.
+  for (Object* p = o->parent(); p; p = p->parent())
+    if (p->tag() == "Enemy" || p->tag() == "AirEnemy") o = p;
+  return o;
+}
+
+}  // namespace
+
+void CombatCues::onCreate() {
+  auto make = [this](const AudioClip& clip, bool loop) {
+    auto* s = object().addComponent<AudioSource>();
+    s->clip = clip;
+    s->loop = loop;
+    s->spatial = false;
+    s->playOnCreate = false;
+    s->volume = 0.6f;
+    return s;
+  };
+  lockSource_ = make(tone("cue_lock_tone", 1320, 2.0f, false), true);
+  warnSource_ = make(tone("cue_missile_warning", 880, 1.0f, true), true);
+  tone("cue_lock_beep", 990, 0.07f, false);
+  arrowTexture();
+  hitTexture();
+}
+
+void CombatCues::PlayerHitFrom(Vec3 from) {
+  hitAt_ = time::now();
+  hitFrom_ = from;
+}
+
+bool CombatCues::missileWarning() const { return warning_ && settings::current().missileWarning; }
+
+bool CombatCues::hitMarkerShown() const {
+  return settings::current().hitMarker && time::now() - hitAt_ < kHitMarkerSeconds;
+}
+
+bool CombatCues::lockTonePlaying() const {
+  const AudioSource* s = lockSource_.get();
+  return s && s->isPlaying() && !s->isPaused();
+}
+
+bool CombatCues::warningTonePlaying() const {
+  const AudioSource* s = warnSource_.get();
+  return s && s->isPlaying() && !s->isPaused();
+}
+
+void CombatCues::updateLock(Object* player) {
+  lock_ = Lock::None;
+  auto* pc = player ? player->getComponent<PlayerControl>() : nullptr;
+  WeaponLauncher* gm = pc ? pc->gm_WeaponLauncher.get() : nullptr;
+  if (!gm) return;
+  if (gm->Target) lock_ = Lock::Locked;
+  else if (gm->hasLockCandidate()) lock_ = Lock::Locking;
+}
+
+void CombatCues::updateWarning(Object* player) {
+  warning_ = false;
+  if (!player) return;
+  float nearest = 1e30f;
+  for (MoverGuideMissile* m : findAllOfType<MoverGuideMissile>()) {
+    if (!m->isActiveAndEnabled() || m->Target.get() != player) continue;
+    const float d = distance(m->object().position(), player->position());
+    if (d < nearest) {
+      nearest = d;
+      warnFrom_ = m->object().position();
+      warning_ = true;
+    }
+  }
+}
+
+bool CombatCues::edgePoint(Vec3 world, Vec2& at, float& degrees) const {
+  auto sp = gui::worldToScreen(world);
+  if (!sp) return false;
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
+  Vec2 p{sp->x, h - sp->y};  // GUI pixels
+  const bool behind = sp->z <= 0;
+  if (!behind && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h) return false;  // on screen
+  Vec2 c{w / 2, h / 2};
+  Vec2 d = p - c;
+  if (behind) d = Vec2{-d.x, -d.y};  // a point behind projects mirrored through the centre
+  if (std::abs(d.x) < 1e-3f && std::abs(d.y) < 1e-3f) d = {0, 1};  // straight behind: point down
+  const float sx = std::abs(d.x) > 1e-6f ? (w / 2 - kEdgeMargin) / std::abs(d.x) : 1e30f;
+  const float sy = std::abs(d.y) > 1e-6f ? (h / 2 - kEdgeMargin) / std::abs(d.y) : 1e30f;
+  at = c + d * std::min(sx, sy);
+  degrees = std::atan2(d.x, -d.y) * 180 / kPi;
+  return true;
+}
+
+void CombatCues::updateArrows(Object* player) {
+  arrows_.clear();
+  if (!player || !Camera::main()) return;
+  std::vector<Object*> seen;
+  for (const char* tag : {"Enemy", "AirEnemy"})
+    for (Object* o : findAllWithTag(tag)) {
+      Object* e = topEnemy(o);
+      if (!e->activeInHierarchy() || std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
+      seen.push_back(e);
+    }
+  std::vector<std::pair<float, Object*>> byDistance;
+  for (Object* e : seen) byDistance.emplace_back(distance(e->position(), player->position()), e);
+  std::sort(byDistance.begin(), byDistance.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [d, e] : byDistance) {
+    if (int(arrows_.size()) >= kMaxArrows) break;
+    Arrow a{};
+    a.distance = d;
+    if (edgePoint(e->position(), a.at, a.degrees)) arrows_.push_back(a);
+  }
+}
+
+void CombatCues::onFrame() {
+  const GameSettings& s = settings::current();
+  Object* player = findObject("Player");
+  const bool running = time::scale() > 0;
+  updateLock(player);
+  updateWarning(player);
+  if (s.enemyArrows) updateArrows(player);
+  else arrows_.clear();
+  if (hitMarkerShown() && player) {
+    // Bearing seen from above, clockwise from the nose.
+    Vec3 to = hitFrom_ - player->position();
+    Vec3 f = player->forward(), r = player->right();
+    hitBearing_ = std::atan2(dot(to, r), dot(to, f)) * 180 / kPi;
+  }
+
+  // The steady tone once locked; a beep per interval while locking; silence behind a stopped clock.
+  const bool steady = s.lockTone && running && lock_ == Lock::Locked;
+  if (AudioSource* src = lockSource_.get()) {
+    if (steady && !src->isPlaying()) src->play();
+    if (!steady && src->isPlaying()) src->stop();
+    if (s.lockTone && running && lock_ == Lock::Locking && time::now() >= nextBeep_) {
+      src->playOneShot(audio::findClip("cue_lock_beep"));
+      nextBeep_ = time::now() + kBeepInterval;
+    }
+  }
+  const bool warn = missileWarning() && running;
+  if (AudioSource* src = warnSource_.get()) {
+    if (warn && !src->isPlaying()) src->play();
+    if (!warn && src->isPlaying()) src->stop();
+  }
+}
+
+void CombatCues::onDisable() {
+  if (AudioSource* s = lockSource_.get()) s->stop();
+  if (AudioSource* s = warnSource_.get()) s->stop();
+}
+
+void CombatCues::onGuiPass() {
+  // Behind a panel (the clock stopped) the cues would cover its buttons.
+  if (time::scale() <= 0) return;
+  const GameSettings& s = settings::current();
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
+  const float scale = std::max(0.6f, gui::layoutScale());
+  const Texture arrow = assets::findTexture("cue_arrow");
+  auto drawArrow = [&](Vec2 at, float degrees, Color c, float size) {
+    if (!arrow) return;
+    const GuiMatrix m = gui::matrix();
+    gui::rotateAroundPivot(degrees, at);
+    gui::setColor(c);
+    gui::drawTexture({at.x - size / 2, at.y - size / 2, size, size}, arrow);
+    gui::setMatrix(m);
+  };
+  GuiStyle small;
+  small.fontSize = 11 * scale;
+  small.alignment = TextAnchor::MiddleCenter;
+  small.font = "DejaVuSans-Bold";
+  for (const Arrow& a : arrows_) {
+    drawArrow(a.at, a.degrees, kEnemyRed, 30 * scale);
+    // The distance just inside the arrow, toward the centre of the screen.
+    const float rad = a.degrees * kPi / 180;
+    Vec2 in{a.at.x - std::sin(rad) * 26 * scale, a.at.y + std::cos(rad) * 26 * scale};
+    gui::setColor({1, 1, 1, 1});
+    gui::outlinedLabel({in.x - 30, in.y - 8, 60, 16}, std::to_string(int(a.distance)) + " m", small, {0, 0, 0, 0.8f});
+  }
+  const double now = time::realNow();
+  if (missileWarning()) {
+    const bool on = std::fmod(now, 0.5) < 0.32;
+    GuiStyle big;
+    big.fontSize = 18 * scale;
+    big.alignment = TextAnchor::MiddleCenter;
+    big.font = "DejaVuSans-Bold";
+    big.textColor = kWarnOrange;
+    if (on) gui::outlinedLabel({w / 2 - 120, h * 0.22f, 240, 26}, "MISSILE", big, {0, 0, 0, 0.85f}, 1.5f);
+    Vec2 at;
+    float deg;
+    if (edgePoint(warnFrom_, at, deg)) drawArrow(at, deg, on ? kWarnOrange : Color{1, 0.85f, 0.3f, 0.8f}, 40 * scale);
+  }
+  if (hitMarkerShown()) {
+    const Texture hit = assets::findTexture("cue_hit");
+    const float age = float(time::now() - hitAt_);
+    const float alpha = std::clamp(1 - age / kHitMarkerSeconds, 0.0f, 1.0f);
+    if (hit) {
+      const float size = 160 * scale;
+      const Vec2 c{w / 2, h / 2};
+      const GuiMatrix m = gui::matrix();
+      gui::rotateAroundPivot(hitBearing_, c);
+      gui::setColor({1, 0.2f, 0.15f, 0.85f * alpha});
+      gui::drawTexture({c.x - size / 2, c.y - size / 2, size, size}, hit);
+      gui::setMatrix(m);
+    }
+  }
+  gui::setColor({1, 1, 1, 1});
+}

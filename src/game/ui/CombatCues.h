@@ -1,0 +1,60 @@
+// Combat cues on the mission's "UI Root": the lock-on tones of the guided missile, the warning of
+// an enemy missile homing on the helicopter, a marker of where the last hit came from, and arrows
+// at the screen edge toward enemies off screen. Each can be switched off in the settings.
+#pragma once
+
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/gui.h"
+
+class CombatCues : public sf::Component {
+ public:
+  enum class Lock { None, Locking, Locked };
+  static constexpr int kMaxArrows = 4;
+  static constexpr float kHitMarkerSeconds = 1.5f;
+
+  struct Arrow {
+    sf::Vec2 at;      // GUI pixels (top-left origin)
+    float degrees;    // clockwise from up
+    float distance;   // metres to the enemy
+  };
+
+  void onCreate() override;
+  void onFrame() override;
+  void onGuiPass() override;
+  void onDisable() override;
+
+  /// A hit on the helicopter by something at `from` (world position); the player's controller sends it.
+  void PlayerHitFrom(sf::Vec3 from);
+
+  // What the cues show now (after this frame's onFrame).
+  /// The guided missile's lock, whether or not its tones are on.
+  Lock lock() const { return lock_; }
+  /// An enemy missile homes on the helicopter and the warning is on.
+  bool missileWarning() const;
+  bool hitMarkerShown() const;
+  /// Clockwise from straight ahead, degrees, of the last hit as seen from above.
+  float hitBearing() const { return hitBearing_; }
+  const std::vector<Arrow>& arrows() const { return arrows_; }
+  bool lockTonePlaying() const;
+  bool warningTonePlaying() const;
+
+ private:
+  void updateLock(sf::Object* player);
+  void updateWarning(sf::Object* player);
+  void updateArrows(sf::Object* player);
+  /// Where a point off screen meets the screen's edge, and the direction to it.
+  bool edgePoint(sf::Vec3 world, sf::Vec2& at, float& degrees) const;
+
+  Lock lock_ = Lock::None;
+  bool warning_ = false;
+  sf::Vec3 warnFrom_{};
+  double hitAt_ = -1e9;  // game time
+  sf::Vec3 hitFrom_{};
+  float hitBearing_ = 0;
+  std::vector<Arrow> arrows_;
+  double nextBeep_ = 0;  // game time of the next locking beep
+  sf::Ref<sf::AudioSource> lockSource_, warnSource_;
+};

@@ -1,0 +1,79 @@
+// The player's settings: steering, volumes, window, picture quality, combat cues, touch controls
+// and key bindings. Kept in their own file beside (never inside) the progress preferences, and
+// applied to the mixer, the renderer and the window when they change.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input.h"
+#include "platform/render.h"
+
+struct GameSettings {
+  enum class Quality { Low, Medium, High };
+  enum class TouchControls { Auto, Always, Never };
+
+  float tiltSensitivity = 1;   // factor on the tilt that steers (keys, stick, device)
+  float mouseSensitivity = 1;  // factor on the tilt of a right-button drag
+  bool invertPitch = false;
+  int tiltRange = 90;          // degrees of tilt that count; more is held there (90: no limit)
+  int musicVolume = 100;       // 0..100
+  int effectsVolume = 100;     // 0..100
+  bool fullscreen = false;
+  bool vsync = true;
+  Quality quality = Quality::High;
+  bool lockTone = true;        // tones while the guided missile locks on and once it has locked
+  bool missileWarning = true;  // tone and screen-edge marker while an enemy missile homes on the player
+  bool hitMarker = true;       // where a hit came from
+  bool enemyArrows = true;     // screen-edge arrows to enemies off screen
+  bool pauseOnFocusLoss = true;
+  TouchControls touchControls = TouchControls::Auto;
+  // Rebound keys by action name; an action not listed keeps its default keys.
+  std::map<std::string, sf::Key, std::less<>> keys;
+  std::map<std::string, sf::PadButton, std::less<>> buttons;  // the same for the first gamepad button
+
+  bool operator==(const GameSettings&) const = default;
+
+  static constexpr float kMinSensitivity = 0.25f, kMaxSensitivity = 2.5f;
+  static constexpr int kMinTiltRange = 20, kMaxTiltRange = 90;
+
+  /// The picture settings of a preset.
+  static sf::RenderQuality renderQuality(Quality q);
+  static const char* qualityName(Quality q);
+  static const char* touchControlsName(TouchControls t);
+};
+
+namespace settings {
+/// The settings in use (defaults until open() reads a file).
+GameSettings& current();
+/// Reads the settings file at `path` (empty: none, nothing is stored). A file that is not a settings
+/// file is moved aside to "<path>.corrupt" with one log line and the defaults are used; a value of
+/// the wrong kind is one warning naming the file and the key, and that setting keeps its default.
+void open(const std::string& path);
+/// For a file the player named: why it must not be used (a folder, not a settings file), or empty.
+/// Such a file is refused and left untouched, never moved aside.
+std::string checkNamedFile(const std::string& path);
+/// A preset for this run only (the --quality flag): applied in place of the stored one, never stored.
+void setRunQuality(std::optional<GameSettings::Quality> q);
+/// Writes the current settings atomically (no-op without a file).
+void save();
+/// Where the settings live: $XDG_CONFIG_HOME/skyfang/settings.json (or ~/.config/...).
+std::string defaultPath();
+const std::string& path();
+/// Hands the volumes to the mixer and the quality to the renderer; with `window` also the window
+/// mode and vsync.
+void apply(bool window = false);
+/// Stores and applies a change the player made.
+void changed(bool window = false);
+/// The settings as stored, and read back (for tests and the file).
+nlohmann::json toJson(const GameSettings& s);
+/// Reads what it can; `problem` gets one line per value it could not take ("key 'x': ...").
+GameSettings fromJson(const nlohmann::json& j, std::vector<std::string>& problems);
+/// Whether the on-screen touch zones are drawn now.
+bool touchControlsShown();
+}  // namespace settings

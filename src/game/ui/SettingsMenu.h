@@ -1,0 +1,77 @@
+// The settings screen on "UI Root" (main menu and pause panel): each row steps one setting with its
+// arrows, stores it at once and applies it; the keys panel rebinds the flight and weapon keys. In
+// a mission it also pauses the game when the window loses the focus.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/ui/GameSettings.h"
+#include "platform/engine.h"
+#include "platform/gui.h"
+
+class SettingsMenu : public sf::Component {
+ public:
+  // --- scene settings ---
+  sf::Ref<sf::Object> panel;      // the settings panel; its rows are children named by setting
+  sf::Ref<sf::Object> backTo;     // shown again when the settings close (the menu, the pause panel)
+  sf::Ref<sf::Object> keysPanel;  // the key rows, named by action
+  sf::Ref<sf::UiText> prompt;     // the keys panel's line: what to press, what a key replaced
+  std::vector<sf::Ref<sf::UiText>> controlsCards;  // the short key cards (briefing, pause panel)
+
+  /// The rows of the settings panel, by id.
+  static constexpr std::string_view kRows[] = {
+      "tiltSensitivity", "mouseSensitivity", "invertPitch", "tiltRange",     "touchControls",
+      "pauseOnFocusLoss", "musicVolume",     "effectsVolume", "fullscreen",  "vsync",
+      "quality",          "lockTone",        "missileWarning", "hitMarker",  "enemyArrows"};
+  /// The actions whose keys can be rebound: the touch zones' names.
+  static constexpr std::string_view kActions[] = {"forward", "backward", "gun", "rockets", "guided missile"};
+
+  /// The text a row shows for its setting.
+  static std::string valueText(const GameSettings& s, std::string_view id);
+  /// Steps a setting one notch up (+1) or down (-1), wrapping the choices; false for an unknown id.
+  static bool step(GameSettings& s, std::string_view id, int dir);
+  /// Binds `key` to `action`: a key on another action moves here and that action gets this one's
+  /// old key; keys the game keeps for itself are refused. The line to show the player.
+  static std::string bind(GameSettings& s, std::string_view action, sf::Key key);
+  /// The same for the action's first gamepad button.
+  static std::string bind(GameSettings& s, std::string_view action, sf::PadButton button);
+  /// The key an action answers to now (its rebinding, else the default).
+  static sf::Key keyOf(const GameSettings& s, std::string_view action);
+  /// Its first gamepad button (PadButton::Count: none).
+  static sf::PadButton buttonOf(const GameSettings& s, std::string_view action);
+  /// The short card of keys, with the rebound ones.
+  static std::string controlsText(const GameSettings& s);
+
+  void onCreate() override;
+  void onFrame() override;
+
+  // --- buttons ---
+  void SettingUp(std::string id) { change(id, +1); }
+  void SettingDown(std::string id) { change(id, -1); }
+  void OpenSettings();
+  void CloseSettings();
+  void Recalibrate();
+  void OpenKeys();
+  void CloseKeys();
+  /// Waits for the next key or gamepad button, which becomes the action's (Escape cancels).
+  void Rebind(std::string action);
+  void RestoreKeys();
+  void onFocusChanged(bool focused);
+
+  bool waitingForKey() const { return rebinding_.has_value(); }
+
+ private:
+  void change(std::string_view id, int dir);
+  void refresh();
+  void setPrompt(const std::string& text);
+  /// The HUD draws over every widget: while the settings are up, it is put away.
+  void hideHud(bool hide);
+
+  std::optional<std::string> rebinding_;
+  std::vector<sf::Ref<sf::Component>> hidden_;       // HUD parts switched off, to switch on again
+  std::vector<sf::Ref<sf::Component>> hudLaunchers_;  // launchers whose lock brackets were shown
+  int armedFrame_ = -1;  // the frame the prompt opened: the click's own Enter is not the answer
+};

@@ -1,0 +1,302 @@
+// The settings: their file (first launch, round trip, bad values, a corrupt file), the screen in
+// the real menus and what it reaches (mixer, renderer), rebinding, pause on focus loss, the touch
+// zones on a desktop and the combat cues.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "backends/openal/audio_module.h"
+#include "engine/io/gui_module.h"
+#include "engine/io/input_module.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
+#include "game/ui/AllGUI.h"
+#include "game/ui/CombatCues.h"
+#include "game/ui/GameSettings.h"
+#include "game/ui/SettingsMenu.h"
+#include "platform/touch.h"
+#include "support/game_fixture.h"
+
+using namespace sf;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Settings : public test::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    GlobalEngine::currentScene = 0;
+    GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
+  }
+  void TearDown() override {
+    GameFixture::TearDown();
+    settings::open("");
+  }
+  /// The real game over this test's settings file.
+  void launch() {
+    engine_.reset();
+    startRealGame();
+    settings::open(file_.string());
+  }
+  void click(const std::string& path) {
+    Object* o = engine_->world().findByPath(path);
+    ASSERT_NE(o, nullptr) << path;
+    o->getComponent<UiButton>()->click();
+    frames(1);
+  }
+  /// The text at `path`, showing or not.
+  std::string textAt(const std::string& path) {
+    Object* o = engine_->world().findByPath(path);
+    UiText* t = o ? o->getComponent<UiText>() : nullptr;
+    return t ? t->text : "(no text at " + path + ")";
+  }
+  std::string valueOf(const std::string& row) { return textAt("UI Root/Settings Panel/" + row + "/Value"); }
+  Json stored() { return Json::parse(readText(file_)); }
+  void key(const char* name, bool down) {
+    script(std::string("@0 key ") + name + (down ? " down" : " up") + "\n");
+    frames(1);
+  }
+
+  test::TempDir dir_;
+  fs::path file_ = dir_.path() / "config" / "skyfang" / "settings.json";
+};
+
+TEST_F(Settings, FirstLaunchNeedsNoFileAndEveryFieldSurvivesTheRoundTrip) {
+  settings::open(file_.string());
+  EXPECT_EQ(settings::current(), GameSettings{});
+  EXPECT_FALSE(fs::exists(file_)) << "nothing is written until something changes";
+
+  GameSettings& s = settings::current();
+  s.tiltSensitivity = 1.75f;
+  s.mouseSensitivity = 0.5f;
+  s.invertPitch = true;
+  s.tiltRange = 40;
+  s.musicVolume = 30;
+  s.effectsVolume = 0;
+  s.fullscreen = true;
+  s.vsync = false;
+  s.quality = GameSettings::Quality::Low;
+  s.lockTone = s.missileWarning = s.hitMarker = s.enemyArrows = s.pauseOnFocusLoss = false;
+  s.touchControls = GameSettings::TouchControls::Never;
+  s.keys["gun"] = Key::G;
+  s.buttons["rockets"] = PadButton::LeftShoulder;
+  const GameSettings changed = s;
+  settings::save();
+  ASSERT_TRUE(fs::exists(file_));
+  settings::open("");
+  settings::open(file_.string());
+  EXPECT_EQ(settings::current(), changed);
+}
+
+TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
+  struct Case { const char* json; const char* key; };
+  for (Case c : {Case{R"({"musicVolume": 140})", "musicVolume"}, Case{R"({"musicVolume": "loud"})", "musicVolume"},
+                 Case{R"({"tiltSensitivity": 0})", "tiltSensitivity"}, Case{R"({"quality": "ultra"})", "quality"},
+                 Case{R"({"invertPitch": 1})", "invertPitch"}, Case{R"({"touchControls": 2})", "touchControls"},
+                 Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
+                 Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"}}) {
+    SCOPED_TRACE(c.json);
+    Json j = Json::parse(c.json);
+    j["effectsVolume"] = 30;  // a good value beside the bad one is still taken
+    std::vector<std::string> problems;
+    GameSettings s = settings::fromJson(j, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(std::string("'") + c.key + "'"), std::string::npos) << problems[0];
+    GameSettings want;
+    want.effectsVolume = 30;
+    EXPECT_EQ(s, want);
+  }
+}
+
+TEST_F(Settings, ACorruptFileIsMovedAsideWithOneLineAndTheNextChangeWritesAFreshOne) {
+  startGame();
+  fs::create_directories(file_.parent_path());
+  std::ofstream(file_) << "{\"musicVolume\": 40,";  // cut short
+  settings::open(file_.string());
+  EXPECT_EQ(settings::current(), GameSettings{});
+  EXPECT_EQ(readText(file_.string() + ".corrupt"), "{\"musicVolume\": 40,") << "kept for the player to look at";
+  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_EQ(logCount("moved aside"), 1);
+  settings::current().musicVolume = 70;
+  settings::changed();
+  EXPECT_EQ(stored()["musicVolume"], 70);
+
+  // A file the player names is refused and left alone instead.
+  EXPECT_EQ(settings::checkNamedFile(file_.string()), "");
+  EXPECT_NE(settings::checkNamedFile(file_.string() + ".corrupt"), "");
+  EXPECT_NE(settings::checkNamedFile(dir_.path().string()), "");
+  EXPECT_EQ(settings::checkNamedFile((dir_.path() / "none.json").string()), "");
+  EXPECT_TRUE(fs::exists(file_.string() + ".corrupt"));
+}
+
+TEST_F(Settings, TheScreenStepsStoresAndAppliesAtOnce) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(2);
+  click("UI Root/Menu/Settings");
+  EXPECT_TRUE(shown("UI Root/Settings Panel"));
+  EXPECT_FALSE(shown("UI Root/Menu"));
+  EXPECT_EQ(valueOf("musicVolume"), "100");
+
+  auto* mixer = service<AudioModule>();
+  AudioSource* music = findObject("Music Audio")->getComponent<AudioSource>();
+  ASSERT_TRUE(music->music);
+  const float musicAtFull = mixer->gainFor(music, 1);
+  for (int i = 0; i < 6; ++i) click("UI Root/Settings Panel/musicVolume/Down");
+  for (int i = 0; i < 3; ++i) click("UI Root/Settings Panel/effectsVolume/Down");
+  EXPECT_EQ(valueOf("musicVolume"), "40");
+  EXPECT_NEAR(mixer->gainFor(music, 1), musicAtFull * 0.4f, 1e-5);
+  AudioSource effect;  // any sound that is not music
+  EXPECT_NEAR(mixer->gainFor(&effect, 1), 0.7f, 1e-5);
+  EXPECT_EQ(stored()["musicVolume"], 40);
+  EXPECT_EQ(stored()["effectsVolume"], 70);
+
+  // The preset reaches the renderer, a notch at a time, and stops at the ends.
+  for (auto [clicks, want] : {std::pair{1, GameSettings::Quality::Medium}, {1, GameSettings::Quality::Low},
+                              {1, GameSettings::Quality::Low}}) {
+    for (int i = 0; i < clicks; ++i) click("UI Root/Settings Panel/quality/Down");
+    EXPECT_EQ(render::quality(), GameSettings::renderQuality(want));
+  }
+  EXPECT_EQ(valueOf("quality"), "LOW");
+  EXPECT_EQ(stored()["quality"], "low");
+
+  // Escape goes back to the menu; the next launch starts from the stored settings.
+  key("Escape", true);
+  key("Escape", false);
+  EXPECT_FALSE(shown("UI Root/Settings Panel"));
+  EXPECT_TRUE(shown("UI Root/Menu"));
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(2);
+  EXPECT_EQ(settings::current().musicVolume, 40);
+  EXPECT_EQ(render::quality(), GameSettings::renderQuality(GameSettings::Quality::Low));
+  EXPECT_NEAR(service<AudioModule>()->musicVolume(), 0.4f, 1e-6);
+}
+
+TEST_F(Settings, BindingSwapsWithTheActionThatHadTheKeyAndRefusesTheGamesOwn) {
+  GameSettings s;
+  // The defaults come from the bindings file through a controller that has loaded it.
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  ASSERT_EQ(SettingsMenu::keyOf(s, "gun"), Key::Space);
+  EXPECT_EQ(SettingsMenu::bind(s, "gun", Key::G), "GUN: G");
+  EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::G);
+  EXPECT_NE(SettingsMenu::bind(s, "rockets", Key::G).find("GUN now on R"), std::string::npos);
+  EXPECT_EQ(SettingsMenu::keyOf(s, "rockets"), Key::G);
+  EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::R) << "the two trade keys";
+  for (Key taken : {Key::Escape, Key::Return, Key::Left, Key::A, Key::L, Key::E, Key::F12}) {
+    SCOPED_TRACE(keyName(taken));
+    EXPECT_NE(SettingsMenu::bind(s, "gun", taken).find("is kept for"), std::string::npos);
+    EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::R);
+  }
+  SettingsMenu::bind(s, "gun", Key::Space);
+  SettingsMenu::bind(s, "rockets", Key::R);
+  EXPECT_TRUE(s.keys.empty()) << "bindings back at their defaults are dropped";
+
+  // Gamepad buttons follow the same rules, apart from the keys.
+  ASSERT_EQ(SettingsMenu::buttonOf(s, "rockets"), PadButton::West);
+  EXPECT_NE(SettingsMenu::bind(s, "rockets", PadButton::South).find("GUN now on West"), std::string::npos);
+  EXPECT_EQ(SettingsMenu::buttonOf(s, "gun"), PadButton::West);
+  EXPECT_NE(SettingsMenu::bind(s, "gun", PadButton::Start).find("is kept for pausing"), std::string::npos);
+  EXPECT_EQ(SettingsMenu::buttonOf(s, "gun"), PadButton::West);
+  EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::Space) << "a button leaves the key alone";
+}
+
+TEST_F(Settings, AReboundKeyFiresTheGunInAMissionAndTheOldOneNoLonger) {
+  launch();
+  ASSERT_TRUE(openMission(1));
+  closeObjectivePanel();
+  frames(1);
+  // Through the keys screen, as a player does: pause, settings, keys, CHANGE, then G.
+  key("Escape", true);
+  key("Escape", false);
+  ASSERT_TRUE(shown("UI Root/Pause Panel"));
+  click("UI Root/Pause Panel/Settings");
+  click("UI Root/Settings Panel/Keys");
+  click("UI Root/Keys Panel/gun/Change");
+  EXPECT_TRUE(findObject("UI Root")->getComponent<SettingsMenu>()->waitingForKey());
+  key("G", true);
+  key("G", false);
+  EXPECT_EQ(textAt("UI Root/Keys Panel/gun/Value"), "G  /  South");
+  EXPECT_EQ(stored()["keys"]["gun"], "G");
+  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Gun: G"), std::string::npos);
+  // Escape backs out of the keys, the settings and the pause panel in turn.
+  for (int i = 0; i < 3; ++i) {
+    key("Escape", true);
+    key("Escape", false);
+  }
+  ASSERT_FALSE(shown("UI Root/Pause Panel"));
+  ASSERT_EQ(time::scale(), 1);
+
+  const int before = GlobalGameState::c_bulletCount;
+  key("Space", true);
+  frames(20);
+  key("Space", false);
+  EXPECT_EQ(GlobalGameState::c_bulletCount, before) << "Space is no longer the gun";
+  key("G", true);
+  frames(20);
+  key("G", false);
+  EXPECT_LT(GlobalGameState::c_bulletCount, before) << "G fires it";
+
+  // A rebound gamepad button reaches the zone the same way; its other buttons stay.
+  SettingsMenu::bind(settings::current(), "gun", PadButton::North);
+  frames(1);
+  const TouchZone* gun = findObject("_Touch Controller")->getComponent<TouchController>()->getZone(2);
+  ASSERT_NE(gun, nullptr);
+  EXPECT_EQ(gun->buttons, (std::vector<PadButton>{PadButton::North, PadButton::RightShoulder}));
+}
+
+TEST_F(Settings, LosingTheFocusInFlightPausesUnlessSwitchedOff) {
+  struct Case { bool setting; bool closePanel; bool paused; };
+  for (Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "setting " << c.setting << ", panel closed " << c.closePanel);
+    launch();
+    settings::current().pauseOnFocusLoss = c.setting;
+    ASSERT_TRUE(openMission(1));
+    if (c.closePanel) closeObjectivePanel();
+    frames(1);
+    script("@0 focus lost\n");
+    frames(2);
+    EXPECT_EQ(shown("UI Root/Pause Panel"), c.paused);
+    if (c.closePanel) EXPECT_EQ(time::scale(), c.paused ? 0 : 1);
+    script("@0 focus gained\n");
+    frames(2);
+    EXPECT_EQ(shown("UI Root/Pause Panel"), c.paused) << "the pause waits for the player";
+  }
+}
+
+TEST_F(Settings, TouchZonesStayHiddenOnADesktopUntilTheFirstTouch) {
+  struct Case { GameSettings::TouchControls mode; bool before, after; };
+  for (Case c : {Case{GameSettings::TouchControls::Auto, false, true}, Case{GameSettings::TouchControls::Always, true, true},
+                 Case{GameSettings::TouchControls::Never, false, false}}) {
+    SCOPED_TRACE(GameSettings::touchControlsName(c.mode));
+    launch();
+    settings::current().touchControls = c.mode;
+    ASSERT_TRUE(openMission(1));
+    closeObjectivePanel();
+    frames(1);
+    auto* ctrl = findObject("_Touch Controller")->getComponent<TouchController>();
+    const Rect zone = ctrl->screenRect(0);  // FWD, clear of every other HUD part
+    auto drawnInZone = [&] {
+      const DrawList2D& l = service<GuiModule>()->lastFrame();
+      return std::count_if(l.vertices.begin(), l.vertices.end(), [&](const Vertex2D& v) {
+               return zone.contains({v.x, v.y});
+             }) > 0;
+    };
+    EXPECT_EQ(drawnInZone(), c.before);
+    script("@0 touch 3 700 100 down\n@1 touch 3 700 100 up\n");
+    frames(3);
+    EXPECT_EQ(drawnInZone(), c.after);
+  }
+}
+
+}  // namespace
