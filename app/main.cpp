@@ -131,7 +131,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   try {
     e.loadFirstScene(first);
   } catch (const LoadError& err) {
-    std::fprintf(stderr, "skyfang: %s\n", err.what());
+    for (const std::string& line : err.lines()) std::fprintf(stderr, "skyfang: %s\n", line.c_str());
     return 3;
   }
 

@@ -175,9 +175,11 @@ class Engine {
   int screenW_ = 800, screenH_ = 480;
 };
 
-/// Bad data in a file: the message names the file and the place (object path, component, field).
+/// Bad data in a file: one line per fault, each naming the file and the place (object path,
+/// component, field). A scene load reports up to 20 faults at once.
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
+  std::vector<std::string> lines() const;
 };
 
 }  // namespace sf

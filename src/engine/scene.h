@@ -50,21 +50,19 @@ class SceneManager {
     std::string name;
     int index = -1;
   };
-  struct FieldJob {
-    ComponentId component;
-    const nlohmann::json* fields;
-    ObjectId contextRoot;  // null for scene objects: absolute references
-    std::string file;
-  };
+  struct Batch;  // one scene load or copy being built: its objects, field values and errors
   const nlohmann::json& templateJson(std::string_view name);
-  Object* build(const nlohmann::json& obj, Object* parent, ObjectId contextRoot, const std::string& file,
-                const std::string& where, std::vector<FieldJob>& jobs, std::vector<ObjectId>& created,
-                int depth);
-  Object* buildTemplate(std::string_view name, Object* parent, const nlohmann::json* placement,
-                        const std::string& file, const std::string& where, std::vector<FieldJob>& jobs,
-                        std::vector<ObjectId>& created, int depth);
-  /// Applies field values; absolute references look among `newRoots` (the batch being built) first.
-  void applyFields(std::vector<FieldJob>& jobs, const std::vector<ObjectId>& newRoots);
+  /// Reads one object of the data, a plain one or a template placement; bad keys and values are
+  /// noted in the batch and skipped, so one load can report them all.
+  Object* readObject(Batch& b, const nlohmann::json& obj, Object* parent, const std::string& file,
+                     const std::string& where, int depth);
+  Object* copyTemplate(Batch& b, std::string_view name, Object* parent, const std::string& file,
+                       const std::string& where, int depth);
+  void readComponents(Batch& b, const nlohmann::json& list, Object& o, const std::string& place);
+  void readSet(Batch& b, const nlohmann::json& set, Object& o, const std::string& place);
+  /// Applies field values and material renames; absolute references look among `newRoots` (the
+  /// batch being built) first.
+  void applyJobs(Batch& b, const std::vector<ObjectId>& newRoots);
   void discard(const std::vector<ObjectId>& created);
   nlohmann::json readJson(const std::filesystem::path& p);
 
@@ -76,7 +74,6 @@ class SceneManager {
   uint64_t loadedAtFrame_ = 0;
   bool loadedOnce_ = false;
   std::map<std::string, nlohmann::json, std::less<>> templates_;
-  std::deque<nlohmann::json> sceneJson_;  // keeps field JSON alive while jobs run
 };
 
 }  // namespace sf

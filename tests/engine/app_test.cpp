@@ -69,13 +69,17 @@ TEST(Executable, HelpVersionAndExitCodes) {
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.err.find("unknown flag '--bogus'"), std::string::npos);
 
-  // Bad data before the first frame: one line naming the file and the place, exit 3.
+  // Bad data before the first frame: one line per fault naming the file and the place, exit 3.
   dir.write("data/build.json", R"({"scenes": ["broken"]})");
-  dir.write("data/scenes/broken.json", R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})");
+  dir.write("data/scenes/broken.json",
+            R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}, {"name": "y", "postion": [0, 1, 0]}]})");
   RunResult r = runGame({"--headless", "--frames", "1", "--data", (dir.path() / "data").string(), "--prefs",
                    (dir.path() / "p.json").string()}, dir);
   EXPECT_EQ(r.code, 3);
-  EXPECT_NE(r.err.find("broken.json: object 'x', component 'Nope': unknown component type"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("skyfang: " + (dir.path() / "data/scenes/broken.json").string() +
+                       ": object 'x', component 'Nope': unknown component type\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("skyfang: " + (dir.path() / "data/scenes/broken.json").string() +
+                       ": object 'y': unknown key 'postion'\n"), std::string::npos) << r.err;
 
   dir.write("bad.script", "@0 jump\n");
   r = runGame({"--headless", "--frames", "1", "--script", (dir.path() / "bad.script").string()}, dir);
