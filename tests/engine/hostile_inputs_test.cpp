@@ -64,7 +64,7 @@ TEST_F(HostileFiles, ABrokenSceneIsRefusedNamingItsFileAndTheSceneLoadedStays) {
   }
 }
 
-TEST_F(HostileFiles, ABrokenTemplateGivesNoCopyAndOneLineNamingItsFile) {
+TEST_F(HostileFiles, ABrokenTemplateGivesNoCopyAndAnErrorNamingItsFile) {
   data_.write("scenes/A.json", kScene);
   start();
   engine_->loadFirstScene("A");
@@ -75,7 +75,7 @@ TEST_F(HostileFiles, ABrokenTemplateGivesNoCopyAndOneLineNamingItsFile) {
     data_.write("templates/" + name + ".json", v.text);
     const int before = logCount(name + ".json");
     EXPECT_EQ(engine_->scenes().instantiate(name, {}, {}), nullptr);
-    EXPECT_EQ(logCount(name + ".json"), before + 1);
+    EXPECT_GT(logCount(name + ".json"), before);  // one line per fault found, each naming the file
     EXPECT_EQ(engine_->world().roots().size(), 1u);
   }
 }
