@@ -142,19 +142,25 @@ def main():
                                                                 os.path.join(work, "data"), "--dump", dump]
             rc, err, secs = run(binary, full, home)
             said = [l for l in err if l.startswith("skyfang:") or l.startswith("[error]")]
-            names_file = bool(said) and os.path.basename(path) in said[0]
-            if variant == "empty" and kind in ("script", "preferences (--prefs)", "settings (--settings)"):
+            # The scene reader reports each fault it finds (up to 20), each line naming the file.
+            names_file = bool(said) and all(os.path.basename(path) in l for l in said)
+            warnings = [l for l in err if l.startswith("[warning]")]
+            if variant == "wrong-typed" and kind.startswith("settings"):
+                # Each value it cannot take is a warning naming the file and the key; the rest is used.
+                said = warnings
+                ok = rc == 0 and bool(said) and all(os.path.basename(path) in l and "key '" in l for l in said)
+            elif variant == "empty" and kind in ("script", "preferences (--prefs)", "settings (--settings)"):
                 # A script with no lines is a run with no commands; an empty preferences file holds
                 # nothing yet and is used where it is.
                 ok = rc == 0 and not said and not os.path.exists(path + ".corrupt")
             elif when == "start":
-                ok = rc == 3 and len(said) == 1 and names_file
+                ok = rc == 3 and names_file
             elif when == "named":
                 ok = rc == 2 and len(said) == 1 and names_file
             else:
                 # Logged and the run goes on; a variant the game can take as it is may say nothing.
-                ok = rc == 0 and len(said) <= 1 and (not said or names_file) and os.path.exists(dump)
-            if kind.endswith("(own folder)") and ok:
+                ok = rc == 0 and (not said or names_file) and os.path.exists(dump)
+            if kind.endswith("(own folder)") and ok and said != warnings:
                 ok = os.path.exists(path + ".corrupt") or not said  # moved aside, never written over
             bad += not ok
             line = said[0] if said else "(nothing said)"

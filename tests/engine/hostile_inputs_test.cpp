@@ -100,6 +100,11 @@ TEST_F(HostileFiles, FilesFarLargerThanAnyOfOursAreRefusedUnread) {
   } catch (const ScriptError& e) {
     EXPECT_NE(std::string(e.what()).find("big.txt: 17 MB"), std::string::npos) << e.what();
   }
+  data_.write("settings.json", "{\"musicVolume\": 40" + std::string(2 << 20, ' ') + "}");
+  settings::open((data_.path() / "settings.json").string());
+  EXPECT_EQ(settings::current().musicVolume, 100);
+  EXPECT_EQ(logCount("larger than 1 MB"), 1);
+  settings::open("");
 }
 
 TEST_F(HostileFiles, ABrokenBuildListIsRefusedNamingItsFile) {

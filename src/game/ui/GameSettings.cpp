@@ -166,6 +166,9 @@ void setRunQuality(std::optional<GameSettings::Quality> q) { gRunQuality = q; }
 namespace {
 // The file's JSON, or why it is not a settings file.
 std::string readFile(const std::string& p, Json& j) {
+  // A settings file is a few hundred bytes; one far larger is not ours, and parsing it would stall.
+  std::error_code ec;
+  if (auto n = fs::file_size(p, ec); !ec && n > (1u << 20)) return "is not a settings file (larger than 1 MB)";
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
