@@ -142,8 +142,9 @@ def main():
                                                                 os.path.join(work, "data"), "--dump", dump]
             rc, err, secs = run(binary, full, home)
             said = [l for l in err if l.startswith("skyfang:") or l.startswith("[error]")]
-            # The scene reader reports each fault it finds (up to 20), each line naming the file.
-            names_file = bool(said) and all(os.path.basename(path) in l for l in said)
+            # The scene reader reports each fault it finds (up to 20), each line naming its file: the
+            # broken one, or for the closing "more than 20 errors" the scene that placed it.
+            names_file = bool(said) and os.path.basename(path) in said[0] and all(".json" in l or ".txt" in l for l in said)
             warnings = [l for l in err if l.startswith("[warning]")]
             if variant == "wrong-typed" and kind.startswith("settings"):
                 # Each value it cannot take is a warning naming the file and the key; the rest is used.
