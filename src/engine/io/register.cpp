@@ -159,7 +159,8 @@ void registerIoCommands() {
     if (what != "down" && what != "up" && what != "tap") throw ScriptError("zone: expected down, up or tap, got '" + what + "'");
     return [index, what](Engine&) {
       auto ctrls = findAllOfType<TouchController>();
-      if (ctrls.empty()) log::warning("script zone: no touch controller in the scene");
+      // An ended mission hides its controller, so "none found" need not mean "none in the scene".
+      if (ctrls.empty()) log::warning("script zone: no active touch controller (none in the scene, or it is hidden)");
       for (TouchController* c : ctrls) {
         if (!c->getZone(index)) {
           log::warning("script zone: controller on '" + c->object().path() + "' has no zone " + std::to_string(index));
