@@ -54,10 +54,6 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-// The controllers showing now (the pause panel hides the zones while the keys change, so the keys
-// are handed to them each frame, which costs a few comparisons).
-std::vector<TouchController*> controlsInScene() { return findAllOfType<TouchController>(); }
-
 // The first key and button each zone had from the scene and the bindings file, by zone name,
 // learnt before any rebinding touched them, so "restore defaults" has something to go back to.
 std::map<std::string, Key, std::less<>>& defaultKeys() {
@@ -209,8 +205,15 @@ std::string SettingsMenu::controlsText(const GameSettings& s) {
          "    Pause: Esc";
 }
 
+// The pause panel hides the zones while the keys change, so the keys are handed to the controllers
+// showing each frame, which costs a few comparisons and, into a kept buffer, no allocation.
+void SettingsMenu::applyKeysToControls() {
+  findAllOfType(controls_);
+  for (TouchController* c : controls_) applyKeys(*c, settings::current());
+}
+
 void SettingsMenu::onCreate() {
-  for (TouchController* c : controlsInScene()) applyKeys(*c, settings::current());
+  applyKeysToControls();
   settings::apply();
   refresh();
 }
@@ -332,7 +335,7 @@ void SettingsMenu::RestoreKeys() {
 }
 
 void SettingsMenu::onFrame() {
-  for (TouchController* c : controlsInScene()) applyKeys(*c, settings::current());
+  applyKeysToControls();
   if (!rebinding_ || int(time::frameCount()) == armedFrame_) return;
   if (input::keyDown(Key::Escape)) {
     rebinding_.reset();

@@ -11,6 +11,7 @@
 #include "game/ui/GameSettings.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
+#include "platform/touch.h"
 
 class SettingsMenu : public sf::Component {
  public:
@@ -69,9 +70,12 @@ class SettingsMenu : public sf::Component {
   void setPrompt(const std::string& text);
   /// The HUD draws over every widget: while the settings are up, it is put away.
   void hideHud(bool hide);
+  /// The rebound keys and buttons reach the controllers showing now.
+  void applyKeysToControls();
 
   std::optional<std::string> rebinding_;
   std::vector<sf::Ref<sf::Component>> hidden_;       // HUD parts switched off, to switch on again
   std::vector<sf::Ref<sf::Component>> hudLaunchers_;  // launchers whose lock brackets were shown
+  std::vector<sf::TouchController*> controls_;  // reused each frame by applyKeysToControls
   int armedFrame_ = -1;  // the frame the prompt opened: the click's own Enter is not the answer
 };
