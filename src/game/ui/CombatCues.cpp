@@ -145,7 +145,8 @@ void CombatCues::updateWarning(Object* player) {
   warning_ = false;
   if (!player) return;
   float nearest = 1e30f;
-  for (MoverGuideMissile* m : findAllOfType<MoverGuideMissile>()) {
+  findAllOfType(missiles_);
+  for (MoverGuideMissile* m : missiles_) {
     if (!m->isActiveAndEnabled() || m->Target.get() != player) continue;
     const float d = distance(m->object().position(), player->position());
     if (d < nearest) {
@@ -177,18 +178,20 @@ bool CombatCues::edgePoint(Vec3 world, Vec2& at, float& degrees) const {
 void CombatCues::updateArrows(Object* player) {
   arrows_.clear();
   if (!player || !Camera::main()) return;
-  std::vector<Object*> seen;
-  for (const char* tag : {"Enemy", "AirEnemy"})
-    for (Object* o : findAllWithTag(tag)) {
+  enemies_.clear();
+  for (const char* tag : {"Enemy", "AirEnemy"}) {
+    findAllWithTag(tag, tagged_);
+    for (Object* o : tagged_) {
       Object* e = topEnemy(o);
-      if (!e->activeInHierarchy() || std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
-      seen.push_back(e);
+      if (!e->activeInHierarchy() || std::find(enemies_.begin(), enemies_.end(), e) != enemies_.end()) continue;
+      enemies_.push_back(e);
     }
-  std::vector<std::pair<float, Object*>> byDistance;
-  for (Object* e : seen) byDistance.emplace_back(distance(e->position(), player->position()), e);
-  std::sort(byDistance.begin(), byDistance.end(),
+  }
+  byDistance_.clear();
+  for (Object* e : enemies_) byDistance_.emplace_back(distance(e->position(), player->position()), e);
+  std::sort(byDistance_.begin(), byDistance_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [d, e] : byDistance) {
+  for (const auto& [d, e] : byDistance_) {
     if (int(arrows_.size()) >= kMaxArrows) break;
     Arrow a{};
     a.distance = d;

@@ -3,11 +3,14 @@
 // at the screen edge toward enemies off screen. Each can be switched off in the settings.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
+
+class MoverGuideMissile;
 
 class CombatCues : public sf::Component {
  public:
@@ -55,6 +58,10 @@ class CombatCues : public sf::Component {
   sf::Vec3 hitFrom_{};
   float hitBearing_ = 0;
   std::vector<Arrow> arrows_;
+  // Kept between frames so the per-frame searches allocate nothing.
+  std::vector<MoverGuideMissile*> missiles_;
+  std::vector<sf::Object*> tagged_, enemies_;
+  std::vector<std::pair<float, sf::Object*>> byDistance_;
   double nextBeep_ = 0;  // game time of the next locking beep
   sf::Ref<sf::AudioSource> lockSource_, warnSource_;
 };
