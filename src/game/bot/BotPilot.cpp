@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "game/damage/enemyHealthBar.h"
@@ -23,6 +24,16 @@ constexpr float kMaxTurnRate = 75;           // degrees a second: a firm but smo
 
 float wrap180(float deg) { return std::remainder(deg, 360.0f); }
 float headingOf(Vec3 v) { return std::atan2(v.x, v.z) * kRadToDeg; }
+const char* modeName(BotPilot::Mode m) {
+  switch (m) {
+    case BotPilot::Mode::Idle: return "idle";
+    case BotPilot::Mode::Approach: return "approach";
+    case BotPilot::Mode::Attack: return "attack";
+    case BotPilot::Mode::Extend: return "extend";
+    case BotPilot::Mode::Evade: return "evade";
+  }
+  return "?";
+}
 float flat(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 }  // namespace
@@ -35,19 +46,29 @@ bool BotPilot::looksDead(Object& enemy) {
   return false;
 }
 
-BotPilot::Kind BotPilot::kindOf(Object& enemy) {
-  if (enemy.tag() == "AirEnemy") return Kind::Aircraft;
-  // A soldier is a small figure on screen; vehicles, guns and ships are big.
-  float biggest = 0;
+BotPilot::Looks BotPilot::looksOf(Object& enemy) {
+  // What is drawn: the middle of the model and how far it reaches from there.
+  Looks l{enemy.position(), 0};
   std::vector<MeshRenderer*> meshes;
   enemy.getComponentsInChildren<MeshRenderer>(meshes);
+  if (meshes.empty()) return l;
+  Vec3 lo{1e9f}, hi{-1e9f};
   for (MeshRenderer* m : meshes) {
     Vec3 c;
     float r = 0;
     m->worldBounds(c, r);
-    biggest = std::max(biggest, r + distance(c, enemy.position()));
+    lo = glm::min(lo, c - Vec3(r)), hi = glm::max(hi, c + Vec3(r));
   }
-  return biggest > 0 && biggest < 2.5f ? Kind::Soldier : Kind::Vehicle;
+  l.centre = (lo + hi) * 0.5f;
+  l.size = length(hi - lo) * 0.5f;
+  return l;
+}
+
+BotPilot::Kind BotPilot::kindOf(Object& enemy) {
+  if (enemy.tag() == "AirEnemy") return Kind::Aircraft;
+  // A soldier is a small figure on screen; vehicles, guns and ships are big.
+  const float size = looksOf(enemy).size;
+  return size > 0 && size < 2.5f ? Kind::Soldier : Kind::Vehicle;
 }
 
 Object* BotPilot::pickTarget(Object& self) {
@@ -153,7 +174,10 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   const float health = GlobalGameState::myhealth;
   if (lastHealth_ >= 0 && health < lastHealth_) hitAt_ = now;
   lastHealth_ = health;
-  if (cues && cues->missileWarning() && mode_ != Mode::Evade) {
+  // Mid-run the pilot holds its aim; on the way in or out it breaks away, at most every 6 s.
+  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend) && now - modeSince_ > 1 &&
+      now - evadedAt_ > 6) {
+    evadedAt_ = now;
     mode_ = Mode::Evade;
     modeSince_ = now;
     evadeSide_ = -evadeSide_;
@@ -169,7 +193,8 @@ BotInputs BotPilot::fly(Object& self, float dt) {
     wantRate = 15;
     thrust = speed < 8;
   } else {
-    Vec3 tp = tgt->position();
+    const Looks looks = looksOf(*tgt);
+    Vec3 tp = looks.centre;
     if (haveLast_ && dt > 0) targetVel_ = lerp(targetVel_, (tp - lastTargetPos_) / dt, std::min(1.0f, 4 * dt));
     lastTargetPos_ = tp;
     haveLast_ = true;
@@ -181,7 +206,7 @@ BotInputs BotPilot::fly(Object& self, float dt) {
     const bool air = kind_ == Kind::Aircraft;
     const float attackRange = air ? 260 : kind_ == Kind::Soldier ? 150 : 230;
     const float minRange = air ? 35 : 55;
-    wantAltitude = air ? std::clamp(tp.y, 45.0f, 105.0f) : 60;
+    wantAltitude = air ? std::clamp(tp.y, 45.0f, 105.0f) : 48;
 
     switch (mode_) {
       case Mode::Idle:
@@ -212,13 +237,16 @@ BotInputs BotPilot::fly(Object& self, float dt) {
       }
       case Mode::Attack: {
         const Aim aim = aimAt(tp);
+        lastAim_ = aim;
         wantRate = aim.yawError * 2.2f;
-        wantPitch = pitchNow + aim.pitchError;
+        // The nose follows the tilt slowly (about a second to settle): ask for three times the
+        // error so it gets there in a third of that, easing off as it closes.
+        wantPitch = pitchNow + 3 * aim.pitchError;
         // Slow down for a steady run in; close enough, coast.
         thrust = speed < (air ? 14 : 10);
         brake = speed > (air ? 26 : 20);
         // How close the crosshair must be: the target's own size seen from here, plus a little.
-        const float size = air ? 4.0f : kind_ == Kind::Soldier ? 1.5f : 3.0f;
+        const float size = std::max(looks.size * 0.6f, 0.8f);
         const float tol = std::atan2(size, std::max(dist, 1.0f)) * kRadToDeg + 1.0f;
         const bool onTarget = aim.onScreen && std::abs(aim.yawError) < tol * 1.5f && std::abs(aim.pitchError) < tol * 1.5f;
         if (air) {
@@ -246,8 +274,18 @@ BotInputs BotPilot::fly(Object& self, float dt) {
     }
   }
 
+  if (now >= traceAt_) {
+    // One line a second at debug level: what the pilot is doing and why.
+    traceAt_ = now + 1;
+    char line[256];
+    std::snprintf(line, sizeof line, "bot: %s %s at (%.0f %.0f %.0f), speed %.1f, pitch %.1f, tilt %.3f %.3f, aim %.1f %.1f%s%s%s",
+                  modeName(mode_), tgt ? tgt->name().c_str() : "-", p.x, p.y, p.z, speed, pitchNow, tilt_.x, tilt_.y,
+                  lastAim_.yawError, lastAim_.pitchError,
+                  in.gun ? " gun" : "", in.rockets ? " rockets" : "", in.guided ? " guided" : "");
+    log::debug(line);
+  }
   wantRate = std::clamp(wantRate, -kMaxTurnRate, kMaxTurnRate);
-  wantPitch = std::clamp(wantPitch, -25.0f, 40.0f);
+  wantPitch = std::clamp(wantPitch, -25.0f, 60.0f);
   const Vec2 tilt = smooth({wantRate / kDegPerTiltPerSecond, wantPitch / kPitchPerTilt}, dt);
   in.tilt = tilt;
   in.forward = thrust && !brake;

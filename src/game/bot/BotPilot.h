@@ -37,6 +37,11 @@ class BotPilot {
     float pitchError = 0;  // degrees, target below the crosshair positive
     bool onScreen = false;
   };
+  struct Looks {
+    sf::Vec3 centre;
+    float size = 0;  // half the diagonal of what is drawn
+  };
+  static Looks looksOf(sf::Object& enemy);
   sf::Object* pickTarget(sf::Object& self);
   static bool looksDead(sf::Object& enemy);
   static Kind kindOf(sf::Object& enemy);
@@ -59,4 +64,7 @@ class BotPilot {
   double lastHitCheck_ = 0;
   float lastHealth_ = -1;
   double hitAt_ = -100;
+  double traceAt_ = 0;
+  double evadedAt_ = -100;
+  Aim lastAim_;
 };
