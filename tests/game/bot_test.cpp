@@ -3,6 +3,8 @@
 // result line.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +30,38 @@ struct Flight {
   bool aircraft;  // guided missiles for what locks
 };
 
+struct Smoothness {
+  int reversals = 0;
+  float seconds = 0;
+  float spotTurnMax = 0;
+  void add(Object& p, float dt) {
+    const Vec3 f = p.forward();
+    const float heading = std::atan2(f.x, f.z) * kRadToDeg;
+    if (have) {
+      const float rate = std::remainder(heading - last, 360.0f) / dt;
+      if (std::abs(rate) > 20) {
+        const int sign = rate > 0 ? 1 : -1;
+        if (sign != lastSign && seconds - lastBrisk < 0.3f) ++reversals;
+        lastSign = sign;
+        lastBrisk = seconds;
+      }
+      const Vec3 moved = p.position() - lastPos;
+      const bool onSpot = std::sqrt(moved.x * moved.x + moved.z * moved.z) / dt < 3;
+      spot = onSpot ? spot + std::abs(rate) * dt : 0;
+      spotTurnMax = std::max(spotTurnMax, spot);
+    }
+    have = true, last = heading, lastPos = p.position();
+    seconds += dt;
+  }
+
+ private:
+  bool have = false;
+  float last = 0, lastBrisk = -1;
+  int lastSign = 0;
+  float spot = 0;
+  Vec3 lastPos{};
+};
+
 class BotFlight : public test::GameFixture, public ::testing::WithParamInterface<Flight> {};
 
 TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
@@ -47,12 +81,18 @@ TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
   const size_t i = size_t(f.mission - 1);
   // Eight minutes of game time is plenty; the run's own limit is fifteen.
   AllGUI* gui = nullptr;
+  // Smooth flight: how often the turn reverses while turning briskly, and the most it turns on the
+  // spot (slower than a walk) in any five seconds.
+  Smoothness smooth;
   for (int frame = 0; frame < 8 * 60 * 60 && !engine_->quitRequested(); ++frame) {
     frames(1);
     Object* root = findObject("UI Root");
     gui = root ? root->getComponent<AllGUI>() : nullptr;
+    if (Object* p = findObject("Player"); p && time::delta() > 0) smooth.add(*p, time::delta());
     if (f.throughMenus && gui && gui->currentState == AllGUI::GameState::Complete) break;
   }
+  EXPECT_LE(smooth.reversals, int(smooth.seconds / 10)) << "the turn twitches back and forth";
+  EXPECT_LT(smooth.spotTurnMax, 180) << "it spins on the spot";
   ASSERT_NE(gui, nullptr);
   EXPECT_EQ(gui->currentState, AllGUI::GameState::Complete) << "mission " << f.mission;
   if (!f.throughMenus) {
