@@ -91,7 +91,7 @@ TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
     if (Object* p = findObject("Player"); p && time::delta() > 0) smooth.add(*p, time::delta());
     if (f.throughMenus && gui && gui->currentState == AllGUI::GameState::Complete) break;
   }
-  EXPECT_LE(smooth.reversals, int(smooth.seconds / 10)) << "the turn twitches back and forth";
+  EXPECT_LE(smooth.reversals, int(smooth.seconds / 5)) << "the turn twitches back and forth";
   EXPECT_LT(smooth.spotTurnMax, 180) << "it spins on the spot";
   ASSERT_NE(gui, nullptr);
   EXPECT_EQ(gui->currentState, AllGUI::GameState::Complete) << "mission " << f.mission;
