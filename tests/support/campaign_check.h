@@ -107,7 +107,11 @@ inline void expectCampaignSceneReady(const std::string& scene) {
   wireHeadlessGame(*engine);
   engine->loadBuildList();
   GlobalEngine::currentScene = missions::missionOf(level, 1);
-  engine->loadFirstScene(scene);
+  try {
+    engine->loadFirstScene(scene);
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
+  }
   engine->runFrame(1.0 / 60);
   if (Object* ui = findObject("UI Root")) ui->sendMessage("objfuntion");
   for (int i = 0; i < 30; ++i) engine->runFrame(1.0 / 60);
