@@ -50,6 +50,7 @@ class BotPilot {
   /// What the enemy's health bar holds (its fill), or -1 without one.
   static float barHealth(sf::Object& enemy);
   bool givenUp(sf::Object& enemy, double now) const;
+  bool sinking(sf::Object& enemy) const;
   static Kind kindOf(sf::Object& enemy);
   Aim aimAt(sf::Vec3 point) const;
   BotInputs fly(sf::Object& self, float dt);
@@ -78,5 +79,6 @@ class BotPilot {
   // Enemies the pilot could not hurt for a long while, and until when it leaves them be.
   std::vector<std::pair<sf::ObjectId, double>> givenUp_;
   float targetHealth_ = -1;
+  float firstHeight_ = 0;  // of the target's middle when it was picked
   double progressAt_ = 0;
 };
