@@ -189,15 +189,16 @@ def dark_ocean():
     # Waves of gunships from the north, north-east and north-west, and two patrols circling the base.
     toward = (0, 0)
     for i, at in enumerate([[-120, 95, 520], [90, 80, 560], [420, 100, 380], [-430, 90, 330], [260, 75, 640],
-                            [-300, 105, 600]]):
+                            [-300, 105, 600], [560, 85, -120], [-560, 100, -60]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", ring((0, 0), 260, 90, 6))
     objs += patrol_flight("Patrol 2", ring((0, 0), 330, 75, 6, phase=math.pi / 6), start=3)
+    objs += patrol_flight("Patrol 3", ring((0, 0), 420, 105, 8, phase=math.pi / 8), start=5)
     return objs
 
 
 def sea_one():
-    """Bright open sea: a carrier launches its deck jets when the player comes near, and two jets
+    """Bright open sea: a carrier launches its deck jets when the player comes near, and four jets
     already in the air fly cover."""
     objs = sky([40, -35, 0], 0.95, [1, 0.94, 0.82],
                skyTop=[0.18, 0.4, 0.78], skyHorizon=[0.72, 0.84, 0.93], skyBottom=[0.45, 0.6, 0.7],
@@ -209,13 +210,13 @@ def sea_one():
                         frequency=3))
     objs += mission_rig([0, 70, -200], 15)
     objs.append(placed("enemy_carrier", "Carrier", [150, 0, 560], -20))
-    objs.append(jet("Jet 1", [-350, 105, 450], (0, -200)))
-    objs.append(jet("Jet 2", [420, 108, 250], (0, -200)))
+    for i, at in enumerate([[-350, 105, 450], [420, 108, 250], [-600, 104, 100], [650, 106, 620]]):
+        objs.append(jet("Jet %d" % (i + 1), at, (0, -200)))
     return objs
 
 
 def desert_one():
-    """A desert canyon in hard afternoon light: two gunship pairs and three patrols over the dunes."""
+    """A desert canyon in hard afternoon light: six gunships and four patrols over the dunes."""
     objs = sky([50, 20, 0], 1.05, [1, 0.92, 0.78],
                skyTop=[0.25, 0.45, 0.75], skyHorizon=[0.86, 0.82, 0.72], skyBottom=[0.7, 0.62, 0.5],
                fogColor=[0.88, 0.8, 0.66], fogStart=200, fogEnd=1700,
@@ -235,13 +236,16 @@ def desert_one():
         objs.append(snapped("model_palm", "Oasis Palm %d" % (i + 1), [x, 0, z], 40 * i))
     objs += mission_rig([0, 70, -200], 0)
     toward = (0, -200)
-    for i, at in enumerate([[140, 100, 320], [-160, 95, 420], [330, 85, 520], [-380, 105, 260]]):
+    for i, at in enumerate([[140, 100, 320], [-160, 95, 420], [330, 85, 520], [-380, 105, 260], [20, 90, 700],
+                            [480, 100, 100]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward, "enemy_helicopter_desert"))
     objs += patrol_flight("Patrol 1", [(-200, 95, 150), (200, 95, 150), (200, 95, 450), (-200, 95, 450)],
                           "enemy_helicopter_patrol_desert")
     objs += patrol_flight("Patrol 2", [(250, 80, 0), (450, 80, 250), (250, 80, 500), (50, 80, 250)],
                           "enemy_helicopter_patrol_desert", start=2)
     objs += patrol_flight("Patrol 3", ring((-250, 350), 150, 105, 5), "enemy_helicopter_patrol_desert", start=1)
+    objs += patrol_flight("Patrol 4", [(-450, 75, -250), (-150, 75, -350), (-150, 75, 0), (-450, 75, 50)],
+                          "enemy_helicopter_patrol_desert", start=3)
     return objs
 
 
@@ -254,8 +258,8 @@ def sea_two():
                ambientSky=[0.42, 0.48, 0.58], ambientGround=[0.34, 0.32, 0.26], sunSize=1)
     objs.append(sea(deepColor=[0.03, 0.18, 0.3], shallowColor=[0.1, 0.45, 0.5]))
     ground = 4
-    objs.append(terrain("Twin Island A", (-160, 220), 360, shape="island", height=34, seed=71, baseHeight=-14,
-                        frequency=3, flatRadius=70, flatHeight=ground))
+    objs.append(terrain("Twin Island A", (-160, 220), 360, shape="island", height=24, seed=71, baseHeight=-14,
+                        frequency=3, flatRadius=95, flatHeight=ground))
     objs.append(terrain("Twin Island B", (210, 300), 320, shape="island", height=40, seed=73, baseHeight=-14,
                         frequency=3, flatRadius=60, flatHeight=ground))
     objs += mission_rig([0, 70, -220], 0)
@@ -315,11 +319,12 @@ def dark_ocean_one():
     for i, (x, z) in enumerate([(10, 300), (50, 360)]):
         objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, fort_y + 0.2, z], 180))
     toward = (0, -180)
-    for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460]]):
+    for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640],
+                            [240, 75, 700]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", ring((30, 330), 220, 100, 6))
     objs += patrol_flight("Patrol 2", ring((30, 330), 300, 80, 6, phase=math.pi / 6), start=3)
-    for i, at in enumerate([[-450, 108, 650], [480, 105, 600], [0, 104, 820]]):
+    for i, at in enumerate([[-450, 108, 650], [480, 105, 600], [0, 104, 820], [-650, 106, 200]]):
         objs.append(jet("Jet %d" % (i + 1), at, toward))
     return objs
 
