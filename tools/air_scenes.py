@@ -255,8 +255,9 @@ def desert_one():
 
 
 def sea_two():
-    """Twin islands: a dug-in garrison (tanks, guns, a truck loop, soldiers), boats and a warship
-    offshore, gunships and jets overhead."""
+    """Twin islands: a garrison (tanks, a truck loop, soldiers), a gun battery, gunboats in the
+    strait, gunships and jets overhead. The ground targets are few enough that the hard
+    mission's 200 rockets, with the gun, are enough."""
     objs = sky([35, 60, 0], 0.95, [1, 0.93, 0.8],
                skyTop=[0.2, 0.42, 0.74], skyHorizon=[0.74, 0.84, 0.9], skyBottom=[0.46, 0.6, 0.68],
                fogColor=[0.74, 0.83, 0.9], fogStart=220, fogEnd=1900,
@@ -278,7 +279,7 @@ def sea_two():
     for i, (x, z) in enumerate([(-175, 195), (-168, 200), (-180, 205)]):
         objs.append(placed("enemy_soldier", "Soldier %d" % (i + 1), [x, ground, z], 180))
     # Island B: a gun battery.
-    for i, (x, z) in enumerate([(195, 285), (225, 300), (205, 320)]):
+    for i, (x, z) in enumerate([(195, 290), (225, 310)]):
         objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, ground, z], 180))
     rng = random.Random(11)
     for isle, (cx, cz), inner, outer in [("A", (-160, 220), 105, 150), ("B", (210, 300), 75, 130)]:
@@ -290,12 +291,11 @@ def sea_two():
     objs.append(snapped("model_building_house", "Barracks", [-215, 0, 150], 20))
     objs.append(snapped("model_building_house", "Depot", [-105, 0, 155], 300))
     objs.append(snapped("model_tower", "Watchtower", [160, 0, 250], 0))
-    # The strait between them: two gunboats on a loop and a warship.
+    # The strait between them: two gunboats on a loop.
     objs.append(road_loop("Boat Patrol", [(-20, 80), (80, 140), (40, 300), (-40, 420), (-80, 240)], 0.2))
     for i, (x, z, yaw) in enumerate([(-20, 80, 60), (40, 300, 200)]):
         objs.append(placed("enemy_gunboat", "Gunboat %d" % (i + 1), [x, 0.2, z], yaw,
                            set={".": {"PatrolMoveController": {"patrolRoute": "@Boat Patrol"}}}))
-    objs.append(placed("enemy_destroyer", "Destroyer", [60, 0.5, 520], 80))
     # Overhead: a gunship pair, a patrol over the islands and two jets.
     toward = (0, -220)
     for i, at in enumerate([[-60, 95, 380], [150, 85, 460]]):
