@@ -211,7 +211,7 @@ def sea_one():
                         frequency=3))
     objs += mission_rig([0, 70, -200], 15)
     objs.append(placed("enemy_carrier", "Carrier", [150, 0, 560], -20))
-    for i, at in enumerate([[-350, 105, 450], [420, 108, 250], [-600, 104, 100], [650, 106, 620]]):
+    for i, at in enumerate([[-350, 105, 450], [420, 108, 250], [-600, 104, 100], [600, 106, 450]]):
         objs.append(jet("Jet %d" % (i + 1), at, (0, -200)))
     return objs
 
@@ -241,7 +241,7 @@ def desert_one():
         objs.append(snapped("model_palm", "Oasis Palm %d" % (i + 1), [x, 0, z], 40 * i))
     objs += mission_rig([0, 70, -200], 0)
     toward = (0, -200)
-    for i, at in enumerate([[140, 100, 320], [-160, 95, 420], [330, 85, 520], [-340, 105, 260], [20, 90, 700],
+    for i, at in enumerate([[140, 100, 320], [-160, 95, 420], [330, 85, 520], [-340, 105, 260], [20, 90, 660],
                             [360, 100, 100]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward, "enemy_helicopter_desert"))
     objs += patrol_flight("Patrol 1", [(-200, 95, 150), (200, 95, 150), (200, 95, 450), (-200, 95, 450)],
@@ -302,7 +302,7 @@ def sea_two():
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", [(-260, 100, 120), (260, 100, 160), (260, 100, 420), (-260, 100, 420)])
     objs.append(jet("Jet 1", [-420, 106, 520], toward))
-    objs.append(jet("Jet 2", [450, 104, 560], toward))
+    objs.append(jet("Jet 2", [430, 104, 540], toward))
     return objs
 
 
@@ -337,20 +337,33 @@ def dark_ocean_one():
         objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, fort_y + 0.2, z], 180))
     toward = (0, -180)
     for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640],
-                            [240, 75, 700]]):
+                            [240, 75, 660]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", ring((30, 330), 220, 100, 6))
     objs += patrol_flight("Patrol 2", ring((30, 330), 300, 80, 6, phase=math.pi / 6), start=3)
-    for i, at in enumerate([[-450, 108, 650], [480, 105, 600], [0, 104, 820], [-650, 106, 200]]):
+    for i, at in enumerate([[-420, 108, 560], [460, 105, 540], [0, 104, 700], [-650, 106, 200]]):
         objs.append(jet("Jet %d" % (i + 1), at, toward))
     return objs
+
+
+def check_flyers(name, objs):
+    """Every flying enemy starts in the band and near enough to wake and find the player."""
+    player = next(o["position"] for o in objs if o.get("name") == "Player")
+    for o in objs:
+        t = o.get("template", "")
+        if t.startswith("enemy_helicopter") or t == "enemy_jet":
+            p = o["position"]
+            d = math.dist((p[0], p[2]), (player[0], player[2]))
+            assert 70 <= p[1] <= 110 and d <= 900, "%s: %s at %s, %.0f from the player" % (name, o["name"], p, d)
 
 
 def main():
     for name, build in [("DarkOcean", dark_ocean), ("Sea 1", sea_one), ("Desert 1", desert_one),
                         ("Sea 2", sea_two), ("DarkOcean 1", dark_ocean_one)]:
+        objs = build()
+        check_flyers(name, objs)
         with open(os.path.join(SCENES, name + ".json"), "w") as f:
-            json.dump({"objects": build()}, f, indent=1)
+            json.dump({"objects": objs}, f, indent=1)
             f.write("\n")
 
 
