@@ -198,7 +198,8 @@ def sea_scene():
     objs += convoy("Camp", "Camp Road", camp_road, [("enemy_truck", "Truck 1"), ("enemy_tank", "Tank"),
                                                     ("enemy_truck", "Truck 2")], spacing=18, speed=5)
     objs += squad("Camp Soldier", fort[0], fort[1] - 10, 6, y=3, rng=rng)
-    objs.append(place("enemy_aa_gun", "Beach Gun", [fort[0] + 30, 3, fort[1] - 70], 180))
+    objs += [place("enemy_aa_gun", "Beach Gun", [fort[0] + 30, 3, fort[1] - 70], 180),
+             place("enemy_aa_gun", "Hill Gun", [fort[0] - 45, 3, fort[1] + 15], 180)]
     # At sea: two pairs of gunboats on loops either side of the island, two warships further out.
     east = [[150, 0.2, 60], [260, 0.2, 220], [230, 0.2, 420], [120, 0.2, 300]]
     west = [[-150, 0.2, 80], [-250, 0.2, 260], [-200, 0.2, 460], [-110, 0.2, 300]]
@@ -206,9 +207,9 @@ def sea_scene():
     objs += [route("East Lane", east), route("West Lane", west), route("Deep Water", deep)]
     boat = lambda lane: {".": {"PatrolMoveController": {"patrolRoute": "@" + lane}}}
     for i, (lane, pts) in enumerate((("East Lane", east), ("West Lane", west))):
-        for j, k in enumerate((0, 2)):
+        for j, k in enumerate((0, 1, 2)):
             a, b = pts[k], pts[(k + 1) % len(pts)]
-            objs.append(place("enemy_gunboat", f"Gunboat {2 * i + j + 1}", a, heading(a, b), boat(lane)))
+            objs.append(place("enemy_gunboat", f"Gunboat {3 * i + j + 1}", a, heading(a, b), boat(lane)))
     for j, k in enumerate((0, 2)):
         a, b = deep[k], deep[(k + 1) % len(deep)]
         objs.append(place("enemy_destroyer", f"Warship {j + 1}", a, heading(a, b), boat("Deep Water")))
@@ -243,7 +244,7 @@ def desert_scene():
     objs += rigs()
 
     # The depot: turrets at its corners and on the road, two tanks on guard inside.
-    for i, (dx, dz) in enumerate(((-70, -50), (70, -50), (-85, 70), (85, 70), (0, 120))):
+    for i, (dx, dz) in enumerate(((-70, -50), (70, -50), (-85, 70), (85, 70), (0, 120), (-120, 160), (120, 160))):
         objs.append(place("enemy_turret", f"Turret {i + 1}", [depot[0] + dx, 1, depot[1] + dz], 180))
     guard = ring(depot[0], depot[1] - 5, 35, 6, y=1)
     objs.append(route("Depot Yard", guard))
@@ -302,8 +303,8 @@ def city_scene():
         d = min(segment_distance([x, z], road[i - 1], road[i]) for i in range(len(road)))
         return d > 16 and math.hypot(x - square[0], z - square[1]) > 52 and math.hypot(x - cx, z - (cz - half)) > 40
     n = 0
-    for x in range(-144, 145, 36):
-        for z in range(0, 310, 36):
+    for x in range(-144, 145, 40):
+        for z in range(0, 310, 40):
             jx, jz = rng.uniform(-4, 4), rng.uniform(-4, 4)
             if not off_street(x + jx, z + jz):
                 continue
@@ -385,6 +386,7 @@ def snow_scene():
     white = {"uniform_green": "white_paint"}
     objs += squad("Camp Soldier", camp[0], camp[1], 6, rng=rng, materials=white)
     objs += squad("Picket Soldier", -150, 20, 4, rng=rng, materials=white)
+    objs += [place("enemy_turret", f"Picket Turret {i + 1}", [x, 0, 20], 180) for i, x in enumerate((-185, -115))]
     patrol = ring(camp[0], camp[1] - 20, 150, 10, y=0, start=math.pi)
     objs.append(route("Valley Road", patrol))
     objs += convoy("Patrol", "Valley Road", patrol, [("enemy_tank_snow", "Tank"), ("enemy_truck_snow", "Truck 1"),
