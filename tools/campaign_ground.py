@@ -141,6 +141,14 @@ def scatter(template, prefix, n, rng, area, avoid=(), min_gap=0.0, snap=-100.0, 
     return out
 
 
+def segment_distance(p, a, b):
+    """Distance in x/z from p (x, z) to the segment a-b (points with x, y, z)."""
+    ax, az, bx, bz = a[0], a[2], b[0], b[2]
+    dx, dz = bx - ax, bz - az
+    t = max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - az) * dz) / (dx * dx + dz * dz or 1)))
+    return math.hypot(p[0] - ax - t * dx, p[1] - az - t * dz)
+
+
 def grove(template, prefix, cx, cz, n, radius, rng, snap=-100.0):
     out = []
     for i in range(n):
@@ -180,7 +188,7 @@ def sea_scene():
     objs += grove("model_rock", "Rock", 0, 330, 6, 240, rng, snap=1.0)
     objs += [place("model_hangar", "Camp Hangar", [fort[0] - 40, 3, fort[1] + 45], 180),
              place("model_tower", "Camp Tower", [fort[0] + 52, 3, fort[1] + 40], 0)]
-    objs.append(player([0, 60, -250], 0))
+    objs.append(player([0, 60, -250], 10))
     objs += rigs()
 
     # On the island: a truck and a tank drive the camp's ring road, soldiers hold the centre, and an
@@ -190,17 +198,18 @@ def sea_scene():
     objs += convoy("Camp", "Camp Road", camp_road, [("enemy_truck", "Truck 1"), ("enemy_tank", "Tank"),
                                                     ("enemy_truck", "Truck 2")], spacing=18, speed=5)
     objs += squad("Camp Soldier", fort[0], fort[1] - 10, 6, y=3, rng=rng)
-    objs.append(place("enemy_aa_gun", "Beach Gun", [fort[0] + 30, 3, fort[1] - 70], 180))
+    objs += [place("enemy_aa_gun", "Beach Gun", [fort[0] + 30, 3, fort[1] - 70], 180),
+             place("enemy_aa_gun", "Hill Gun", [fort[0] - 45, 3, fort[1] + 15], 180)]
     # At sea: two pairs of gunboats on loops either side of the island, two warships further out.
-    east = [[150, 0.2, 60], [260, 0.2, 220], [230, 0.2, 420], [120, 0.2, 300]]
+    east = [[120, 0.2, -120], [260, 0.2, 120], [230, 0.2, 420], [110, 0.2, 250]]
     west = [[-150, 0.2, 80], [-250, 0.2, 260], [-200, 0.2, 460], [-110, 0.2, 300]]
     deep = [[-380, 0.5, 620], [380, 0.5, 620], [420, 0.5, 120], [-420, 0.5, 140]]
     objs += [route("East Lane", east), route("West Lane", west), route("Deep Water", deep)]
     boat = lambda lane: {".": {"PatrolMoveController": {"patrolRoute": "@" + lane}}}
     for i, (lane, pts) in enumerate((("East Lane", east), ("West Lane", west))):
-        for j, k in enumerate((0, 2)):
+        for j, k in enumerate((0, 1, 2)):
             a, b = pts[k], pts[(k + 1) % len(pts)]
-            objs.append(place("enemy_gunboat", f"Gunboat {2 * i + j + 1}", a, heading(a, b), boat(lane)))
+            objs.append(place("enemy_gunboat", f"Gunboat {3 * i + j + 1}", a, heading(a, b), boat(lane)))
     for j, k in enumerate((0, 2)):
         a, b = deep[k], deep[(k + 1) % len(deep)]
         objs.append(place("enemy_destroyer", f"Warship {j + 1}", a, heading(a, b), boat("Deep Water")))
@@ -213,12 +222,12 @@ def sea_scene():
 def desert_scene():
     rng = random.Random(2)
     objs = [
-        sun([48, 20, 0], 1.1, [1, 0.9, 0.74]),
+        sun([30, 25, 0], 1.15, [1, 0.9, 0.74]),
         environment(skyTop=[0.22, 0.44, 0.76], skyHorizon=[0.9, 0.82, 0.66], skyBottom=[0.74, 0.62, 0.46],
                     fogColor=[0.9, 0.8, 0.62], fogStart=200, fogEnd=1700, ambientSky=[0.52, 0.5, 0.52],
                     ambientGround=[0.5, 0.4, 0.28], sunSize=1.2),
-        terrain("Desert Floor", [-1200, 0, -1200], size=2400, resolution=129, shape="dunes", height=34, seed=21,
-                baseHeight=0, frequency=6, flatRadius=330, flatHeight=1, sandColor=[0.88, 0.74, 0.5],
+        terrain("Desert Floor", [-1200, 0, -1050], size=2400, resolution=129, shape="dunes", height=55, seed=21,
+                baseHeight=0, frequency=6, flatRadius=240, flatHeight=1, sandColor=[0.88, 0.74, 0.5],
                 grassColor=[0.8, 0.66, 0.44], rockColor=[0.66, 0.5, 0.36], sandHeight=400, snowHeight=900,
                 rockSlope=0.6),
     ]
@@ -228,23 +237,23 @@ def desert_scene():
              place("model_tower", "Depot Tower", [depot[0] + 80, 1, depot[1] - 20], 0)]
     objs += grove("model_palm", "Oasis Palm", -230, -60, 9, 40, rng, snap=-100)
     objs += grove("model_bush_dry", "Oasis Bush", -230, -60, 6, 55, rng, snap=-100)
-    objs += scatter("model_rock_sand", "Rock", 16, rng, (-700, -500, 700, 800), avoid=[(0, 170, 300)], min_gap=60)
-    objs += scatter("model_bush_dry", "Scrub", 14, rng, (-320, -300, 320, 480), avoid=[(0, 170, 110), (-230, -60, 60)],
+    objs += scatter("model_rock_sand", "Rock", 16, rng, (-700, -500, 700, 800), avoid=[(0, 150, 260)], min_gap=60)
+    objs += scatter("model_bush_dry", "Scrub", 14, rng, (-260, -100, 260, 400), avoid=[(0, 170, 110), (-230, -60, 60)],
                     min_gap=30)
     objs.append(player([0, 60, -250], 0))
     objs += rigs()
 
     # The depot: turrets at its corners and on the road, two tanks on guard inside.
-    for i, (dx, dz) in enumerate(((-70, -50), (70, -50), (-85, 70), (85, 70), (0, 120))):
+    for i, (dx, dz) in enumerate(((-70, -50), (70, -50), (-85, 70), (85, 70), (0, 120), (-120, 160), (120, 160))):
         objs.append(place("enemy_turret", f"Turret {i + 1}", [depot[0] + dx, 1, depot[1] + dz], 180))
     guard = ring(depot[0], depot[1] - 5, 35, 6, y=1)
     objs.append(route("Depot Yard", guard))
     objs += convoy("Depot", "Depot Yard", guard, [("enemy_tank_desert", "Tank 1")], speed=4)
     objs.append(place("enemy_tank_desert", "Depot Tank 2", [depot[0] - 30, 1, depot[1] - 55], 200,
                       {".": {"TruckBehaviours": {"patrolRoute": "@Depot Yard", "moveSpeed": 4}}}))
-    # Convoys: a supply loop round the depot and a run along the southern track.
-    loop = ring(depot[0], depot[1] - 20, 210, 10, y=1, start=math.pi)
-    track = [[-260, 1, -60], [-90, 1, -110], [90, 1, -110], [260, 1, -60]]
+    # Convoys: a supply loop round the depot and a run along the northern track.
+    loop = ring(depot[0], depot[1] - 20, 150, 10, y=1, start=math.pi)
+    track = [[-170, 1, 300], [-60, 1, 340], [60, 1, 340], [170, 1, 300]]
     objs += [route("Supply Loop", loop), route("South Track", track, ping_pong=True)]
     objs += convoy("Supply", "Supply Loop", loop, [("enemy_truck_desert", "Truck 1"), ("enemy_truck_desert", "Truck 2"),
                                                    ("enemy_tank_desert", "Escort")], spacing=18, speed=6)
@@ -264,61 +273,70 @@ def city_scene():
         environment(skyTop=[0.26, 0.44, 0.72], skyHorizon=[0.9, 0.8, 0.66], skyBottom=[0.72, 0.6, 0.46],
                     fogColor=[0.88, 0.78, 0.62], fogStart=200, fogEnd=1600, ambientSky=[0.52, 0.5, 0.54],
                     ambientGround=[0.48, 0.38, 0.28], sunSize=1.1),
-        terrain("City Ground", [-1200, 0, -1200], size=2400, resolution=129, shape="dunes", height=14, seed=3,
-                baseHeight=0, frequency=5, flatRadius=340, flatHeight=0, sandColor=[0.86, 0.74, 0.52],
+        terrain("City Ground", [-1200, 0, -1050], size=2400, resolution=129, shape="dunes", height=24, seed=3,
+                baseHeight=0, frequency=6, flatRadius=300, flatHeight=0, sandColor=[0.86, 0.74, 0.52],
                 grassColor=[0.78, 0.66, 0.45], rockColor=[0.62, 0.5, 0.38], sandHeight=400, snowHeight=900),
     ]
-    # The wall: a square of 480 x 480 about (0, 180), towers at the corners and midpoints, the gate
-    # on the south side where the road comes in.
-    cx, cz, half = 0, 180, 240
-    seg = 60
+    # The cargo tank's road: up the avenue from the gate, round the mosque square, down the east
+    # street and back along the south wall.
+    road = [[0, 0, 0], [0, 0, 110], [-110, 0, 110], [-110, 0, 270], [110, 0, 270], [110, 0, 0]]
+    square = (0, 190)
+    # The wall: a square of 340 x 340 about (0, 150), towers at the corners and the side midpoints,
+    # the gate in the middle of the south side where the road comes in.
+    cx, cz, half = 0, 150, 170
+    seg = 2 * half / 5
     for side, (ox, oz, yaw) in enumerate(((0, -half, 0), (0, half, 0), (-half, 0, 90), (half, 0, 90))):
-        for k in range(8):
-            t = -half + seg / 2 + k * seg
-            if side == 0 and k in (3, 4):
+        for k in range(5):
+            if side == 0 and k == 2:
                 continue  # the gateway
+            t = -half + seg / 2 + k * seg
             x, z = (cx + t, cz + oz) if yaw == 0 else (cx + ox, cz + t)
-            objs.append(place("model_wall", f"Wall {side + 1}.{k + 1}", [x, 0, z], yaw))
+            objs.append(place("model_wall", f"Wall {side + 1}.{k + 1}", [x, 0, z], yaw, scale=[seg / 60, 1, 1]))
     objs.append(place("model_wall_gate", "Gate", [cx, 0, cz - half], 0))
-    objs += [place("model_wall", f"Gate Wall {i + 1}", [cx + s * 38, 0, cz - half], 0, scale=[0.27, 1, 1])
+    filler = seg / 2 - 16
+    objs += [place("model_wall", f"Gate Wall {i + 1}", [cx + s * (16 + filler / 2), 0, cz - half], 0, scale=[filler / 60, 1, 1])
              for i, s in enumerate((-1, 1))]
     for i, (tx, tz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1), (0, 1), (-1, 0), (1, 0))):
         objs.append(place("model_wall_tower", f"Wall Tower {i + 1}", [cx + tx * half, 0, cz + tz * half], 0))
-    # Blocks of houses along the streets, offices to the east, the mosque at the north end.
-    streets_x = (-150, -50, 50, 150)
-    for i, x in enumerate(streets_x):
-        for j, z in enumerate((0, 70, 140, 210)):
-            if abs(x) == 50 and z in (140, 210):
-                continue  # the square before the mosque
-            jitter = rng.uniform(-6, 6)
-            objs.append(place("model_building_house", f"House {i + 1}.{j + 1}", [x + jitter, 0, z + 15], rng.choice((0, 90, 180, 270))))
-    for i, (x, z) in enumerate(((190, 60), (195, 200), (-195, 250))):
-        objs.append(place("model_building_office", f"Office {i + 1}", [x, 0, z], 90 * i))
-    objs += [place("model_building_dome", "Mosque", [0, 0, 330], 180),
-             place("model_building_dome", "Small Mosque", [-120, 0, 330], 180, scale=[0.7, 0.7, 0.7]),
-             place("model_tower", "Water Tower", [120, 0, 320], 0)]
-    for i, (x, z) in enumerate(((-20, -40), (20, -40), (-20, 40), (20, 40), (-20, 110), (20, 110))):
+    # Houses fill the blocks between the streets; the mosque stands on its square in the middle.
+    def off_street(x, z):
+        d = min(segment_distance([x, z], road[i - 1], road[i]) for i in range(len(road)))
+        return d > 16 and math.hypot(x - square[0], z - square[1]) > 52 and math.hypot(x - cx, z - (cz - half)) > 40
+    n = 0
+    for x in range(-144, 145, 40):
+        for z in range(0, 310, 40):
+            jx, jz = rng.uniform(-4, 4), rng.uniform(-4, 4)
+            if not off_street(x + jx, z + jz):
+                continue
+            n += 1
+            tall = rng.choice((1.0, 1.0, 1.3, 1.6))
+            objs.append(place("model_building_house", f"House {n}", [x + jx, 0, z + jz], rng.choice((0, 90, 180, 270)),
+                              scale=[1.3, tall, 1.3]))
+    objs += [place("model_building_dome", "Mosque", [square[0], 0, square[1] + 20], 180, scale=[2.2, 2.2, 2.2]),
+             place("model_building_dome", "East Mosque", [145, 0, 200], 270, scale=[1.3, 1.3, 1.3]),
+             place("model_building_office", "Office 1", [-150, 0, 300], 0),
+             place("model_building_office", "Office 2", [150, 0, 120], 90),
+             place("model_tower", "Water Tower", [-60, 0, 300], 0)]
+    for i, (x, z) in enumerate(((-12, 20), (12, 20), (-12, 60), (12, 60), (-12, 95), (12, 95))):
         objs.append(place("model_palm_tall", f"Avenue Palm {i + 1}", [x, 0, z], rng.uniform(0, 360)))
-    objs += grove("model_palm", "Outer Palm", -330, -40, 7, 60, rng)
-    objs += scatter("model_rock_sand", "Rock", 8, rng, (-600, -400, 600, 800), avoid=[(cx, cz, 380)], min_gap=80)
+    objs += grove("model_palm", "Outer Palm", -280, -60, 7, 60, rng)
+    objs += grove("model_palm", "Gate Palm", 60, -70, 5, 30, rng)
+    objs += scatter("model_rock_sand", "Rock", 8, rng, (-600, -400, 600, 800), avoid=[(cx, cz, 300)], min_gap=80)
     objs.append(player([0, 60, -250], 0))
     objs += rigs()
 
-    # The cargo tank's road: in at the gate, up the avenue, round the mosque square and back down the
-    # east street; its escort tank follows.
-    road = [[0, 0, -90], [0, 0, 105], [-100, 0, 105], [-100, 0, 280], [100, 0, 280], [100, 0, -20], [0, 0, -20]]
     objs.append(route("Cargo Road", road))
     objs += convoy("Cargo", "Cargo Road", road, [("enemy_cargo_tank", "Tank"), ("enemy_tank_desert", "Escort")],
                    spacing=20, speed=5)
-    # Defenders: AA guns on the mosque square, turrets at the gate and the corners inside the wall,
-    # soldiers at the gate and in the square.
-    for i, (x, z) in enumerate(((-35, 270), (35, 270), (0, 200))):
+    # Defenders: AA guns on the mosque square, turrets before the gate and in the corners inside
+    # the wall, soldiers at the gate and in the square.
+    for i, (x, z) in enumerate(((-35, 165), (35, 165), (0, 245))):
         objs.append(place("enemy_aa_gun", f"Gun Battery {i + 1}", [x, 0, z], 180))
-    for i, (x, z) in enumerate(((-30, -45), (30, -45), (-200, 380), (200, 380), (200, -30))):
+    for i, (x, z) in enumerate(((-30, -45), (30, -45), (-150, 300), (150, 300), (-150, 0))):
         objs.append(place("enemy_turret", f"Turret {i + 1}", [x, 0, z], 180))
     desert = {"uniform_green": "uniform_desert"}
-    objs += squad("Gate Soldier", 0, -20, 5, rng=rng, materials=desert)
-    objs += squad("Square Soldier", 0, 235, 5, rng=rng, materials=desert)
+    objs += squad("Gate Soldier", 0, -40, 5, rng=rng, materials=desert)
+    objs += squad("Square Soldier", 0, 140, 5, rng=rng, materials=desert)
     return scene(objs)
 
 
@@ -340,17 +358,21 @@ def snow_env(**over):
 def snow_scene():
     rng = random.Random(4)
     objs = [
-        sun([22, 60, 0], 0.85, [0.96, 0.95, 1]),
-        snow_env(),
-        terrain("Snowfield", [-1200, 0, -1200], size=2400, shape="mountains", height=90, seed=31, frequency=3,
-                flatRadius=320, flatHeight=0, rockSlope=0.78, **SNOW_TERRAIN),
+        sun([26, 50, 0], 1.0, [1, 0.96, 0.9]),
+        snow_env(skyTop=[0.3, 0.46, 0.72], fogStart=260, fogEnd=1700, fogColor=[0.8, 0.86, 0.93],
+                 ambientSky=[0.46, 0.52, 0.62], ambientGround=[0.36, 0.39, 0.44]),
+        terrain("Snowfield", [-1200, 0, -1000], size=2400, shape="hills", height=70, seed=31, frequency=5,
+                flatRadius=300, flatHeight=0, rockSlope=0.86,
+                **dict(SNOW_TERRAIN, grassColor=[0.78, 0.83, 0.9], sandColor=[0.82, 0.86, 0.92],
+                       rockColor=[0.34, 0.36, 0.4], snowHeight=22)),
     ]
     camp = (0, 200)
     keep = [(camp[0], camp[1], 120), (0, -250, 60)]
-    objs += grove("model_pine_snow", "North Pine", -220, 420, 14, 110, rng)
-    objs += grove("model_pine_snow", "East Pine", 280, 120, 12, 90, rng)
-    objs += grove("model_pine_snow", "West Pine", -280, 60, 12, 90, rng)
-    objs += grove("model_pine", "Dark Pine", 180, 420, 8, 70, rng)
+    objs += grove("model_pine_snow", "North Pine", -200, 400, 16, 100, rng)
+    objs += grove("model_pine", "North Dark Pine", -140, 430, 8, 60, rng)
+    objs += grove("model_pine_snow", "East Pine", 250, 130, 14, 80, rng)
+    objs += grove("model_pine_snow", "West Pine", -250, 80, 14, 80, rng)
+    objs += grove("model_pine", "Ridge Pine", 180, 400, 10, 70, rng)
     objs += scatter("model_rock_snow", "Rock", 10, rng, (-400, -150, 400, 520), avoid=keep, min_gap=50)
     objs += [place("model_hangar", "Camp Hangar", [camp[0] - 40, 0, camp[1] + 50], 180),
              place("model_building_house", "Camp Hut 1", [camp[0] + 45, 0, camp[1] + 45], 90),
@@ -364,6 +386,7 @@ def snow_scene():
     white = {"uniform_green": "white_paint"}
     objs += squad("Camp Soldier", camp[0], camp[1], 6, rng=rng, materials=white)
     objs += squad("Picket Soldier", -150, 20, 4, rng=rng, materials=white)
+    objs += [place("enemy_turret", f"Picket Turret {i + 1}", [x, 0, 20], 180) for i, x in enumerate((-185, -115))]
     patrol = ring(camp[0], camp[1] - 20, 150, 10, y=0, start=math.pi)
     objs.append(route("Valley Road", patrol))
     objs += convoy("Patrol", "Valley Road", patrol, [("enemy_tank_snow", "Tank"), ("enemy_truck_snow", "Truck 1"),
