@@ -11,6 +11,9 @@
 #include "platform/math.h"
 #include "platform/object.h"
 
+class CombatCues;
+class RadarSystem;
+
 /// What the autopilot holds for the coming frame.
 struct BotInputs {
   sf::Vec2 tilt{};  // accelerometer offset from level, in g: x > 0 turns right, y > 0 lowers the nose
@@ -78,7 +81,10 @@ class BotPilot {
   double traceAt_ = 0;
   double evadedAt_ = -100;
   Aim lastAim_;
-  std::vector<sf::Object*> seen_;  // this frame only
+  // This frame's lists, kept to spare an allocation each frame.
+  std::vector<sf::Object*> seen_, tagged_;
+  std::vector<CombatCues*> cues_;
+  std::vector<RadarSystem*> radars_;
   std::vector<std::pair<float, sf::Object*>> offScreen_;
   // Enemies the pilot could not hurt for a long while, and until when it leaves them be.
   std::vector<std::pair<sf::ObjectId, double>> givenUp_;
