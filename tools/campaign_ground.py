@@ -358,10 +358,10 @@ def snow_env(**over):
 def snow_scene():
     rng = random.Random(4)
     objs = [
-        sun([26, 50, 0], 1.0, [1, 0.96, 0.9]),
+        sun([20, 50, 0], 1.05, [1, 0.94, 0.86]),
         snow_env(skyTop=[0.3, 0.46, 0.72], fogStart=260, fogEnd=1700, fogColor=[0.8, 0.86, 0.93],
                  ambientSky=[0.46, 0.52, 0.62], ambientGround=[0.36, 0.39, 0.44]),
-        terrain("Snowfield", [-1200, 0, -1000], size=2400, shape="hills", height=70, seed=31, frequency=5,
+        terrain("Snowfield", [-1200, 0, -1000], size=2400, shape="hills", height=120, seed=31, frequency=4,
                 flatRadius=300, flatHeight=0, rockSlope=0.86,
                 **dict(SNOW_TERRAIN, grassColor=[0.78, 0.83, 0.9], sandColor=[0.82, 0.86, 0.92],
                        rockColor=[0.34, 0.36, 0.4], snowHeight=22)),
