@@ -336,12 +336,11 @@ def dark_ocean_one():
     for i, (x, z) in enumerate([(10, 300), (50, 360)]):
         objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, fort_y + 0.2, z], 180))
     toward = (0, -180)
-    for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640],
-                            [240, 75, 660]]):
+    for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", ring((30, 330), 220, 100, 6))
     objs += patrol_flight("Patrol 2", ring((30, 330), 300, 80, 6, phase=math.pi / 6), start=3)
-    for i, at in enumerate([[-420, 108, 560], [460, 105, 540], [0, 104, 700], [-650, 106, 200]]):
+    for i, at in enumerate([[-420, 108, 560], [460, 105, 540], [0, 104, 700]]):
         objs.append(jet("Jet %d" % (i + 1), at, toward))
     return objs
 
