@@ -3,6 +3,7 @@
 "Sea 2.json" and "DarkOcean 1.json". Deterministic; run it after changing a layout here:
 
     python3 tools/air_scenes.py
+    python3 tools/air_scenes.py --check   # exit 1 when a committed scene differs from this
 
 Every flying enemy starts between 70 and 110 units up (the player flies 40..110) and within
 900 units of the player's start; ground and sea enemies stand on the islands and the sea."""
@@ -10,6 +11,7 @@ import json
 import math
 import os
 import random
+import sys
 
 SCENES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes")
 
@@ -356,15 +358,30 @@ def check_flyers(name, objs):
             assert 70 <= p[1] <= 110 and d <= 900, "%s: %s at %s, %.0f from the player" % (name, o["name"], p, d)
 
 
-def main():
+def main(argv):
+    check = "--check" in argv
+    stale = []
     for name, build in [("DarkOcean", dark_ocean), ("Sea 1", sea_one), ("Desert 1", desert_one),
                         ("Sea 2", sea_two), ("DarkOcean 1", dark_ocean_one)]:
         objs = build()
         check_flyers(name, objs)
-        with open(os.path.join(SCENES, name + ".json"), "w") as f:
-            json.dump({"objects": objs}, f, indent=1)
-            f.write("\n")
+        path = os.path.join(SCENES, name + ".json")
+        text = json.dumps({"objects": objs}, indent=1) + "\n"
+        if check:
+            try:
+                with open(path) as f:
+                    if f.read() == text:
+                        continue
+            except OSError:
+                pass
+            stale.append(path)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+    for p in stale:
+        print("%s: differs from tools/air_scenes.py; run it and commit the scene" % p, file=sys.stderr)
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))
