@@ -323,6 +323,10 @@ def dark_ocean_one():
     fort = []
     for i, (x, z, w, d) in enumerate([(0, 55, 110, 3), (0, -55, 110, 3), (55, 0, 3, 110), (-55, 0, 3, 110)]):
         fort.append(box("Wall %d" % (i + 1), [x, 5, z], [w, 10, d], "concrete"))
+    for k in range(7):  # lamps along the top of each wall
+        t = -45 + 15 * k
+        for side, (x, z) in enumerate([(t, 55), (t, -55), (55, t), (-55, t)]):
+            fort.append(mesh("Wall Lamp %d-%d" % (side + 1, k), "sphere_low", [x, 10.8, z], [1.5, 1.5, 1.5], LAMP_GLASS))
     fort.append(box("Keep", [0, 9, 0], [22, 18, 22], "concrete"))
     fort.append(box("Keep Windows", [0, 12, 0], [22.4, 3, 22.4], BRIGHT_WINDOWS))
     fort.append(box("Gate", [0, 4, -55], [14, 8, 3.4], "metal_dark"))
