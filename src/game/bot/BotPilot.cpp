@@ -200,6 +200,11 @@ BotInputs BotPilot::think() {
     mode_ = Mode::Idle;
     return in;
   }
+  if (self != player_.get()) {
+    // A new mission's helicopter: nothing learnt in the last one holds.
+    *this = BotPilot{};
+    player_ = self;
+  }
   in = fly(*self, dt);
   in.flying = true;
   return in;
@@ -264,8 +269,10 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   if (lastHealth_ >= 0 && health < lastHealth_) hitAt_ = now;
   lastHealth_ = health;
   // Mid-run the pilot holds its aim; on the way in or out it breaks away, at most every 6 s.
-  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend) && now - modeSince_ > 1 &&
-      now - evadedAt_ > 6) {
+  // Badly hurt, it breaks off a run too.
+  const bool careful = GlobalGameState::myhealth < GlobalGameState::maxHealth / 2;
+  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend || (careful && mode_ == Mode::Attack)) &&
+      now - modeSince_ > 1 && now - evadedAt_ > 6) {
     evadedAt_ = now;
     mode_ = Mode::Evade;
     modeSince_ = now;

@@ -64,6 +64,7 @@ class BotPilot {
   /// Eases the tilt toward what is wanted, so the helicopter never twitches.
   sf::Vec2 smooth(sf::Vec2 want, float dt);
 
+  sf::Ref<sf::Object> player_;  // the helicopter being flown
   sf::Ref<sf::Object> target_;
   Kind kind_ = Kind::Vehicle;
   Mode mode_ = Mode::Idle;
