@@ -262,7 +262,7 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   // Fire coming in: a homing missile or a fresh hit.
   findAllOfType<CombatCues>(cues_);
   CombatCues* cues = cues_.empty() ? nullptr : cues_.front();
-  // When rockets and missiles left: the HUD's counters say.
+  // When rockets and missiles leave: the HUD's counters say.
   countShots(GlobalGameState::c_missileCount, lastRocketCount_, rocketTimes_, now);
   countShots(GlobalGameState::c_guideMissileCount, lastGuidedCount_, guidedTimes_, now);
   const float health = GlobalGameState::myhealth;
