@@ -1,0 +1,95 @@
+// The music and the ambience each scene plays: the menu's theme, each place's own track and sound,
+// and the ambience following the sound switch.
+#include "game/state/GlobalEngine.h"
+#include "platform/audio.h"
+#include "support/game_fixture.h"
+
+using namespace sf;
+
+namespace {
+
+class PlaceSoundsTest : public test::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
+    startRealGame((prefsDir_.path() / "prefs.json").string());
+  }
+  void TearDown() override {
+    GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
+    GameFixture::TearDown();
+  }
+  // The music source and the ambience beside it, on the scene's listener object.
+  AudioSource* music() {
+    Object* o = findObject("Music Audio");
+    return o ? o->getComponent<AudioSource>() : nullptr;
+  }
+  AudioSource* ambience() {
+    Object* o = findObject("Music Audio");
+    Object* a = o ? o->find("Ambience") : nullptr;
+    return a ? a->getComponent<AudioSource>() : nullptr;
+  }
+  static std::string clipName(const AudioSource* s) { return s && s->clip ? s->clip->name : "(none)"; }
+  test::TempDir prefsDir_;
+};
+
+TEST_F(PlaceSoundsTest, EachSceneHasItsMusicAndItsPlacesSound) {
+  struct Case {
+    const char* scene;
+    const char* music;
+    const char* ambience;  // null: none
+  };
+  const Case cases[] = {{"main menu", "music_menu", nullptr},
+                        {"Sea", "music_combat", "amb_sea"},
+                        {"Desert", "music_desert", "amb_desert"},
+                        {"ArabianCity", "music_desert", "amb_city"},
+                        {"Snow", "music_combat", "amb_snow"},
+                        {"DarkOcean", "music_night", "amb_night"},
+                        {"Sea 1", "music_combat", "amb_sea"},
+                        {"Desert 1", "music_desert", "amb_desert"},
+                        {"Sea 2", "music_combat", "amb_sea"},
+                        {"Snow 1", "music_night", "amb_snow"},
+                        {"DarkOcean 1", "music_night", "amb_night"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    engine_->loadFirstScene(c.scene);
+    frames(2);
+    AudioSource* music = this->music();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(clipName(music), c.music);
+    EXPECT_TRUE(music->music) << "the music volume applies";
+    EXPECT_TRUE(music->isPlaying());
+    if (!c.ambience) continue;
+    AudioSource* amb = ambience();
+    ASSERT_NE(amb, nullptr);
+    EXPECT_EQ(clipName(amb), c.ambience);
+    EXPECT_FALSE(amb->music) << "the effects volume applies";
+    EXPECT_FALSE(amb->spatial);
+    EXPECT_TRUE(amb->loop);
+    EXPECT_TRUE(amb->isPlaying());
+    EXPECT_TRUE(amb->clip->streamed());
+  }
+  for (const auto& line : engine_->logger().lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST_F(PlaceSoundsTest, TheAmbienceFollowsTheSoundSwitchAndTheMusicItsOwn) {
+  struct Case {
+    bool sound, music;
+  };
+  for (Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(std::to_string(c.sound) + std::to_string(c.music));
+    GlobalEngine::soundEnable = c.sound;
+    GlobalEngine::musicEnable = c.music;
+    engine_->loadFirstScene("DarkOcean");
+    frames(2);
+    AudioSource* amb = ambience();
+    AudioSource* music = this->music();
+    ASSERT_NE(amb, nullptr);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(amb->isPlaying(), c.sound);
+    EXPECT_EQ(clipName(music), "music_night");
+    EXPECT_EQ(music->mute, !c.music);
+  }
+}
+
+}  // namespace
