@@ -1,14 +1,18 @@
-// The music and the ambience each scene plays: the menu's theme, each place's own track and sound,
-// and the ambience following the sound switch.
+// What the scenes bring beyond their objects: the music and the ambience each scene plays (the
+// menu's theme, each place's own track and sound, the ambience following the sound switch), and the
+// level select's picture of each place.
+#include <set>
+
 #include "game/state/GlobalEngine.h"
 #include "platform/audio.h"
+#include "platform/gui.h"
 #include "support/game_fixture.h"
 
 using namespace sf;
 
 namespace {
 
-class PlaceSoundsTest : public test::GameFixture {
+class SceneContent : public test::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
@@ -33,7 +37,7 @@ class PlaceSoundsTest : public test::GameFixture {
   test::TempDir prefsDir_;
 };
 
-TEST_F(PlaceSoundsTest, EachSceneHasItsMusicAndItsPlacesSound) {
+TEST_F(SceneContent, EachSceneHasItsMusicAndItsPlacesSound) {
   struct Case {
     const char* scene;
     const char* music;
@@ -72,7 +76,7 @@ TEST_F(PlaceSoundsTest, EachSceneHasItsMusicAndItsPlacesSound) {
   for (const auto& line : engine_->logger().lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
 }
 
-TEST_F(PlaceSoundsTest, TheAmbienceFollowsTheSoundSwitchAndTheMusicItsOwn) {
+TEST_F(SceneContent, TheAmbienceFollowsTheSoundSwitchAndTheMusicItsOwn) {
   struct Case {
     bool sound, music;
   };
@@ -90,6 +94,37 @@ TEST_F(PlaceSoundsTest, TheAmbienceFollowsTheSoundSwitchAndTheMusicItsOwn) {
     EXPECT_EQ(clipName(music), "music_night");
     EXPECT_EQ(music->mute, !c.music);
   }
+}
+
+TEST_F(SceneContent, EachLevelButtonShowsAPictureOfItsPlaceUnderItsLock) {
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  const char* scenes[10] = {"Sea", "Desert", "ArabianCity", "Snow", "DarkOcean", "Sea 1", "Desert 1", "Sea 2", "Snow 1", "DarkOcean 1"};
+  std::set<std::vector<uint8_t>> distinct;
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(scenes[n - 1]);
+    Object* card = engine_->world().findByPath(std::string("UI Root/Level Select/") + scenes[n - 1]);
+    ASSERT_NE(card, nullptr);
+    Object* pic = card->find("Picture");
+    ASSERT_NE(pic, nullptr);
+    auto* img = pic->getComponent<UiImage>();
+    ASSERT_TRUE(img && img->sprite);
+    EXPECT_EQ(img->sprite->name, "ui_level_" + std::to_string(n));
+    // Painted as the menu opened: opaque inside its rounded corners, clear at the very corner.
+    const Image& im = *img->sprite;
+    ASSERT_EQ(im.rgba.size(), size_t(im.width) * size_t(im.height) * 4);
+    EXPECT_EQ(im.rgba[3], 0);
+    EXPECT_EQ(im.rgba[(size_t(im.height / 2) * size_t(im.width) + size_t(im.width / 2)) * 4 + 3], 255);
+    distinct.insert(im.rgba);
+    // The lock comes after the picture, so it is drawn over it.
+    int picAt = -1, lockAt = -1;
+    for (int i = 0; i < card->childCount(); ++i) {
+      if (card->child(i)->name() == "Picture") picAt = i;
+      if (card->child(i)->name() == "Lock") lockAt = i;
+    }
+    EXPECT_LT(picAt, lockAt);
+  }
+  EXPECT_EQ(distinct.size(), 10u) << "each place has its own picture";
 }
 
 }  // namespace
