@@ -127,7 +127,9 @@ TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
     std::printf("  %-8s %.2f..%.2f s  rms %.5f\n", p.name, p.from, p.to, level);
     if (std::string(p.name) == "playing") playing = level;
     // The streamed tone is as loud as the clip's throughout: a gap in its queue would show here.
-    if (std::string(p.name).starts_with("stream") || std::string(p.name) == "long frame") EXPECT_GT(level, 0.95 * playing) << p.name;
+    if (std::string(p.name).starts_with("stream") || std::string(p.name) == "long frame") {
+      EXPECT_GT(level, 0.95 * playing) << p.name;
+    }
     if (std::string(p.name) == "near") near = level;
     if (std::string(p.name) == "far") far = level;
     if (std::string(p.name) == "far") continue;

@@ -145,7 +145,7 @@ void AudioModule::startStream(Voice& v, const AudioSource& s) {
 
 bool AudioModule::fillChunk(Voice& v, unsigned buffer) {
   const ClipData& c = *v.clip;
-  int64_t n = std::max(1, c.sampleRate / 8);
+  int64_t n = std::max(1, c.sampleRate / kStreamChunks);
   if (!v.streamLoop) n = std::min<int64_t>(n, c.streamFrames - v.streamedFrames);
   if (n <= 0) return false;
   chunk_.assign(size_t(n) * size_t(std::max(1, c.channels)), 0);

@@ -61,7 +61,7 @@ class AudioModule : public EngineModule {
 
  private:
   std::vector<AudioListener*> listeners_;  // reused by each frame's listener lookup
-  static constexpr int kStreamChunks = 8;  // queued buffers of a streamed clip, 1/8 s each: 1 s ahead
+  static constexpr int kStreamChunks = 16;  // queued buffers of a streamed clip, 1/16 s each: 1 s ahead
   struct Voice {
     unsigned source = 0;        // AL name
     unsigned chunks[kStreamChunks] = {};  // a streamed clip's buffers, kept with the voice

@@ -34,12 +34,21 @@ struct LowPass {
 };
 
 // State-variable filter (trapezoidal): stable while its cutoff moves every sample.
+// Its coefficients are worked out again only when the cutoff moves by more than a fraction of a
+// percent, which spares a tangent per sample for the sounds whose filters hold still or glide.
 struct Svf {
   float ic1 = 0, ic2 = 0;
+  float hz_ = -1, q_ = -1, a1 = 0, a2 = 0, a3 = 0;
   // Band-pass and low-pass outputs of one step.
   void run(float x, float hz, float q, float rate, float& band, float& low) {
-    float g = std::tan(kPi * std::min(hz, 0.45f * rate) / rate), k = 1.0f / q;
-    float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
+    if (q != q_ || std::fabs(hz - hz_) > 0.002f * hz_) {
+      float g = std::tan(kPi * std::min(hz, 0.45f * rate) / rate), k = 1.0f / q;
+      a1 = 1.0f / (1.0f + g * (g + k));
+      a2 = g * a1;
+      a3 = g * a2;
+      hz_ = hz;
+      q_ = q;
+    }
     float v3 = x - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
     ic1 = 2 * v1 - ic1;
     ic2 = 2 * v2 - ic2;

@@ -244,13 +244,24 @@ const Table& sineTable() {
   return t;
 }
 
+// An exponential fall, one multiplication a sample.
+struct Decay {
+  float v = 1, k = 1;
+  void set(float tau) { k = std::exp(-1.0f / (tau * kRate)); }
+  float step() {
+    float r = v;
+    v *= k;
+    return r;
+  }
+};
+
 // A voice lasts until its tail is below one step of 16-bit sound, so ending it is inaudible.
 struct Voice {
   Inst inst = Inst::Pad;
   float freq = 0, vel = 0;
   int64_t age = 0, gate = 0, life = 0;
   float ph1 = 0, ph2 = 0.37f, ph3 = 0.71f;
-  float env = 0;
+  Decay d0, d1, d2;
   LowPass lp1, lp2;
   Svf svf;
   Noise noise{1};
@@ -259,12 +270,10 @@ struct Voice {
 
 int64_t seconds(float s) { return int64_t(s * kRate); }
 
-// Level 0..1 of an attack, hold, exponential release envelope.
-float ahr(const Voice& v, float attack, float release) {
-  float t = float(v.age) / kRate;
-  float a = std::min(1.0f, t / attack);
-  if (v.age < v.gate) return a;
-  return a * std::exp(-float(v.age - v.gate) / kRate / release);
+// Level 0..1 of an attack, hold and exponential release (`release` falls from the gate on).
+float ahr(Voice& v, float attack, Decay& release) {
+  float a = std::min(1.0f, float(v.age) / kRate / attack);
+  return v.age < v.gate ? a : a * release.step();
 }
 
 Voice start(const Event& e, uint32_t serial) {
@@ -275,16 +284,16 @@ Voice start(const Event& e, uint32_t serial) {
   v.gate = e.gate;
   v.noise = Noise(serial * 2654435761u + 17);
   switch (e.inst) {
-    case Inst::Pad: v.life = e.gate + seconds(4.0f); v.lp1.set(1300, kRate); v.lp2.set(1300, kRate); break;
-    case Inst::Bass: v.life = e.gate + seconds(0.8f); break;
-    case Inst::Lead: v.life = e.gate + seconds(1.0f); v.lp1.set(2600, kRate); break;
-    case Inst::Pluck: v.life = seconds(1.2f); break;
-    case Inst::Kick: v.life = seconds(1.2f); break;
-    case Inst::Snare: v.life = seconds(0.6f); break;
-    case Inst::Hat: v.life = seconds(0.12f); v.lp1.set(6500, kRate); break;
-    case Inst::Tom: v.life = seconds(1.2f); break;
-    case Inst::Doum: v.life = seconds(1.4f); break;
-    case Inst::Tek: v.life = seconds(0.15f); break;
+    case Inst::Pad: v.life = e.gate + seconds(2.5f); v.lp1.set(1300, kRate); v.lp2.set(1300, kRate); v.d0.set(0.3f); break;
+    case Inst::Bass: v.life = e.gate + seconds(0.8f); v.d0.set(0.09f); v.d1.set(0.07f); v.d2.set(0.25f); break;
+    case Inst::Lead: v.life = e.gate + seconds(1.0f); v.lp1.set(2600, kRate); v.d1.set(0.12f); break;
+    case Inst::Pluck: v.life = seconds(1.2f); v.d0.set(0.2f); break;
+    case Inst::Kick: v.life = seconds(1.2f); v.d0.set(0.03f); v.d1.set(0.16f); break;
+    case Inst::Snare: v.life = seconds(0.6f); v.d0.set(0.08f); v.d1.set(0.04f); break;
+    case Inst::Hat: v.life = seconds(0.12f); v.lp1.set(6500, kRate); v.d0.set(0.018f); break;
+    case Inst::Tom: v.life = seconds(1.2f); v.d0.set(0.04f); v.d1.set(0.18f); break;
+    case Inst::Doum: v.life = seconds(1.4f); v.d0.set(0.02f); v.d1.set(0.2f); break;
+    case Inst::Tek: v.life = seconds(0.15f); v.d0.set(0.018f); break;
   }
   return v;
 }
@@ -306,22 +315,22 @@ float sample(Voice& v, float& send) {
       adv(v.ph2, v.freq * 0.997f);
       adv(v.ph3, v.freq * 0.5f);
       float s = saw.at(v.ph1) + saw.at(v.ph2) + 0.5f * sine.at(v.ph3);
-      x = v.lp2.run(v.lp1.run(s)) * ahr(v, 0.45f, 0.5f) * 0.055f;
+      x = v.lp2.run(v.lp1.run(s)) * ahr(v, 0.45f, v.d0) * 0.055f;
       break;
     }
     case Inst::Bass: {
       adv(v.ph1, v.freq);
       adv(v.ph3, v.freq * 0.5f);
-      float cut = 220 + 1400 * std::exp(-t / 0.09f);
+      float cut = 220 + 1400 * v.d0.step();
       float s = v.svf.low(saw.at(v.ph1) + 0.8f * sine.at(v.ph3), cut, 0.9f, kRate);
-      x = s * ahr(v, 0.006f, 0.07f) * (0.7f + 0.3f * std::exp(-t / 0.25f)) * 0.3f;
+      x = s * ahr(v, 0.006f, v.d1) * (0.7f + 0.3f * v.d2.step()) * 0.3f;
       break;
     }
     case Inst::Pluck: {
       adv(v.ph1, v.freq);
       adv(v.ph2, v.freq * 2);
       float s = sine.at(v.ph1) + 0.3f * sine.at(v.ph2);
-      x = s * std::min(1.0f, t / 0.003f) * std::exp(-t / 0.2f) * 0.06f;
+      x = s * std::min(1.0f, t / 0.003f) * v.d0.step() * 0.06f;
       send = x * 0.5f;
       break;
     }
@@ -330,42 +339,41 @@ float sample(Voice& v, float& send) {
       adv(v.ph1, v.freq * (1 + vib));
       float ph2 = v.ph1 + 0.32f;
       float s = saw.at(v.ph1) - saw.at(ph2 - std::floor(ph2));
-      x = v.lp1.run(s) * ahr(v, 0.02f, 0.12f) * 0.075f;
+      x = v.lp1.run(s) * ahr(v, 0.02f, v.d1) * 0.075f;
       send = x * 0.45f;
       break;
     }
     case Inst::Kick: {
-      adv(v.ph1, 48 + 80 * std::exp(-t / 0.03f));
-      x = sine.at(v.ph1) * std::min(1.0f, t / 0.002f) * std::exp(-t / 0.16f) * 0.42f;
+      adv(v.ph1, 48 + 80 * v.d0.step());
+      x = sine.at(v.ph1) * std::min(1.0f, t / 0.002f) * v.d1.step() * 0.42f;
       break;
     }
     case Inst::Snare: {
       adv(v.ph1, 185);
       float n = v.svf.band(v.noise.next(), 1900, 0.7f, kRate);
-      x = (n * std::exp(-t / 0.08f) * 1.4f + sine.at(v.ph1) * std::exp(-t / 0.04f) * 0.5f) * std::min(1.0f, t / 0.001f) * 0.17f;
+      x = (n * v.d0.step() * 1.4f + sine.at(v.ph1) * v.d1.step() * 0.5f) * std::min(1.0f, t / 0.001f) * 0.17f;
       send = x * 0.2f;
       break;
     }
     case Inst::Hat: {
       float n = v.noise.next();
-      x = (n - v.lp1.run(n)) * std::exp(-t / 0.018f) * 0.05f * v.vel;
+      x = (n - v.lp1.run(n)) * v.d0.step() * 0.05f * v.vel;
       break;
     }
     case Inst::Tom: {
-      adv(v.ph1, v.freq * (1 + 0.5f * std::exp(-t / 0.04f)));
-      x = sine.at(v.ph1) * std::min(1.0f, t / 0.002f) * std::exp(-t / 0.18f) * 0.26f * v.vel;
+      adv(v.ph1, v.freq * (1 + 0.5f * v.d0.step()));
+      x = sine.at(v.ph1) * std::min(1.0f, t / 0.002f) * v.d1.step() * 0.26f * v.vel;
       break;
     }
     case Inst::Doum: {
-      adv(v.ph1, 85 + 40 * std::exp(-t / 0.02f));
-      x = (sine.at(v.ph1) + 0.15f * v.svf.band(v.noise.next(), 400, 1, kRate)) * std::min(1.0f, t / 0.002f) *
-          std::exp(-t / 0.2f) * 0.36f;
+      adv(v.ph1, 85 + 40 * v.d0.step());
+      x = (sine.at(v.ph1) + 0.15f * v.svf.band(v.noise.next(), 400, 1, kRate)) * std::min(1.0f, t / 0.002f) * v.d1.step() * 0.36f;
       break;
     }
     case Inst::Tek: {
       adv(v.ph1, 1150);
       float n = v.svf.band(v.noise.next(), 3400, 1.6f, kRate);
-      x = (n * 1.5f + 0.4f * sine.at(v.ph1)) * std::exp(-t / 0.018f) * 0.16f;
+      x = (n * 1.5f + 0.4f * sine.at(v.ph1)) * v.d0.step() * 0.16f;
       send = x * 0.3f;
       break;
     }

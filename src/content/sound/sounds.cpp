@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "content/sound/dsp.h"
 #include "content/sound/streams.h"
 
 namespace sf::sounds {
@@ -15,45 +16,25 @@ namespace sf::sounds {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr float kPi = 3.14159265358979f;
+using dsp::kPi;
 using Buf = std::vector<float>;
 
 int samples(double seconds) { return int(std::lround(seconds * kRate)); }
 
-struct Noise {
-  uint32_t s;
-  explicit Noise(uint32_t seed) : s(seed ? seed : 1) {}
-  float next() {  // xorshift32, uniform in [-1, 1)
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(s) / 2147483648.0f - 1.0f;
-  }
+// The shared filters at this file's rate.
+struct Noise : dsp::Noise {
+  using dsp::Noise::Noise;
 };
-
-struct LowPass {
-  float a = 1, y = 0;
-  void set(float hz) { a = 1.0f - std::exp(-2.0f * kPi * hz / kRate); }
-  float run(float x) { return y += a * (x - y); }
+struct LowPass : dsp::LowPass {
+  void set(float hz) { dsp::LowPass::set(hz, kRate); }
 };
-
 struct HighPass {
   LowPass lp;
   void set(float hz) { lp.set(hz); }
   float run(float x) { return x - lp.run(x); }
 };
-
-// State-variable filter (trapezoidal): stable while its cutoff moves every sample.
-struct Svf {
-  float ic1 = 0, ic2 = 0;
-  float band(float x, float hz, float q) {
-    float g = std::tan(kPi * std::min(hz, 0.45f * kRate) / kRate), k = 1.0f / q;
-    float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
-    float v3 = x - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
-    ic1 = 2 * v1 - ic1;
-    ic2 = 2 * v2 - ic2;
-    return v1;
-  }
+struct Svf : dsp::Svf {
+  float band(float x, float hz, float q) { return dsp::Svf::band(x, hz, q, kRate); }
 };
 
 // Attack ramp then exponential decay.
