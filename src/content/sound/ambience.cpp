@@ -34,7 +34,7 @@ struct Place {
 const std::vector<Place>& places() {
   static const std::vector<Place> p = {
       {"amb_sea", 5, 700, 300, 0.6f, 0.10f, 1.3f, 0.0f, {{Shot::Gull, 5, 13}}},
-      {"amb_desert", 7, 520, 380, 0.9f, 0.55f, 0, 0, {}},
+      {"amb_desert", 7, 520, 380, 0.9f, 0.45f, 0, 0, {}},
       {"amb_city", 9, 420, 220, 0.8f, 0.26f, 0, 0, {{Shot::Dog, 9, 22}, {Shot::Call, 28, 45}}},
       {"amb_snow", 13, 900, 500, 3.2f, 0.22f, 0, 0, {}},
       {"amb_night", 17, 380, 150, 0.7f, 0.07f, 0.22f, 0.22f, {{Shot::Bell, 4, 9}}},
@@ -78,7 +78,22 @@ struct Voice {
   LowPass lp;
   Noise noise{1};
   std::vector<float> melody;  // a call's notes
+  // A bell's partials: two-sample sine oscillators and their decays, one multiplication each.
+  float y1[4] = {}, y2[4] = {}, rot[4] = {}, level4[4] = {}, fall[4] = {};
 };
+
+// A bell: inharmonic partials, the high ones dying first.
+void strike(Voice& v) {
+  const float ratio[4] = {1, 2.0f, 2.76f, 5.4f}, amp[4] = {1, 0.5f, 0.35f, 0.12f}, tau[4] = {1.6f, 1.1f, 0.8f, 0.35f};
+  for (int k = 0; k < 4; ++k) {
+    float w = 2 * kPi * v.pitch * ratio[k] / kRate;
+    v.rot[k] = 2 * std::cos(w);
+    v.y1[k] = 0;
+    v.y2[k] = -std::sin(w);  // so that the first sample is sin(0) and the next sin(w)
+    v.level4[k] = amp[k];
+    v.fall[k] = std::exp(-1.0f / (tau[k] * kRate));
+  }
+}
 
 const Table& harmonics() {  // a rounded, voice-like tone
   static const Table t([](int h) { return 1.0f / float(h * h) + (h == 2 ? 0.3f : 0.0f); }, 8);
@@ -219,9 +234,14 @@ class AmbienceStream : public ClipStream {
         break;
       }
       case Shot::Bell: {
-        // A struck bell: inharmonic partials, the high ones dying first.
-        const float ratio[4] = {1, 2.0f, 2.76f, 5.4f}, amp[4] = {1, 0.5f, 0.35f, 0.12f}, tau[4] = {1.6f, 1.1f, 0.8f, 0.35f};
-        for (int k = 0; k < 4; ++k) x += amp[k] * std::sin(2 * kPi * v.pitch * ratio[k] * t) * std::exp(-t / tau[k]);
+        if (v.age == 0) strike(v);
+        for (int k = 0; k < 4; ++k) {
+          float y = v.rot[k] * v.y1[k] - v.y2[k];
+          v.y2[k] = v.y1[k];
+          v.y1[k] = y;
+          x += v.level4[k] * y;
+          v.level4[k] *= v.fall[k];
+        }
         x *= std::min(1.0f, t / 0.002f) * v.level;
         break;
       }

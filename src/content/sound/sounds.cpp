@@ -21,10 +21,8 @@ using Buf = std::vector<float>;
 
 int samples(double seconds) { return int(std::lround(seconds * kRate)); }
 
-// The shared filters at this file's rate.
-struct Noise : dsp::Noise {
-  using dsp::Noise::Noise;
-};
+// The shared noise and filters, at this file's rate.
+using dsp::Noise;
 struct LowPass : dsp::LowPass {
   void set(float hz) { dsp::LowPass::set(hz, kRate); }
 };

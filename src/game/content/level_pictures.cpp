@@ -12,7 +12,6 @@ using namespace sf;
 namespace {
 
 constexpr float W = 128, H = 72;
-constexpr float kPi = 3.14159265f;
 
 Color mix(Color a, Color b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
