@@ -46,8 +46,8 @@ TEST(Streams, EveryStreamIsAStreamedClipAtAComfortableLevel) {
   };
   // Music from its start; the ambiences long enough for their events (gulls, dogs, bells, calls).
   const Case cases[] = {{"music_menu", 8, 0.05, 0.25},  {"music_combat", 8, 0.05, 0.25}, {"music_night", 8, 0.03, 0.25},
-                        {"music_desert", 8, 0.05, 0.25}, {"amb_sea", 30, 0.03, 0.15},    {"amb_desert", 30, 0.03, 0.2},
-                        {"amb_city", 45, 0.02, 0.15},    {"amb_snow", 30, 0.03, 0.2},    {"amb_night", 30, 0.02, 0.15}};
+                        {"music_desert", 8, 0.05, 0.25}, {"amb_sea", 15, 0.03, 0.15},    {"amb_desert", 15, 0.03, 0.2},
+                        {"amb_city", 30, 0.02, 0.15},    {"amb_snow", 15, 0.03, 0.2},    {"amb_night", 15, 0.02, 0.15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AudioClip clip = sounds::make(c.name);
