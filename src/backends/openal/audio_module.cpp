@@ -139,8 +139,10 @@ void AudioModule::startStream(Voice& v, const AudioSource& s) {
   if (!v.stream) return;
   if (!v.chunks[0]) alGenBuffers(kStreamChunks, v.chunks);
   alSourcei(v.source, AL_LOOPING, AL_FALSE);  // the stream loops itself
-  for (unsigned b : v.chunks)
-    if (fillChunk(v, b)) alSourceQueueBuffers(v.source, 1, &b);
+  // A few chunks now, the rest over the next frames, so starting a scene's music and ambience
+  // costs its first frame little.
+  v.freshChunks = 0;
+  while (v.freshChunks < 3 && fillChunk(v, v.chunks[v.freshChunks])) alSourceQueueBuffers(v.source, 1, &v.chunks[v.freshChunks++]);
 }
 
 bool AudioModule::fillChunk(Voice& v, unsigned buffer) {
@@ -163,6 +165,10 @@ void AudioModule::feedStream(Voice& v) {
     ALuint b = 0;
     alSourceUnqueueBuffers(v.source, 1, &b);
     if (fillChunk(v, b)) alSourceQueueBuffers(v.source, 1, &b);
+  }
+  if (v.freshChunks < kStreamChunks) {
+    if (fillChunk(v, v.chunks[v.freshChunks])) alSourceQueueBuffers(v.source, 1, &v.chunks[v.freshChunks++]);
+    else v.freshChunks = kStreamChunks;  // a stream that does not loop has ended
   }
   // A long frame (a scene load) can outlast the queue: the device stops, and starts again here.
   ALint state = 0, queued = 0;

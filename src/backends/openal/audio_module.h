@@ -67,6 +67,7 @@ class AudioModule : public EngineModule {
     unsigned chunks[kStreamChunks] = {};  // a streamed clip's buffers, kept with the voice
     std::unique_ptr<ClipStream> stream;   // set while it plays a streamed clip
     int64_t streamedFrames = 0;
+    int freshChunks = 0;  // chunks[freshChunks...] are not queued yet: the queue grows a chunk a frame
     bool streamLoop = false;
     bool busy = false;
     bool oneShot = false;       // a one-shot or a clip at a point, freed when it ends
@@ -85,11 +86,12 @@ class AudioModule : public EngineModule {
   unsigned bufferFor(const AudioClip& clip);
   void applySettings(Voice& v, const AudioSource* s);
   void freeVoice(Voice& v);
-  /// Starts a streamed clip on `v`, its first second queued.
+  /// Starts a streamed clip on `v`, its first chunks queued.
   void startStream(Voice& v, const AudioSource& s);
   /// Fills one chunk with the stream's next frames; false when a stream that does not loop is done.
   bool fillChunk(Voice& v, unsigned buffer);
-  /// Refills the chunks the device has played and restarts a voice that ran dry.
+  /// Refills the chunks the device has played, queues one more until a second is queued, and
+  /// restarts a voice that ran dry.
   void feedStream(Voice& v);
   void updateListener();
 
