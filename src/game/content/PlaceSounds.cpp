@@ -6,8 +6,9 @@ using namespace sf;
 
 namespace {
 // Open sea and islands: driving music, waves and gulls; the desert and the city: hand drums and a
-// Phrygian tune over wind (the city adds dogs and a distant call); snow: the combat track over a
-// cold wind; the night ocean: the tense, sparse track over a swell and a buoy's bell.
+// Phrygian tune over wind (the city adds dogs and a distant call); snow: a cold wind under the
+// driving track, or under the tense one for the glacier's convoy hunt; the night ocean: the tense,
+// sparse track over a swell and a buoy's bell.
 constexpr PlaceSounds::Choice kPlaces[] = {
     {"Sea", "music_combat", "amb_sea"},          {"Desert", "music_desert", "amb_desert"},
     {"ArabianCity", "music_desert", "amb_city"}, {"Snow", "music_combat", "amb_snow"},
