@@ -72,7 +72,7 @@ struct Wave {
 struct Voice {
   Shot shot = Shot::Gull;
   int64_t age = 0, life = 0;
-  float level = 0, pitch = 0, ph = 0, ph2 = 0;
+  float level = 0, pitch = 0, ph = 0;
   int count = 0;  // calls or barks left after this one
   Svf f1, f2;
   LowPass lp;
@@ -106,7 +106,7 @@ class AmbienceStream : public ClipStream {
     centre_.smooth.set(0.15f, kRate);
     level_.smooth.set(0.25f, kRate);
     gust_.smooth.set(0.5f, kRate);
-    hpLow_.set(2500, kRate);
+    sandLp_.set(2500, kRate);
     swellLp_.set(160, kRate);
     swellLp2_.set(160, kRate);
     for (const Place::Every& e : p_.shots) nextShot_.push_back(int64_t(r_.range(1.5f, e.minGap) * kRate));
@@ -124,7 +124,7 @@ class AmbienceStream : public ClipStream {
         float n = r_.next();
         x += wind_.band(n, hz, p_.windQ, kRate) * p_.windLevel * (0.45f + 0.55f * l + gust) * 1.4f;
         if (p_.windQ > 2) x += wind2_.band(n, hz * 1.52f, p_.windQ * 1.3f, kRate) * p_.windLevel * gust * 0.8f;  // the whistle
-        x += (n - hpLow_.run(n)) * gust * p_.windLevel * 0.05f;  // sand hiss in the gusts
+        x += (n - sandLp_.run(n)) * gust * p_.windLevel * 0.05f;  // sand hiss in the gusts
       }
       // The swell: deep, slow, never quite still.
       if (p_.swellLevel > 0) {
@@ -209,7 +209,7 @@ class AmbienceStream : public ClipStream {
       if (++v.age < v.life + int64_t((v.shot == Shot::Bell ? 1.1f : 0.22f) * kRate)) return 0;
       --v.count;
       v.age = 0;
-      v.ph = v.ph2 = 0;
+      v.ph = 0;
       v.pitch *= r_.range(0.95f, 1.05f);
     }
     const float t = float(v.age) / kRate, len = float(v.life) / kRate, u = t / len;
@@ -268,7 +268,7 @@ class AmbienceStream : public ClipStream {
   Noise r_;
   Drift centre_, level_, gust_;
   Svf wind_, wind2_, waveSvf_;
-  LowPass hpLow_, swellLp_, swellLp2_;
+  LowPass sandLp_, swellLp_, swellLp2_;
   std::vector<Wave> waves_;
   int64_t nextWave_ = 0;
   std::vector<int64_t> nextShot_;
