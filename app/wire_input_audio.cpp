@@ -26,6 +26,7 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
 
   InputModule* input = e.addModule(std::make_unique<InputModule>());
   DeviceModule* device = e.addModule(std::make_unique<DeviceModule>(o.headless));
+  device->noteWindowMode(o.fullscreen && !o.headless, o.vsync && !o.headless);  // as the window opens
   GuiModule* gui = e.addModule(std::make_unique<GuiModule>());
   gui->setProjector([](Vec3 world) -> std::optional<Vec3> {
     Camera* cam = Camera::main();

@@ -22,6 +22,7 @@ namespace {
 GameSettings gSettings;
 std::string gPath;
 std::optional<GameSettings::Quality> gRunQuality;
+uint64_t gVersion = 0;
 
 const char* const kQuality[] = {"low", "medium", "high"};
 const char* const kTouch[] = {"auto", "always", "never"};
@@ -67,8 +68,11 @@ std::string defaultPath() {
 Json toJson(const GameSettings& s) {
   Json keys = Json::object();
   for (const auto& [action, key] : s.keys) keys[action] = keyName(key);
-  Json buttons = Json::object();
-  for (const auto& [action, b] : s.buttons) buttons[action] = padButtonName(b);
+  auto buttons = [](const std::map<std::string, PadButton, std::less<>>& binds) {
+    Json j = Json::object();
+    for (const auto& [action, b] : binds) j[action] = b == PadButton::Count ? "None" : padButtonName(b);
+    return j;
+  };
   return Json{{"tiltSensitivity", s.tiltSensitivity},
               {"mouseSensitivity", s.mouseSensitivity},
               {"invertPitch", s.invertPitch},
@@ -85,7 +89,8 @@ Json toJson(const GameSettings& s) {
               {"pauseOnFocusLoss", s.pauseOnFocusLoss},
               {"touchControls", GameSettings::touchControlsName(s.touchControls)},
               {"keys", keys},
-              {"buttons", buttons}};
+              {"buttons", buttons(s.buttons)},
+              {"secondButtons", buttons(s.secondButtons)}};
 }
 
 GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
@@ -147,15 +152,17 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
       }
     }
   }
-  if (j.contains("buttons")) {
-    if (!j["buttons"].is_object()) {
-      bad("buttons", "an object of action names and gamepad button names");
-    } else {
-      for (const auto& [action, v] : j["buttons"].items()) {
-        PadButton b;
-        if (v.is_string() && padButtonFromName(v.get<std::string>(), b)) s.buttons[action] = b;
-        else problems.push_back("key 'buttons." + action + "': expected a gamepad button name, got " + v.dump());
-      }
+  for (auto [key, binds] : {std::pair{"buttons", &s.buttons}, std::pair{"secondButtons", &s.secondButtons}}) {
+    if (!j.contains(key)) continue;
+    if (!j[key].is_object()) {
+      bad(key, "an object of action names and gamepad button names");
+      continue;
+    }
+    for (const auto& [action, v] : j[key].items()) {
+      PadButton b;
+      if (v == "None") (*binds)[action] = PadButton::Count;
+      else if (v.is_string() && padButtonFromName(v.get<std::string>(), b)) (*binds)[action] = b;
+      else problems.push_back(std::string("key '") + key + "." + action + "': expected a gamepad button name, got " + v.dump());
     }
   }
   return s;
@@ -192,6 +199,7 @@ std::string checkNamedFile(const std::string& p) {
 }
 
 void open(const std::string& p) {
+  ++gVersion;
   gSettings = {};
   gPath = p;
   if (p.empty()) return;
@@ -237,9 +245,19 @@ void apply(bool window) {
 }
 
 void changed(bool window) {
+  ++gVersion;
   save();
   apply(window);
 }
+
+void windowModeToggled(bool fullscreen) {
+  if (gSettings.fullscreen == fullscreen) return;
+  gSettings.fullscreen = fullscreen;
+  ++gVersion;
+  save();
+}
+
+uint64_t version() { return gVersion; }
 
 bool touchControlsShown() {
   switch (gSettings.touchControls) {
