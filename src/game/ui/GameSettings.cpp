@@ -205,6 +205,7 @@ void open(const std::string& p) {
   if (p.empty()) return;
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
+  prefs::removeKilledWrites(p);  // what a kill cut short, as the next write would
   if (!fs::exists(st)) return;  // first launch: the defaults, written on the first change
   if (!fs::is_regular_file(st)) {
     log::error("settings " + p + " is not a regular file; using the defaults and storing nothing this run");
