@@ -101,6 +101,9 @@ void SettingsMenu::onCreate() {
   refresh();
 }
 
+// Again once the whole scene is up: its touch controllers have told the bindings their defaults.
+void SettingsMenu::onStart() { refresh(); }
+
 void SettingsMenu::refresh() {
   const GameSettings& s = settings::current();
   shownVersion_ = settings::version();
@@ -206,8 +209,9 @@ void SettingsMenu::rebind(const std::string& action, bindings::Slot slot) {
   rebinding_ = Asking{action, slot};
   armedFrame_ = int(time::frameCount());
   const bool key = slot == bindings::Slot::Key;
+  const std::string now = slotText(settings::current(), action, slot);
   setPrompt(std::string("Press the new ") + (key ? "key" : "gamepad button") + " for " + upper(action) +
-            "   (Escape or B: keep " + slotText(settings::current(), action, slot) + ")");
+            "   (Escape or B: keep " + (now == "-" ? "none" : now) + ")");
   refresh();
 }
 

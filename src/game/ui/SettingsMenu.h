@@ -36,6 +36,7 @@ class SettingsMenu : public sf::Component {
   static std::string controlsText(const GameSettings& s);
 
   void onCreate() override;
+  void onStart() override;
   void onFrame() override;
 
   // --- buttons ---
