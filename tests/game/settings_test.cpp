@@ -109,7 +109,8 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
                  Case{R"({"invertPitch": 1})", "invertPitch"}, Case{R"({"touchControls": 2})", "touchControls"},
                  Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
                  Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"},
-                 Case{R"({"secondButtons": {"climb": 3}})", "secondButtons.climb"}}) {
+                 Case{R"({"secondButtons": {"climb": 3}})", "secondButtons.climb"},
+                 Case{R"({"keys": {"fly": "G"}})", "keys.fly"}}) {
     SCOPED_TRACE(c.json);
     Json j = Json::parse(c.json);
     j["effectsVolume"] = 30;  // a good value beside the bad one is still taken

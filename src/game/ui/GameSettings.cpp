@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ui/KeyBindings.h"
 #include "platform/audio.h"
 #include "platform/codec.h"
 #include "platform/device.h"
@@ -147,7 +148,8 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
     } else {
       for (const auto& [action, v] : j["keys"].items()) {
         Key k = v.is_string() ? keyFromName(v.get<std::string>()) : Key::None;
-        if (k == Key::None) problems.push_back("key 'keys." + action + "': expected a key name, got " + v.dump());
+        if (!bindings::isAction(action)) problems.push_back("key 'keys." + action + "': no such action");
+        else if (k == Key::None) problems.push_back("key 'keys." + action + "': expected a key name, got " + v.dump());
         else s.keys[action] = k;
       }
     }
@@ -160,7 +162,8 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
     }
     for (const auto& [action, v] : j[key].items()) {
       PadButton b;
-      if (v == "None") (*binds)[action] = PadButton::Count;
+      if (!bindings::isAction(action)) problems.push_back(std::string("key '") + key + "." + action + "': no such action");
+      else if (v == "None") (*binds)[action] = PadButton::Count;
       else if (v.is_string() && padButtonFromName(v.get<std::string>(), b)) (*binds)[action] = b;
       else problems.push_back(std::string("key '") + key + "." + action + "': expected a gamepad button name, got " + v.dump());
     }
