@@ -62,7 +62,10 @@ class DeviceModule : public EngineModule {
   void setWindowMode(bool fullscreen, bool vsync);
   void setWindowModeHandler(std::function<void(bool fullscreen, bool vsync)> fn) { windowMode_ = std::move(fn); }
   /// The mode the run starts in, without asking the window for it.
-  void noteWindowMode(bool fullscreen, bool vsync) { fullscreen_ = fullscreen, vsync_ = vsync; }
+  void noteWindowMode(bool fullscreen, bool vsync) {
+    fullscreen_ = fullscreen;
+    vsync_ = vsync;
+  }
   bool fullscreen() const { return fullscreen_; }
   /// Switches full screen or back, as F11 does, and tells `toggled` (the game stores it).
   void toggleFullscreen();
