@@ -275,6 +275,16 @@ TEST_F(Settings, ARebindingInFlightReachesTheGameAtOnce) {
   key("K", false);
   frames(120);
   EXPECT_NEAR(pitch(), 0, 0.2f) << "K levels";
+
+  // RESTORE DEFAULTS reaches them the same way: Space is the gun again.
+  script("@0 send \"UI Root\" RestoreKeys\n");
+  frames(1);
+  EXPECT_EQ(stored()["keys"], Json::object());
+  const int beforeSpace = GlobalGameState::c_bulletCount;
+  key("Space", true);
+  frames(20);
+  key("Space", false);
+  EXPECT_LT(GlobalGameState::c_bulletCount, beforeSpace);
 }
 
 // A rebinding made in the menu reaches a mission's controller, helicopter and climb button made
