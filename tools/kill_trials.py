@@ -299,7 +299,7 @@ def kill_trials(args):
 
 
 def disk_trials(args):
-    """A full disk and a read-only preferences folder: one line, the run goes on, the file is kept."""
+    """A full disk and a read-only folder: one line for each file, the run goes on, the files are kept."""
     if os.geteuid() != 0:
         print("disk trials: skipped (mounting a small tmpfs needs root)")
         return 0
@@ -308,6 +308,7 @@ def disk_trials(args):
     with open(script, "w") as f:
         f.write(menu_script(40))
     saved = canonical({"ClearedLevels": 2, "MaxLevel": 5, "Music": 1, "Sound": 1})
+    saved_settings = canonical({"musicVolume": 40, "keys": {"gun": "G"}})
     failures = []
     for case in ("full disk", "read-only folder", "read-only data folder"):
         mnt = os.path.join(work, case.replace(" ", "-"))
@@ -318,6 +319,9 @@ def disk_trials(args):
             os.makedirs(os.path.join(home, "skyfang"))
             with open(os.path.join(home, "skyfang", "prefs.json"), "w") as f:
                 f.write(saved)
+            os.makedirs(os.path.join(home, "config", "skyfang"))
+            with open(os.path.join(home, "config", "skyfang", "settings.json"), "w") as f:
+                f.write(saved_settings)
             cmd = [args.binary, "--headless", "--scene", "main menu", "--frames", "60", "--script", script]
             if case == "full disk":
                 fd = os.open(os.path.join(mnt, "filler"), os.O_WRONLY | os.O_CREAT)
@@ -345,6 +349,7 @@ def disk_trials(args):
                 subprocess.run(["umount", data], check=True)
             err = res.stderr.decode("utf-8", "replace").splitlines()
             said = [l for l in err if "preferences" in l]
+            said_settings = [l for l in err if "] settings " in l]
             with open(dump) as f:
                 frames = json.load(f)["frame"]
             problem = None
@@ -357,12 +362,18 @@ def disk_trials(args):
             else:
                 with open(os.path.join(home, "skyfang", "prefs.json")) as f:
                     kept = f.read()
+                with open(os.path.join(home, "config", "skyfang", "settings.json")) as f:
+                    kept_settings = f.read()
                 if len(said) != 1:
                     problem = f"{len(said)} lines about the preferences: {said[:3]}"
+                elif len(said_settings) != 1:
+                    problem = f"{len(said_settings)} lines about the settings: {said_settings[:3]}"
                 elif kept != saved:
                     problem = f"the saved file changed to {kept!r}"
+                elif kept_settings != saved_settings:
+                    problem = f"the settings file changed to {kept_settings!r}"
             print(f"disk trials: {case}: " + (f"FAIL {problem}" if problem else "ok") +
-                  (f" -- {said[0]}" if said else ""))
+                  "".join(f" -- {l}" for l in (said + said_settings)[:2]))
             if problem:
                 failures.append(case)
         finally:

@@ -24,6 +24,7 @@ GameSettings gSettings;
 std::string gPath;
 std::optional<GameSettings::Quality> gRunQuality;
 uint64_t gVersion = 0;
+bool gSaveFailing = false;
 
 const char* const kQuality[] = {"low", "medium", "high"};
 const char* const kTouch[] = {"auto", "always", "never"};
@@ -205,6 +206,7 @@ void open(const std::string& p) {
   ++gVersion;
   gSettings = {};
   gPath = p;
+  gSaveFailing = false;
   if (p.empty()) return;
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
@@ -237,8 +239,13 @@ void open(const std::string& p) {
 void save() {
   if (gPath.empty()) return;
   std::string why;
-  if (!prefs::writeFileAtomically(gPath, toJson(gSettings).dump(2) + "\n", &why))
-    log::error("settings " + gPath + ": " + why);
+  if (prefs::writeFileAtomically(gPath, toJson(gSettings).dump(2) + "\n", &why)) {
+    gSaveFailing = false;
+    return;
+  }
+  // One line until a write goes through again (a full disk would say it at every change).
+  if (!gSaveFailing) log::error("settings " + gPath + ": " + why + "; the changes are kept for this run only");
+  gSaveFailing = true;
 }
 
 void apply(bool window) {
