@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/resource.h>
+
 #include "backends/sdl_gl/window.h"
 #include "engine/engine.h"
 #include "engine/world.h"
@@ -22,6 +24,14 @@ double residentMb() {
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
+}
+
+// CPU time of every thread of the process so far (the software rasteriser's too), in ms.
+double cpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 double median(std::vector<double> v) {
@@ -76,6 +86,7 @@ void FrameBench::afterFrame() {
   for (int b : render_) f.renderMs += bucketMs(b);
   f.logicMs = std::max(0.0, f.ms - f.physicsMs - f.renderMs);
   f.gameSeconds = e_.clock().gameTime - gameTime0_;
+  f.cpuMs = cpuMs();
   if (auto* v = service<VideoModule>()) f.drawCalls = v->stats().drawCalls;
   if (Object* gc = findWithTag("GameController"))
     if (auto* m = gc->getComponent<TvGamePlayManager>()) f.enemies = m->enemyCount();
@@ -124,9 +135,12 @@ void FrameBench::print(uint64_t warmup) const {
     mean[2] += f.renderMs;
   }
   for (double& m : mean) m /= double(run.size());
+  // The process's CPU time per frame counts the work, not the waits: steadier than wall time on a
+  // busy machine.
+  const double cpu = (run.back().cpuMs - frames_[warmup > 0 ? warmup - 1 : 0].cpuMs) / double(warmup > 0 ? run.size() : run.size() - 1);
   std::printf("bench split: logic %.3f ms, physics %.3f ms, render %.3f ms (means per frame; medians %.3f, %.3f, "
-              "%.3f); game time %.1f s in %.2f s, %.0fx real time\n",
-              mean[0], mean[1], mean[2], median(logic), median(physics), median(render), game, sum / 1000.0,
+              "%.3f); CPU time %.3f ms per frame (all threads); game time %.1f s in %.2f s, %.0fx real time\n",
+              mean[0], mean[1], mean[2], median(logic), median(physics), median(render), cpu, game, sum / 1000.0,
               sum > 0 ? game * 1000.0 / sum : 0.0);
   const Frame& first = run.front();
   const Frame& last = run.back();

@@ -26,6 +26,7 @@ class FrameBench {
   struct Frame {
     double ms = 0, logicMs = 0, physicsMs = 0, renderMs = 0;
     double gameSeconds = 0;  // game time the frame advanced
+    double cpuMs = 0;        // the process's CPU time at the end of the frame
     int drawCalls = 0;
     int enemies = -1;  // registered with the mission's referee; -1: no referee in the scene
   };
