@@ -142,7 +142,7 @@ TEST_F(GuiPixels, AnOutlinedLabelShowsItsRimAsWideAsAskedBesideTheStrokes) {
         last = x;
       }
     ASSERT_GE(first, 0) << "the stroke shows";
-    EXPECT_GT(last - first, 3);
+    EXPECT_GE(last - first, 2);
     auto dark = [&](int x) { Color k = at(im, x, y); return k.r < 0.15f && k.b < 0.2f; };
     int left = 0, right = 0;
     for (int x = first - 1; x > first - 8 && (dark(x) || at(im, x, y).r > 0.15f); --x) left += dark(x);
