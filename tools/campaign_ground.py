@@ -92,18 +92,18 @@ def heading(a, b):
 def convoy(prefix, road_name, road, vehicles, spacing=16, speed=None):
     """Vehicles one behind another driving the road, the first of `vehicles` ((template, name)
     pairs) just short of waypoint 1. Each stands in the second half of its leg, so the waypoint it
-    makes for first (the nearest) is the one ahead and none turns back into the column."""
+    makes for first (the nearest) is the one ahead and none turns back into the column (legs
+    longer than twice the spacing keep the gaps)."""
     out = []
     k, back = 1, 3.0  # the waypoint ahead, and how far short of it
     for template, name in vehicles:
         a, b = road[k - 1], road[k]
         length = math.dist([a[0], a[2]], [b[0], b[2]])
-        while back > length / 2 - 1:  # past the middle: go on to the leg before
-            back -= length / 2 - 1
+        while back > length / 2:  # past the middle: just short of the end of the leg before
             k = (k - 1) % len(road)
             a, b = road[k - 1], road[k]
             length = math.dist([a[0], a[2]], [b[0], b[2]])
-            back = 3.0 + max(0.0, back - 3.0)
+            back = 3.0
         t = 1 - back / length
         behaviour = {"patrolRoute": "@" + road_name}
         if speed:
@@ -125,7 +125,7 @@ def squad(prefix, cx, cz, n, y=0.0, spread=9, rng=None, materials=None):
     return out
 
 
-def scatter(template, prefix, n, rng, area, avoid=(), min_gap=0.0, snap=-100.0, yaw=True):
+def scatter(template, prefix, n, rng, area, avoid=(), min_gap=0.0, snap=-100.0):
     """n props at random spots in area (x0, z0, x1, z1), kept out of the `avoid` discs (x, z, r)."""
     out = []
     x0, z0, x1, z1 = area
@@ -137,7 +137,7 @@ def scatter(template, prefix, n, rng, area, avoid=(), min_gap=0.0, snap=-100.0, 
             continue
         if min_gap and any(math.hypot(x - o["position"][0], z - o["position"][2]) < min_gap for o in out):
             continue
-        out.append(place(template, f"{prefix} {len(out) + 1}", [x, 0, z], rng.uniform(0, 360) if yaw else 0, snap=snap))
+        out.append(place(template, f"{prefix} {len(out) + 1}", [x, 0, z], rng.uniform(0, 360), snap=snap))
     return out
 
 
@@ -358,10 +358,10 @@ def snow_env(**over):
 def snow_scene():
     rng = random.Random(4)
     objs = [
-        sun([26, 50, 0], 1.0, [1, 0.96, 0.9]),
+        sun([20, 50, 0], 1.05, [1, 0.94, 0.86]),
         snow_env(skyTop=[0.3, 0.46, 0.72], fogStart=260, fogEnd=1700, fogColor=[0.8, 0.86, 0.93],
                  ambientSky=[0.46, 0.52, 0.62], ambientGround=[0.36, 0.39, 0.44]),
-        terrain("Snowfield", [-1200, 0, -1000], size=2400, shape="hills", height=70, seed=31, frequency=5,
+        terrain("Snowfield", [-1200, 0, -1000], size=2400, shape="hills", height=120, seed=31, frequency=4,
                 flatRadius=300, flatHeight=0, rockSlope=0.86,
                 **dict(SNOW_TERRAIN, grassColor=[0.78, 0.83, 0.9], sandColor=[0.82, 0.86, 0.92],
                        rockColor=[0.34, 0.36, 0.4], snowHeight=22)),

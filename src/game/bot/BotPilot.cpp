@@ -24,6 +24,8 @@ namespace {
 constexpr float kDegPerTiltPerSecond = 500;  // turnSpeed 10 per step at 50 steps a second
 constexpr float kPitchPerTilt = 50;          // the helicopter's maxTilt
 constexpr float kMaxTurnRate = 75;           // degrees a second: a firm but smooth turn
+constexpr float kRocketDamage = 25;          // what one of the helicopter's rockets does
+constexpr float kGuidedDamage = 60;          // and one guided missile
 
 float wrap180(float deg) { return std::remainder(deg, 360.0f); }
 float headingOf(Vec3 v) { return std::atan2(v.x, v.z) * kRadToDeg; }
@@ -52,6 +54,16 @@ bool BotPilot::looksDead(Object& enemy) {
 float BotPilot::barHealth(Object& enemy) {
   auto* bar = enemy.getComponentInChildren<enemyHealthBar>();
   return bar ? bar->shownHealth() : -1;
+}
+
+void BotPilot::countShots(int count, int& last, std::vector<double>& times, double now) {
+  if (last >= 0 && count < last) times.insert(times.end(), size_t(last - count), now);
+  last = count;
+  std::erase_if(times, [now](double t) { return now - t > 5; });
+}
+
+int BotPilot::inFlight(const std::vector<double>& times, double now, float flightTime) {
+  return int(std::count_if(times.begin(), times.end(), [&](double t) { return now - t < flightTime; }));
 }
 
 bool BotPilot::givenUp(Object& enemy, double now) const {
@@ -101,12 +113,14 @@ void BotPilot::seenEnemies(Object& self, std::vector<Object*>& out) {
   Camera* cam = Camera::main();
   const Vec3 p = self.position();
   float radar = 0;
-  for (RadarSystem* r : findAllOfType<RadarSystem>())
+  findAllOfType<RadarSystem>(radars_);
+  for (RadarSystem* r : radars_)
     if (r->Show) radar = std::max(radar, r->Distance * r->Scale);
   const float w = float(device::screenWidth()), h = float(device::screenHeight());
   offScreen_.clear();
   for (const char* tag : {"Enemy", "AirEnemy"}) {
-    for (Object* e : findAllWithTag(tag)) {
+    findAllWithTag(tag, tagged_);
+    for (Object* e : tagged_) {
       if (looksDead(*e)) continue;
       const float d = distance(e->position(), p);
       bool seen = d <= radar;
@@ -181,7 +195,7 @@ BotInputs BotPilot::think() {
   panelFrames_ = 0;
   Object* self = findObject("Player");
   const float dt = time::delta();
-  if (!self || !gui || (gui && gui->missionOver()) || dt <= 0) {
+  if (!self || !gui || gui->missionOver() || dt <= 0) {
     tilt_ = {};
     mode_ = Mode::Idle;
     return in;
@@ -228,8 +242,7 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   if (tgt != target_.get()) {
     target_ = tgt;
     haveLast_ = false;
-    if (tgt) firstHeight_ = looksOf(*tgt).centre.y;
-    if (tgt) kind_ = kindOf(*tgt);
+    if (tgt) firstHeight_ = looksOf(*tgt).centre.y, kind_ = kindOf(*tgt);
     if (mode_ != Mode::Evade) mode_ = Mode::Approach, modeSince_ = now;
   }
 
@@ -242,11 +255,11 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   const float speed = flat(vel);
 
   // Fire coming in: a homing missile or a fresh hit.
-  CombatCues* cues = nullptr;
-  {
-    std::vector<CombatCues*> all = findAllOfType<CombatCues>();
-    if (!all.empty()) cues = all.front();
-  }
+  findAllOfType<CombatCues>(cues_);
+  CombatCues* cues = cues_.empty() ? nullptr : cues_.front();
+  // When rockets and missiles left: the HUD's counters say.
+  countShots(GlobalGameState::c_missileCount, lastRocketCount_, rocketTimes_, now);
+  countShots(GlobalGameState::c_guideMissileCount, lastGuidedCount_, guidedTimes_, now);
   const float health = GlobalGameState::myhealth;
   if (lastHealth_ >= 0 && health < lastHealth_) hitAt_ = now;
   lastHealth_ = health;
@@ -334,7 +347,9 @@ BotInputs BotPilot::fly(Object& self, float dt) {
         const bool locked = cues && cues->lock() == CombatCues::Lock::Locked;
         if (air) {
           // Guided missiles for what locks, the gun when close; rockets only when nothing else is left.
-          in.guided = locked && haveGuided;
+          // One missile per 60 of what the bar shows, and another only once those have had their chance.
+          const float needed = std::max(1.0f, std::ceil(std::max(barHealth(*tgt), 1.0f) / kGuidedDamage));
+          in.guided = locked && haveGuided && float(inFlight(guidedTimes_, now, dist / 110.0f + 0.5f)) < needed;
           in.gun = onTarget && dist < 220 && haveGun;
           in.rockets = onTarget && dist < 200 && !haveGun && !haveGuided;
         } else if (kind_ == Kind::Soldier) {
@@ -343,7 +358,10 @@ BotInputs BotPilot::fly(Object& self, float dt) {
           in.guided = locked && !haveGun && !haveRockets;
         } else {
           // Rockets for vehicles, guns and ships, the gun close in or once the rockets are gone.
-          in.rockets = onTarget && dist > 40 && dist < 200 && haveRockets;
+          // Enough rockets on their way to finish what the health bar shows: hold fire until they land.
+          const float needed = std::max(1.0f, std::ceil(std::max(barHealth(*tgt), 25.0f) / kRocketDamage));
+          const bool enoughInFlight = float(inFlight(rocketTimes_, now, dist / 170.0f + 0.3f)) >= needed;
+          in.rockets = onTarget && dist > 40 && dist < 200 && haveRockets && !enoughInFlight;
           in.gun = onTarget && haveGun && (dist < 90 || !haveRockets);
           in.guided = locked && haveGuided && !haveRockets;
         }

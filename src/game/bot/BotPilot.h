@@ -11,6 +11,9 @@
 #include "platform/math.h"
 #include "platform/object.h"
 
+class CombatCues;
+class RadarSystem;
+
 /// What the autopilot holds for the coming frame.
 struct BotInputs {
   sf::Vec2 tilt{};  // accelerometer offset from level, in g: x > 0 turns right, y > 0 lowers the nose
@@ -51,6 +54,10 @@ class BotPilot {
   static float barHealth(sf::Object& enemy);
   bool givenUp(sf::Object& enemy, double now) const;
   bool sinking(sf::Object& enemy) const;
+  /// Notes the time of each round a HUD counter's drop shows, keeping the last few seconds.
+  static void countShots(int count, int& last, std::vector<double>& times, double now);
+  /// Rounds fired less than `flightTime` seconds ago.
+  static int inFlight(const std::vector<double>& times, double now, float flightTime);
   static Kind kindOf(sf::Object& enemy);
   Aim aimAt(sf::Vec3 point) const;
   BotInputs fly(sf::Object& self, float dt);
@@ -74,11 +81,16 @@ class BotPilot {
   double traceAt_ = 0;
   double evadedAt_ = -100;
   Aim lastAim_;
-  std::vector<sf::Object*> seen_;  // this frame only
+  // This frame's lists, kept to spare an allocation each frame.
+  std::vector<sf::Object*> seen_, tagged_;
+  std::vector<CombatCues*> cues_;
+  std::vector<RadarSystem*> radars_;
   std::vector<std::pair<float, sf::Object*>> offScreen_;
   // Enemies the pilot could not hurt for a long while, and until when it leaves them be.
   std::vector<std::pair<sf::ObjectId, double>> givenUp_;
   float targetHealth_ = -1;
-  float firstHeight_ = 0;  // of the target's middle when it was picked
+  float firstHeight_ = 0;
+  int lastRocketCount_ = -1, lastGuidedCount_ = -1;
+  std::vector<double> rocketTimes_, guidedTimes_;  // game time of each round fired in the last seconds  // of the target's middle when it was picked
   double progressAt_ = 0;
 };
