@@ -24,9 +24,7 @@ namespace {
 constexpr int kExtra[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190,
                           0x2191, 0x2192, 0x2193, 0x25B2, 0x25BA, 0x25BC, 0x25C4, 0x25CF, 0x2605, 0x2713, 0xFFFD};
 constexpr int kAscii = 95, kLatin = 96, kExtraCount = int(std::size(kExtra));
-}  // namespace
 
-namespace {
 // How far each texel lies outside the glyphs, from their coverage: a covered texel's edge lies
 // 0.5 - coverage from its centre; two chamfer passes carry that to the neighbours (1 straight,
 // sqrt 2 diagonally), within a few percent of the true distance at an outline's few pixels.

@@ -22,11 +22,11 @@ struct GlyphQuad {
 
 class FontAtlas {
  public:
-  // Outlines: glyphs lie this many pixels apart from each other and the atlas's edge (and twice
-  // that plus one between glyphs), and the green channel holds how far each texel lies outside
-  // its glyph, 255 on the glyph to 0 at kRimRange pixels. A quad grown by up to kRimMargin then
-  // reads only its own glyph's field, so an outline of up to kRimMargin - 0.5 pixels is drawn
-  // with the glyph in one quad.
+  // Outlines: glyphs lie at least kRimMargin pixels from the atlas's edge and 2 kRimMargin + 1
+  // from each other, and the green channel holds how far each texel lies outside its glyph, 255
+  // on the glyph down to 0 at kRimRange pixels. A quad grown by up to kRimMargin then reads only
+  // its own glyph's field, so an outline of up to kRimMargin - 0.5 pixels is drawn with the glyph
+  // in one quad.
   static constexpr int kRimMargin = 3;
   static constexpr float kRimRange = 4;
   Texture texture;   // coverage in red, blue and alpha; the outline field in green
