@@ -200,6 +200,11 @@ BotInputs BotPilot::think() {
     mode_ = Mode::Idle;
     return in;
   }
+  if (self != player_.get()) {
+    // A new mission's helicopter: nothing learnt in the last one holds.
+    *this = BotPilot{};
+    player_ = self;
+  }
   in = fly(*self, dt);
   in.flying = true;
   return in;
@@ -257,15 +262,17 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   // Fire coming in: a homing missile or a fresh hit.
   findAllOfType<CombatCues>(cues_);
   CombatCues* cues = cues_.empty() ? nullptr : cues_.front();
-  // When rockets and missiles left: the HUD's counters say.
+  // When rockets and missiles leave: the HUD's counters say.
   countShots(GlobalGameState::c_missileCount, lastRocketCount_, rocketTimes_, now);
   countShots(GlobalGameState::c_guideMissileCount, lastGuidedCount_, guidedTimes_, now);
   const float health = GlobalGameState::myhealth;
   if (lastHealth_ >= 0 && health < lastHealth_) hitAt_ = now;
   lastHealth_ = health;
   // Mid-run the pilot holds its aim; on the way in or out it breaks away, at most every 6 s.
-  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend) && now - modeSince_ > 1 &&
-      now - evadedAt_ > 6) {
+  // Badly hurt, it breaks off a run too.
+  const bool careful = GlobalGameState::myhealth < GlobalGameState::maxHealth / 2;
+  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend || (careful && mode_ == Mode::Attack)) &&
+      now - modeSince_ > 1 && now - evadedAt_ > 6) {
     evadedAt_ = now;
     mode_ = Mode::Evade;
     modeSince_ = now;
