@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/frame_bench.h"
 #include "app/options.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -44,44 +45,6 @@ fs::path findDataDir(const AppOptions& o, const char* argv0) {
     if (fs::exists(p / "build.json", ec)) return p;
   return SKYFANG_DATA_DIR;
 }
-
-// Resident memory in MB, from /proc.
-double residentMb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-
-// "--bench frames": how long each frame took on the wall clock, printed at the end of the run.
-struct FrameTimes {
-  std::vector<double> ms;
-  double firstFrameMs = 0;       // launch to the end of the first frame
-  double firstSceneFrameMs = 0;  // launch to the end of the first frame drawn in the last scene loaded
-  std::string scene;
-  std::vector<std::pair<std::string, double>> sceneFrames;  // each scene's first frame, since launch
-  void print(uint64_t warmup) const {
-    std::string line;
-    for (const auto& [name, at] : sceneFrames) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "%s'%s' %.1f ms", line.empty() ? "" : ", ", name.c_str(), at);
-      line += buf;
-    }
-    if (!line.empty()) std::printf("bench scenes: first frame of %s\n", line.c_str());
-    if (ms.size() <= warmup) return;
-    std::vector<double> v(ms.begin() + long(warmup), ms.end());
-    std::sort(v.begin(), v.end());
-    double sum = 0;
-    for (double x : v) sum += x;
-    auto pct = [&](double p) { return v[std::min(v.size() - 1, size_t(p * double(v.size())))]; };
-    std::printf("bench frames: %zu frames after %llu warm-up: mean %.3f ms, median %.3f, p95 %.3f, max %.3f "
-                "(%.0f fps); launch to first frame %.1f ms, to the first frame of '%s' %.1f ms; resident memory "
-                "%.1f MB\n",
-                v.size(), (unsigned long long)warmup, sum / double(v.size()), pct(0.5), pct(0.95), v.back(),
-                1000.0 * double(v.size()) / sum, firstFrameMs, scene.c_str(), firstSceneFrameMs, residentMb());
-  }
-};
 
 int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono::steady_clock::time_point launched) {
   // Everything that can refuse the run is checked before a window opens.
@@ -142,9 +105,8 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
   uint64_t frames = 0;
-  FrameTimes times;
-  const bool timing = o.bench == "frames";
-  std::string drawnScene;  // the scene the last frame drew
+  std::unique_ptr<FrameBench> bench;
+  if (o.bench == "frames") bench = std::make_unique<FrameBench>(e, launched);
   while (!e.quitRequested()) {
     double frameTime = dt;
     if (!fixed) {
@@ -152,21 +114,9 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
       frameTime = std::chrono::duration<double>(now - last).count();
       last = now;
     }
-    auto t0 = clock::now();
-    std::string sceneDrawn = e.scenes().currentName();  // loads happen at the end of the frame
+    if (bench) bench->beforeFrame(e.scenes().currentName());  // loads happen at the end of the frame
     e.runFrame(frameTime);
-    if (timing) {
-      auto t1 = clock::now();
-      double sinceLaunch = std::chrono::duration<double, std::milli>(t1 - launched).count();
-      times.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-      if (frames == 0) times.firstFrameMs = sinceLaunch;
-      if (sceneDrawn != drawnScene) {
-        drawnScene = sceneDrawn;
-        times.scene = sceneDrawn;
-        times.firstSceneFrameMs = sinceLaunch;
-        times.sceneFrames.emplace_back(sceneDrawn, sinceLaunch);
-      }
-    }
+    if (bench) bench->afterFrame();
     ++frames;
     if (o.frames && frames >= *o.frames) break;
     if (o.seconds && e.clock().realTime + 1e-9 >= *o.seconds) break;
@@ -176,7 +126,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
     }
   }
   for (EngineModule* m : e.modules()) m->atExit(e);
-  if (timing) times.print(std::min<uint64_t>(60, frames / 4));
+  if (bench) bench->print(std::min<uint64_t>(60, frames / 4));
   log::info("ran " + std::to_string(frames) + " frames, " + std::to_string(e.clock().realTime) + " s; scene '" +
             e.scenes().currentName() + "'");
   if (!o.dump.empty()) {

@@ -14,6 +14,8 @@ struct Vertex2D {
   float x, y;     // pixels, top-left origin
   float u, v;     // texture coordinates, (0,0) top left of the image
   uint32_t rgba;  // tint, 0xAABBGGRR (R in the low byte)
+  uint32_t rim = 0;     // outlined text: the outline's colour, packed the same way
+  float rimWidth = 0;   // outlined text: the outline's width in pixels
 };
 
 struct DrawCmd2D {
@@ -22,6 +24,8 @@ struct DrawCmd2D {
   uint32_t indexCount = 0;
   bool additive = false;
   bool alphaTexture = false;  // texture is a single-channel coverage mask in its red channel (font atlas)
+  bool outlined = false;      // a font atlas whose green channel holds each glyph's outline field: the
+                              // quads draw the glyph and its outline in one
 };
 
 struct DrawList2D {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "backends/sdl_gl/window.h"
+#include "engine/io/gui_module.h"
 #include "backends/sdl_input/sdl_input.h"
 #include "content/content.h"
 #include "input/io_fixture.h"
@@ -112,6 +113,44 @@ TEST_F(GuiPixels, ALabelRotatedAboutAPivotLandsWhereTheRotationPutsIt) {
   Image turned = video_->renderToImage();
   EXPECT_EQ(count(turned, 400, 100, 560, 160), 0);
   EXPECT_NEAR(count(turned, 340, 100, 400, 260), right, right * 0.05);  // same ink, left of the pivot
+}
+
+// An outline within the font atlas's reach is drawn with its glyph in one quad; a wider one falls
+// back to dark copies under the text. Either way the rim lies beside the strokes, as wide as asked.
+TEST_F(GuiPixels, AnOutlinedLabelShowsItsRimAsWideAsAskedBesideTheStrokes) {
+  loadScene(std::string(kSky) + R"(, {"name": "p", "components": [{"type": "Painter"}]})");
+  GuiStyle big;
+  big.fontSize = 40;
+  big.textColor = Color(1, 1, 1, 1);
+  big.alignment = TextAnchor::MiddleCenter;
+  Painter* p = findObject("p")->getComponent<Painter>();
+  struct Case {
+    float width;
+    size_t quads;
+  };
+  for (Case c : {Case{1, 1}, Case{2, 1}, Case{3, 9}}) {
+    SCOPED_TRACE(c.width);
+    p->paint = [&] { gui::outlinedLabel({300, 100, 200, 60}, "I", big, Color(0, 0, 0, 1), c.width); };
+    frames(1);
+    EXPECT_EQ(service<GuiModule>()->lastFrame().indices.size() / 6, c.quads);
+    Image im = video_->renderToImage();
+    const int y = 130;
+    int first = -1, last = -1;
+    for (int x = 300; x < 500; ++x)
+      if (at(im, x, y).r > 0.8f) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    ASSERT_GE(first, 0) << "the stroke shows";
+    EXPECT_GE(last - first, 2);
+    auto dark = [&](int x) { Color k = at(im, x, y); return k.r < 0.15f && k.b < 0.2f; };
+    int left = 0, right = 0;
+    for (int x = first - 1; x > first - 8 && (dark(x) || at(im, x, y).r > 0.15f); --x) left += dark(x);
+    for (int x = last + 1; x < last + 8 && (dark(x) || at(im, x, y).r > 0.15f); ++x) right += dark(x);
+    EXPECT_NEAR(left, c.width, 1);
+    EXPECT_NEAR(right, c.width, 1);
+    EXPECT_TRUE(isSky(at(im, first - 6, y)) && isSky(at(im, last + 6, y))) << "nothing beyond the rim";
+  }
 }
 
 // A frame shows what the input of that same frame did: the event pumped at the frame's start reaches

@@ -134,6 +134,10 @@ bool Renderer::init() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(Vertex2D, u)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, vs, reinterpret_cast<void*>(offsetof(Vertex2D, rgba)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, vs, reinterpret_cast<void*>(offsetof(Vertex2D, rim)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(Vertex2D, rimWidth)));
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -420,9 +424,12 @@ GLuint Renderer::textureFor(const Texture& t, bool coverage) {
     g.version = t->version;
     g.coverage = coverage;
     if (coverage) {
-      std::vector<uint8_t> red(size_t(t->width) * size_t(t->height));
-      for (size_t i = 0; i < red.size(); ++i) red[i] = t->rgba[i * 4];
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+      std::vector<uint8_t> rg(size_t(t->width) * size_t(t->height) * 2);
+      for (size_t i = 0; i < rg.size() / 2; ++i) {
+        rg[i * 2] = t->rgba[i * 4];
+        rg[i * 2 + 1] = t->rgba[i * 4 + 1];
+      }
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, t->width, t->height, 0, GL_RG, GL_UNSIGNED_BYTE, rg.data());
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
       return g.id;
     }
@@ -1094,10 +1101,10 @@ void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int 
     for (const DrawCmd2D& cmd : list.cmds) {
       if (cmd.indexCount == 0 || size_t(cmd.firstIndex) + cmd.indexCount > list.indices.size()) continue;
       glBlendFunc(GL_SRC_ALPHA, cmd.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-      int mode = cmd.texture ? (cmd.alphaTexture ? 2 : 1) : 0;
+      int mode = cmd.texture ? (cmd.outlined ? 3 : cmd.alphaTexture ? 2 : 1) : 0;
       glUniform1i(overlay_.loc("uMode"), mode);
       if (cmd.texture) {
-        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture, cmd.alphaTexture));
+        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture, cmd.alphaTexture || cmd.outlined));
         glBindSampler(0, cmd.texture->filterNearest ? samplerNearest_ : samplerClamp_);
       }
       glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,

@@ -113,7 +113,8 @@ class Renderer {
   GpuMesh* meshFor(const Mesh& m);
   GpuMesh* terrainMeshFor(const Terrain& t);
   /// The texture's GL name, uploaded on first use or change. A coverage texture (a font atlas)
-  /// keeps only its red channel, without mipmaps: a quarter of the memory and less to sample.
+  /// keeps only its red (coverage) and green (outline field) channels, without mipmaps: half the
+  /// memory and less to sample.
   GLuint textureFor(const Texture& t, bool coverage = false);
   int spriteLayerFor(const Texture& t);
   void uploadMesh(GpuMesh& g, const MeshData& m);

@@ -325,24 +325,41 @@ inline constexpr const char* k2dVS = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aRim;
+layout(location = 4) in float aRimWidth;
 uniform vec2 uScreen;
 out vec2 vUV;
 out vec4 vColor;
+out vec4 vRim;
+out float vRimWidth;
 void main() {
   vUV = aUV;
   vColor = aColor;
+  vRim = aRim;
+  vRimWidth = aRimWidth;
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
 inline constexpr const char* k2dFS = R"(#version 330 core
 uniform sampler2D uTex;
-uniform int uMode;  // 0 plain colour, 1 texture, 2 coverage in the red channel
+uniform int uMode;  // 0 plain colour, 1 texture, 2 coverage in red, 3 coverage and its outline field in green
 in vec2 vUV;
 in vec4 vColor;
+in vec4 vRim;
+in float vRimWidth;
 out vec4 frag;
 void main() {
   vec4 t = uMode == 0 ? vec4(1.0) : texture(uTex, vUV);
+  if (uMode == 3) {
+    // The glyph over its outline, as if drawn one after the other. The field is 1 on the glyph,
+    // falling to 0 four pixels outside it.
+    float rim = vRim.a * clamp(vRimWidth + 0.5 - (1.0 - t.g) * 4.0, 0.0, 1.0);
+    float glyph = vColor.a * t.r;
+    float a = glyph + rim * (1.0 - glyph);
+    frag = vec4((vColor.rgb * glyph + vRim.rgb * (rim * (1.0 - glyph))) / max(a, 1e-5), a);
+    return;
+  }
   if (uMode == 2) t = vec4(1.0, 1.0, 1.0, t.r);
   frag = vColor * t;
 }

@@ -4,6 +4,7 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,37 @@ namespace {
 constexpr int kExtra[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190,
                           0x2191, 0x2192, 0x2193, 0x25B2, 0x25BA, 0x25BC, 0x25C4, 0x25CF, 0x2605, 0x2713, 0xFFFD};
 constexpr int kAscii = 95, kLatin = 96, kExtraCount = int(std::size(kExtra));
+
+// How far each texel lies outside the glyphs, from their coverage: a covered texel's edge lies
+// 0.5 - coverage from its centre; two chamfer passes carry that to the neighbours (1 straight,
+// sqrt 2 diagonally), within a few percent of the true distance at an outline's few pixels.
+std::vector<float> outsideDistance(const std::vector<unsigned char>& cov, int w, int h) {
+  const float far = 1e6f, diag = 1.41421356f;
+  std::vector<float> d(cov.size(), far);
+  for (size_t i = 0; i < cov.size(); ++i)
+    if (cov[i]) d[i] = 0.5f - float(cov[i]) / 255.0f;
+  auto relax = [&](int x, int y, int dx, int dy, float step) {
+    int nx = x + dx, ny = y + dy;
+    if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
+    float& here = d[size_t(y) * size_t(w) + size_t(x)];
+    here = std::min(here, d[size_t(ny) * size_t(w) + size_t(nx)] + step);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      relax(x, y, -1, 0, 1);
+      relax(x, y, 0, -1, 1);
+      relax(x, y, -1, -1, diag);
+      relax(x, y, 1, -1, diag);
+    }
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      relax(x, y, 1, 0, 1);
+      relax(x, y, 0, 1, 1);
+      relax(x, y, 1, 1, diag);
+      relax(x, y, -1, 1, diag);
+    }
+  return d;
+}
 }  // namespace
 
 uint32_t nextCodepoint(std::string_view s, size_t& i) {
@@ -46,20 +78,21 @@ const FontAtlas::Packed* FontAtlas::find(uint32_t cp) const {
   return nullptr;
 }
 
-bool FontAtlas::glyph(uint32_t cp, GlyphQuad& q, float& adv) const {
+bool FontAtlas::glyph(uint32_t cp, GlyphQuad& q, float& adv, float grow) const {
   const Packed* p = find(cp);
   if (!p) p = find('?');
   adv = p->xadvance;
   if (p->x1 <= p->x0) return false;
+  const float g = std::clamp(grow, 0.0f, float(kRimMargin));
   const float iw = 1.0f / float(texture->width), ih = 1.0f / float(texture->height);
-  q.x0 = p->xoff;
-  q.y0 = p->yoff;
-  q.x1 = p->xoff2;
-  q.y1 = p->yoff2;
-  q.u0 = p->x0 * iw;
-  q.v0 = p->y0 * ih;
-  q.u1 = p->x1 * iw;
-  q.v1 = p->y1 * ih;
+  q.x0 = p->xoff - g;
+  q.y0 = p->yoff - g;
+  q.x1 = p->xoff2 + g;
+  q.y1 = p->yoff2 + g;
+  q.u0 = (p->x0 - g) * iw;
+  q.v0 = (p->y0 - g) * ih;
+  q.u1 = (p->x1 + g) * iw;
+  q.v1 = (p->y1 + g) * ih;
   return true;
 }
 
@@ -152,9 +185,20 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   ranges[2].num_chars = kExtraCount;
   ranges[2].chardata_for_range = packed.data() + kAscii + kLatin;
 
-  // Atlas sizes are tried in order of area, w x w/2 then w x w, from about what the glyphs need
-  // (most are half an em wide or less); a pack that does not fit tries the next size.
-  const double need = double(total) * (0.6 * size + 2) * (1.2 * size + 2);
+  // Atlas sizes are tried in order of area, w x w/2 then w x w, from what the glyphs' boxes and
+  // their spacing need (and a share more, as packing leaves gaps); a pack that does not fit tries
+  // the next size.
+  const int M = FontAtlas::kRimMargin, pad = 2 * M + 1;
+  double need = 0;
+  auto addBox = [&](int cp) {
+    int x0, y0, x1, y1;
+    stbtt_GetCodepointBitmapBox(&f->info, cp, atlas->scale_, atlas->scale_, &x0, &y0, &x1, &y1);
+    need += double(x1 - x0 + pad) * double(y1 - y0 + pad);
+  };
+  for (int cp = 32; cp < 127; ++cp) addBox(cp);
+  for (int cp = 160; cp < 256; ++cp) addBox(cp);
+  for (int cp : kExtra) addBox(cp);
+  need = need * 1.15 + double(2 * M) * double(2 * M);
   int w = 64, h = 32;
   auto grow = [&] {
     if (h < w) h = w;
@@ -165,7 +209,9 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   for (;; grow()) {
     pixels.assign(size_t(w) * size_t(h), 0);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 1, nullptr)) return nullptr;
+    // Packed inside a border of M pixels, so a grown quad at the atlas's edge stays inside it.
+    if (!stbtt_PackBegin(&pc, pixels.data() + size_t(M) * size_t(w) + size_t(M), w - 2 * M, h - 2 * M, w, pad, nullptr))
+      return nullptr;
     stbtt_PackSetOversampling(&pc, 1, 1);
     int ok = stbtt_PackFontRanges(&pc, f->bytes.data(), 0, ranges, 3);
     stbtt_PackEnd(&pc);
@@ -175,7 +221,9 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   atlas->chars_.resize(size_t(total));
   for (int i = 0; i < total; ++i) {
     const stbtt_packedchar& p = packed[size_t(i)];
-    atlas->chars_[size_t(i)] = {p.x0, p.y0, p.x1, p.y1, p.xoff, p.yoff, p.xadvance, p.xoff2, p.yoff2};
+    const auto m = uint16_t(M);
+    atlas->chars_[size_t(i)] = {uint16_t(p.x0 + m), uint16_t(p.y0 + m), uint16_t(p.x1 + m), uint16_t(p.y1 + m),
+                                p.xoff, p.yoff, p.xadvance, p.xoff2, p.yoff2};
   }
   auto img = std::make_shared<Image>();
   img->name = "font:" + key + "@" + std::to_string(size);
@@ -183,10 +231,12 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   img->height = h;
   img->repeat = false;
   img->rgba.resize(size_t(w) * size_t(h) * 4);
+  const std::vector<float> outside = outsideDistance(pixels, w, h);
   for (size_t i = 0; i < pixels.size(); ++i) {
     unsigned char c = pixels[i];
+    float field = 1.0f - std::clamp(outside[i], 0.0f, FontAtlas::kRimRange) / FontAtlas::kRimRange;
     img->rgba[i * 4 + 0] = c;
-    img->rgba[i * 4 + 1] = c;
+    img->rgba[i * 4 + 1] = uint8_t(std::lround(field * 255.0f));
     img->rgba[i * 4 + 2] = c;
     img->rgba[i * 4 + 3] = c;
   }

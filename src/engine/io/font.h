@@ -22,13 +22,21 @@ struct GlyphQuad {
 
 class FontAtlas {
  public:
-  Texture texture;   // coverage in every channel
+  // Outlines: glyphs lie at least kRimMargin pixels from the atlas's edge and 2 kRimMargin + 1
+  // from each other, and the green channel holds how far each texel lies outside its glyph, 255
+  // on the glyph down to 0 at kRimRange pixels. A quad grown by up to kRimMargin then reads only
+  // its own glyph's field, so an outline of up to kRimMargin - 0.5 pixels is drawn with the glyph
+  // in one quad.
+  static constexpr int kRimMargin = 3;
+  static constexpr float kRimRange = 4;
+  Texture texture;   // coverage in red, blue and alpha; the outline field in green
   float size = 0;    // em size in pixels
   float ascent = 0;  // pixels above the baseline
   float descent = 0; // pixels below it (positive)
   float lineHeight = 0;
-  /// The quad of `cp` for a pen at the origin, and its advance; false for a blank glyph.
-  bool glyph(uint32_t cp, GlyphQuad& q, float& advance) const;
+  /// The quad of `cp` for a pen at the origin, grown by `grow` pixels on every side (at most
+  /// kRimMargin), and its advance; false for a blank glyph.
+  bool glyph(uint32_t cp, GlyphQuad& q, float& advance, float grow = 0) const;
   float advance(uint32_t cp) const;
   float kern(uint32_t a, uint32_t b) const;
 

@@ -133,21 +133,24 @@ void GuiModule::appendList(const DrawList2D& src) {
 //------------------------------------------------------------------------------------------------
 // Drawing
 //------------------------------------------------------------------------------------------------
-void GuiModule::addQuad(const Vec2 p[4], Rect uv, uint32_t rgba, const Texture& t, bool alphaTexture, bool additive) {
+void GuiModule::addQuad(const Vec2 p[4], Rect uv, uint32_t rgba, const Texture& t, bool alphaTexture, bool additive,
+                        uint32_t rim, float rimWidth) {
   DrawList2D& l = *target_;
   const uint32_t base = uint32_t(l.vertices.size());
   const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.width, v1 = uv.y + uv.height;
-  l.vertices.push_back({p[0].x, p[0].y, u0, v0, rgba});
-  l.vertices.push_back({p[1].x, p[1].y, u1, v0, rgba});
-  l.vertices.push_back({p[2].x, p[2].y, u1, v1, rgba});
-  l.vertices.push_back({p[3].x, p[3].y, u0, v1, rgba});
+  l.vertices.push_back({p[0].x, p[0].y, u0, v0, rgba, rim, rimWidth});
+  l.vertices.push_back({p[1].x, p[1].y, u1, v0, rgba, rim, rimWidth});
+  l.vertices.push_back({p[2].x, p[2].y, u1, v1, rgba, rim, rimWidth});
+  l.vertices.push_back({p[3].x, p[3].y, u0, v1, rgba, rim, rimWidth});
+  const bool outlined = rimWidth > 0;
   if (l.cmds.empty() || l.cmds.back().texture != t || l.cmds.back().alphaTexture != alphaTexture ||
-      l.cmds.back().additive != additive) {
+      l.cmds.back().additive != additive || l.cmds.back().outlined != outlined) {
     DrawCmd2D c;
     c.texture = t;
     c.firstIndex = uint32_t(l.indices.size());
     c.alphaTexture = alphaTexture;
     c.additive = additive;
+    c.outlined = outlined;
     l.cmds.push_back(std::move(c));
   }
   for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) l.indices.push_back(base + i);
@@ -245,13 +248,31 @@ Vec2 GuiModule::measureText(std::string_view text, const GuiStyle& style) {
   return {w, f->lineHeight * float(lines.size())};
 }
 
-void GuiModule::drawText(Rect r, std::string_view text, const GuiStyle& style) {
+void GuiModule::drawText(Rect r, std::string_view text, const GuiStyle& style, const Rim* rim) {
   if (!inPass_ || text.empty()) return;
   FontAtlas* f = fonts_.get(style.font, style.fontSize);
   if (!f) return;
   Color col = mul(style.textColor, tint_);
-  if (col.a <= 0) return;
+  Color rimCol = rim ? mul(rim->color, tint_) : Color(0, 0, 0, 0);
+  if (col.a <= 0 && rimCol.a <= 0) return;
+  if (rim && !(rim->width > 0 && rim->width <= float(FontAtlas::kRimMargin) - 0.5f)) {
+    // Wider than the atlas's outline field reaches: eight dark copies, one rim width off in each
+    // direction, under the text.
+    static const float offsets[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    GuiStyle dark = style;
+    dark.textColor = rim->color;
+    for (const auto& o : offsets)
+      drawText({r.x + o[0] * rim->width, r.y + o[1] * rim->width, r.width, r.height}, text, dark);
+    drawText(r, text, style);
+    return;
+  }
   const uint32_t rgba = packColor(col);
+  // Dark copies overlap about three deep beside a stroke; one outline as dark as they were.
+  rimCol.a = 1 - (1 - rimCol.a) * (1 - rimCol.a) * (1 - rimCol.a);
+  const uint32_t rimRgba = rim ? packColor(rimCol) : 0;
+  const float rimWidth = rim ? rim->width : 0;
+  // The quads grow by the outline, to the next whole pixel so pixel-aligned text stays sharp.
+  const float grow = rim ? std::ceil(rim->width + 0.5f) : 0;
   thread_local std::vector<Line> lines;
   lines.clear();
   layoutLines(*f, text, r.width, style.wordWrap, lines);
@@ -283,12 +304,12 @@ void GuiModule::drawText(Rect r, std::string_view text, const GuiStyle& style) {
       prev = cp;
       GlyphQuad q;
       float adv;
-      if (f->glyph(cp, q, adv)) {
+      if (f->glyph(cp, q, adv, grow)) {
         float gx = axisAligned ? std::round(x) : x;
         Vec2 p[4] = {{gx + q.x0, baseline + q.y0}, {gx + q.x1, baseline + q.y0}, {gx + q.x1, baseline + q.y1},
                      {gx + q.x0, baseline + q.y1}};
         for (Vec2& v : p) v = matrix_.apply(v);
-        addQuad(p, {q.u0, q.v0, q.u1 - q.u0, q.v1 - q.v0}, rgba, f->texture, true, false);
+        addQuad(p, {q.u0, q.v0, q.u1 - q.u0, q.v1 - q.v0}, rgba, f->texture, true, false, rimRgba, rimWidth);
       }
       x += adv;
     }
@@ -518,12 +539,8 @@ void label(Rect r, std::string_view text, const GuiStyle& style) {
 void outlinedLabel(Rect r, std::string_view text, const GuiStyle& style, Color rim, float width) {
   auto* g = G();
   if (!g) return;
-  GuiStyle dark = style;
-  dark.textColor = rim;
-  // Eight dark copies, one rim width off in each direction, make the outline.
-  static const float offsets[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  for (const auto& o : offsets) g->drawText({r.x + o[0] * width, r.y + o[1] * width, r.width, r.height}, text, dark);
-  g->drawText(r, text, style);
+  const GuiModule::Rim outline{rim, width};
+  g->drawText(r, text, style, &outline);
 }
 Vec2 textSize(std::string_view text, const GuiStyle& style) {
   auto* g = G();

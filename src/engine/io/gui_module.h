@@ -47,7 +47,13 @@ class GuiModule : public EngineModule {
   const GuiMatrix& matrix() const { return matrix_; }
   void setMatrix(const GuiMatrix& m) { matrix_ = m; }
   void drawQuad(Rect r, Rect uv, const Texture& t, Color c, bool alphaBlend = true);
-  void drawText(Rect r, std::string_view text, const GuiStyle& style);
+  /// Text; with `rim`, outlined by it in the same quads (an outline wider than the font atlas
+  /// allows is drawn as dark copies under the text instead).
+  struct Rim {
+    Color color;
+    float width = 1;  // pixels
+  };
+  void drawText(Rect r, std::string_view text, const GuiStyle& style, const Rim* rim = nullptr);
   Vec2 measureText(std::string_view text, const GuiStyle& style);
   /// A rounded translucent panel (touch zones, notices): fill and outline, nine-sliced.
   void drawRoundedRect(Rect r, float radius, Color fill, Color outline);
@@ -63,7 +69,8 @@ class GuiModule : public EngineModule {
   void paintScreenLayer();
   void paintOverlays();
   void appendList(const DrawList2D& src);
-  void addQuad(const Vec2 corners[4], Rect uv, uint32_t rgba, const Texture& t, bool alphaTexture, bool additive);
+  void addQuad(const Vec2 corners[4], Rect uv, uint32_t rgba, const Texture& t, bool alphaTexture, bool additive,
+               uint32_t rim = 0, float rimWidth = 0);
   void refreshScreenSize();
 
   FontCache fonts_;
