@@ -3,11 +3,13 @@
 resident memory after a short flight, headless and in a real window under Xvfb, pinned to two cores.
 
     tools/launch_times.py [--runs 3] [--frames 120] [--missions 1,4,...] [--window] [--cold]
-                          [--binary build/skyfang]
+                          [--binary build/skyfang] [--baseline OTHER_BINARY]
 
 Each launch runs `--mission N --bench frames`; the table gives the median of the runs. --window
 opens one Xvfb server for all launches. The content cache lives in a temporary folder: warmed by
-one launch before the timed ones, or emptied before each (--cold).
+one launch before the timed ones, or emptied before each (--cold); the driver's shader cache, in the
+same folder, is warmed by that first launch either way, as it is on a player's machine.
+--baseline alternates the launches of another build with this one's, so both see the same load.
 """
 import argparse
 import os
@@ -25,8 +27,8 @@ SCENE_FRAME = re.compile(r"'([^']+)' ([0-9.]+) ms")
 RSS = re.compile(r"resident memory ([0-9.]+) MB")
 
 
-def launch(args, mission, env, workdir):
-    cmd = ["taskset", "-c", "0,1", args.binary, "--mission", str(mission), "--frames", str(args.frames),
+def launch(args, mission, env, workdir, binary=None):
+    cmd = ["taskset", "-c", "0,1", binary or args.binary, "--mission", str(mission), "--frames", str(args.frames),
            "--bench", "frames", "--prefs", os.path.join(workdir, "prefs.json"),
            "--settings", os.path.join(workdir, "settings.json")]
     if not args.window:
@@ -49,13 +51,15 @@ def main():
     p.add_argument("--frames", type=int, default=120)
     p.add_argument("--missions", default=",".join(map(str, MISSIONS)))
     p.add_argument("--window", action="store_true")
-    p.add_argument("--cold", action="store_true", help="empty the content cache before every launch")
+    p.add_argument("--cold", action="store_true", help="empty the game's content cache before every launch")
     p.add_argument("--binary", default=os.path.join(ROOT, "build", "skyfang"))
+    p.add_argument("--baseline", help="another build, launched in turn with this one")
     args = p.parse_args()
     missions = [int(m) for m in args.missions.split(",") if m]
 
     workdir = tempfile.mkdtemp(prefix="skyfang-launch-")
     cache = os.path.join(workdir, "cache")
+    ours = os.path.join(cache, "skyfang")
     env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_CACHE_HOME=cache)
     xvfb = None
     try:
@@ -70,20 +74,25 @@ def main():
             env.pop("WAYLAND_DISPLAY", None)
         mode = ("window under Xvfb" if args.window else "headless") + (", cold cache" if args.cold else ", warm cache")
         print(f"{mode}, {args.runs} runs each, median; first frame of the mission's scene since launch")
-        print(f"{'mission':>7}  {'scene':<12} {'first frame ms':>14} {'RSS MB':>7}   runs (ms)")
+        builds = [("", args.binary)] + ([("before", args.baseline)] if args.baseline else [])
+        print(f"{'mission':>7}  {'scene':<12} {'build':<7} {'first frame ms':>14} {'RSS MB':>7}   runs (ms)")
         for m in missions:
-            if not args.cold:
-                launch(args, m, env, workdir)  # fills the cache
-            times, rss, scene = [], [], ""
+            for _, binary in builds:
+                launch(args, m, env, workdir, binary)  # fills the caches
+            results = {label: ([], []) for label, _ in builds}
+            scene = ""
             for _ in range(args.runs):
-                if args.cold:
-                    shutil.rmtree(cache, ignore_errors=True)
-                scene, ms, mb = launch(args, m, env, workdir)
-                times.append(ms)
-                rss.append(mb)
-            runs = " ".join(f"{t:.0f}" for t in times)
-            print(f"{m:>7}  {scene:<12} {statistics.median(times):>14.1f} {statistics.median(rss):>7.1f}   {runs}",
-                  flush=True)
+                for label, binary in builds:
+                    if args.cold:
+                        shutil.rmtree(ours, ignore_errors=True)
+                    scene, ms, mb = launch(args, m, env, workdir, binary)
+                    results[label][0].append(ms)
+                    results[label][1].append(mb)
+            for label, _ in reversed(builds):
+                times, rss = results[label]
+                runs = " ".join(f"{t:.0f}" for t in times)
+                print(f"{m:>7}  {scene:<12} {label or 'this':<7} {statistics.median(times):>14.1f} "
+                      f"{statistics.median(rss):>7.1f}   {runs}", flush=True)
     finally:
         if xvfb:
             xvfb.terminate()
