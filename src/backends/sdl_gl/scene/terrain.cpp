@@ -1,8 +1,10 @@
 // Procedural terrain (heights, colours, mesh) and the sea's wave function.
 #include <cmath>
+#include <cstdio>
 
 #include "content/meshes.h"
 #include "content/noise.h"
+#include "engine/content_cache.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -51,12 +53,53 @@ float shapeHeight(const std::string& shape, float u, float v, float freq, uint32
 
 }  // namespace
 
+// The cache entry of a terrain: every setting that shapes or colours it, hashed.
+std::string Terrain::cacheEntry() const {
+  ByteWriter w;
+  w.putString(shape);
+  for (float f : {size, height, baseHeight, frequency, flatRadius, flatHeight, sandHeight, snowHeight, rockSlope})
+    w.put(f);
+  w.put(int32_t(resolution));
+  w.put(int32_t(seed));
+  for (const Color& c : {sandColor, grassColor, rockColor, snowColor}) w.put(c);
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : w.bytes) h = (h ^ b) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string("terrain-") + hex;
+}
+
 void Terrain::build() const {
   int res = std::clamp(resolution, 2, 1025);
   auto hf = std::make_shared<Heightfield>();
   hf->columns = hf->rows = res;
   hf->cellSize = size / float(res - 1);
-  hf->heights.resize(size_t(res) * size_t(res));
+  const size_t count = size_t(res) * size_t(res);
+  // Heights and colours take most of the time; the same settings give the same terrain, so a
+  // launch reads them from the content cache when an earlier one made them.
+  const ContentCache* cache = ContentCache::shared();
+  const std::string entry = cache ? cacheEntry() : std::string();
+  if (cache) {
+    CacheNote note;
+    if (auto payload = cache->read(entry, &note)) {
+      ByteReader r(*payload);
+      hf->heights.resize(count);
+      std::vector<Color> colors(count);
+      if (r.get<uint32_t>() == uint32_t(res) && r.take(hf->heights.data(), count * sizeof(float)) &&
+          r.take(colors.data(), count * sizeof(Color)) && r.left == 0) {
+        auto m = std::make_shared<MeshData>(content::makeGrid(res, res, hf->cellSize, hf.get()));
+        m->name = object().name() + "/terrain";
+        m->colors = std::move(colors);
+        heights_ = std::move(hf);
+        mesh_ = std::move(m);
+        return;
+      }
+      note = {true, "content cache " + cache->pathOf(entry).string() + ": not a terrain of " + std::to_string(res) +
+                        " x " + std::to_string(res) + "; making it again"};
+    }
+    ContentCache::log(note);
+  }
+  hf->heights.resize(count);
   uint32_t s = uint32_t(seed) * 7919u + 1;
   float centre = size * 0.5f;
   for (int j = 0; j < res; ++j)
@@ -90,6 +133,16 @@ void Terrain::build() const {
     c = lerp(c, rockColor, smoothstep(rockSlope + 0.06f, rockSlope - 0.06f, ny + jitter * 0.08f));
     float shade = 0.92f + 0.16f * content::valueNoise2(p.x * 0.3f, p.z * 0.3f, s + 13);
     m->colors[k] = {c.r * shade, c.g * shade, c.b * shade, 1};
+  }
+  if (cache) {
+    ByteWriter w;
+    w.bytes.reserve(4 + count * (sizeof(float) + sizeof(Color)));
+    w.put(uint32_t(res));
+    w.putBytes(hf->heights.data(), count * sizeof(float));
+    w.putBytes(m->colors.data(), count * sizeof(Color));
+    CacheNote note;
+    cache->write(entry, w.bytes, &note);
+    ContentCache::log(note);
   }
   heights_ = std::move(hf);
   mesh_ = std::move(m);
