@@ -2,6 +2,7 @@
 // soldiers, the health bar, the enemy counter, aircraft damage and projectile routing.
 #include <cmath>
 
+#include "game/damage/AircraftRelay.h"
 #include "game/damage/AntiAirGunDestroyer.h"
 #include "game/damage/Damage.h"
 #include "game/damage/DamageControl.h"
@@ -365,6 +366,46 @@ TEST_F(Aircraft, CrashesAndTheRaisedCarrierWreck) {
   }
 }
 
+// An aircraft's relay counts it from its first frame and uncounts it once, however it leaves.
+TEST_F(Aircraft, TheRelayCountsTheAircraftUntilItIsShotDownOrRemovedAndUncountsItOnce) {
+  enum class Leaves { ShotDownTwiceInOneFrame, DestroyedWithoutDeath, RelayTakenOff, BeforeItsFirstFrame };
+  for (Leaves how : {Leaves::ShotDownTwiceInOneFrame, Leaves::DestroyedWithoutDeath, Leaves::RelayTakenOff,
+                     Leaves::BeforeItsFirstFrame}) {
+    SCOPED_TRACE(int(how));
+    TearDown();
+    SetUp();
+    boot(R"({"name": "Jet", "tag": "AirEnemy", "components": [{"type": "AircraftRelay"},
+              {"type": "DamageManager", "fields": {"Effect": "wreck_body"}}]},
+            {"name": "Other", "tag": "AirEnemy", "components": [{"type": "AircraftRelay"}]})");
+    Object* jet = findObject("Jet");
+    if (how == Leaves::BeforeItsFirstFrame) {
+      destroy(jet);
+      frames(3);
+      EXPECT_EQ(EnemyTally::enemies, 1) << "gone before it flew: the count is as if it never was";
+      continue;
+    }
+    frames(3);
+    ASSERT_EQ(EnemyTally::enemies, 2);
+    EXPECT_EQ(EnemyTally::registrations, 2) << "counted once";
+    EXPECT_NE(jet->getComponent<AircraftRelay>()->countedWith(), nullptr);
+    switch (how) {
+      case Leaves::ShotDownTwiceInOneFrame:
+        jet->getComponent<DamageManager>()->ApplyDamage(100, nullptr);
+        jet->getComponent<DamageManager>()->ApplyDamage(100, nullptr);
+        break;
+      case Leaves::DestroyedWithoutDeath: destroy(jet); break;
+      case Leaves::RelayTakenOff: destroy(jet->getComponent<AircraftRelay>()); break;
+      case Leaves::BeforeItsFirstFrame: break;
+    }
+    frames(1);
+    EXPECT_EQ(EnemyTally::enemies, 1);
+    frames(60);
+    EXPECT_EQ(EnemyTally::enemies, 1) << "uncounted once, the other still counted";
+    EXPECT_EQ(EnemyTally::registrations, 2) << "not counted again";
+    EXPECT_EQ(copies("Wreck"), how == Leaves::ShotDownTwiceInOneFrame ? 1 : 0);
+  }
+}
+
 // Projectiles flying into targets named for the routing.
 class Routing : public test::DamageWorld {
  protected:
@@ -479,8 +520,9 @@ TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
   closeObjectivePanel();
   frames(70);
   auto count = [] { return findObject("Mission/Enemy Count/Count")->getComponent<UiText>()->text; };
-  const std::string before = count();
-  ASSERT_EQ(before, "  6");
+  const size_t enemies = findAllWithTag("Enemy").size() + findAllWithTag("AirEnemy").size();
+  ASSERT_GT(enemies, 1u);
+  ASSERT_EQ(count(), "  " + std::to_string(enemies));
   Object* boat = findObject("Gunboat 1");
   ASSERT_NE(boat, nullptr);
   Ref<Object> ref(boat);
@@ -499,7 +541,7 @@ TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
   frames(10 * 60);
   EXPECT_FALSE(ref) << "sunk below the water and removed";
   frames(70);
-  EXPECT_EQ(count(), "  5");
+  EXPECT_EQ(count(), "  " + std::to_string(enemies - 1));
 }
 
 TEST_F(SeaMission, AnEnemyRocketHomesOnThePlayerAndBurstsOnIt) {
@@ -535,7 +577,8 @@ TEST_F(SeaMission, GuidedMissilesDestroyEveryEnemyAndTheManagersCountReachesZero
   frames(1);
   closeObjectivePanel();
   frames(2);
-  EXPECT_EQ(EnemyTally::enemies, 6) << "boats, the destroyer and the drones";
+  EXPECT_EQ(EnemyTally::enemies, int(findAllWithTag("Enemy").size() + findAllWithTag("AirEnemy").size()))
+      << "every enemy of the scene registers";
   for (int round = 0; round < 40; ++round) {
     std::vector<Object*> left = findAllWithTag("Enemy");
     for (Object* o : findAllWithTag("AirEnemy")) left.push_back(o);
