@@ -35,7 +35,8 @@ bool scriptTakesScreenshots(const std::string& path) {
 void wireVideo(Engine& e, const AppOptions& o) {
   registerRenderTypes(e.types());
   device::setScreenSize(o.width, o.height);
-  // The textures are made while the window and its GL context come up (the registries lock).
+  // The textures are made, or read from the content cache, while the window and its GL context come
+  // up (the registries lock); the cache's notes are logged here, on the main thread.
   auto content = std::async(std::launch::async, [] {
     std::vector<CacheNote> notes;
     content::registerBuiltinContent(ContentCache::shared(), &notes);

@@ -165,7 +165,8 @@ bool ContentCache::write(std::string_view name, const std::vector<uint8_t>& payl
   w.putBytes(payload.data(), payload.size());
   std::string why;
   std::string_view text(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());
-  if (prefs::writeFileAtomically(path.string(), text, &why)) return true;
+  // No fsync: a torn entry after a power cut fails its checksum and is made again.
+  if (prefs::writeFileAtomically(path.string(), text, &why, false)) return true;
   if (note) *note = {true, "content cache " + path.string() + ": " + why + " (the game runs on without it)"};
   return false;
 }

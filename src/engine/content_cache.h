@@ -40,7 +40,7 @@ class ContentCache {
   /// The entry's payload, or nothing when there is none. A damaged entry or one of another build
   /// gives nothing and one line saying why (naming the file) in *note; a missing one says nothing.
   std::optional<std::vector<uint8_t>> read(std::string_view name, CacheNote* note = nullptr) const;
-  /// Stores the payload atomically (temporary file, rename); false with the reason in *note.
+  /// Stores the payload atomically (temporary file, rename; no fsync); false with the reason in *note.
   bool write(std::string_view name, const std::vector<uint8_t>& payload, CacheNote* note = nullptr) const;
 
   /// The entry's file; empty for a name the cache does not take (only letters, digits, '_' and '-').
