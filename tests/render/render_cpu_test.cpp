@@ -205,10 +205,10 @@ TEST_F(RenderCpu, TerrainFromTheCacheIsTheOneMadeInCode) {
     ContentCache::shared()->write(e.path().stem().string(), std::vector<uint8_t>(100, 7));
   t->regenerate();
   matches();
-  EXPECT_EQ(logCount(": not a terrain of 41 x 41; making it again"), 1);
+  EXPECT_EQ(logCount(": not this terrain's 41 x 41 samples; making it again"), 1);
   t->regenerate();
   matches();
-  EXPECT_EQ(logCount(": not a terrain of 41 x 41; making it again"), 1);
+  EXPECT_EQ(logCount(": not this terrain's 41 x 41 samples; making it again"), 1);
   ContentCache::setShared(nullptr);
 }
 

@@ -53,8 +53,9 @@ float shapeHeight(const std::string& shape, float u, float v, float freq, uint32
 
 }  // namespace
 
-// The cache entry of a terrain: every setting that shapes or colours it, hashed.
-std::string Terrain::cacheEntry() const {
+// Every setting that shapes or colours the terrain: its cache entry is named by their hash and
+// begins with them, so two terrains whose settings share a hash never read each other's.
+std::vector<uint8_t> Terrain::cacheKey() const {
   ByteWriter w;
   w.putString(shape);
   for (float f : {size, height, baseHeight, frequency, flatRadius, flatHeight, sandHeight, snowHeight, rockSlope})
@@ -62,12 +63,18 @@ std::string Terrain::cacheEntry() const {
   w.put(int32_t(resolution));
   w.put(int32_t(seed));
   for (const Color& c : {sandColor, grassColor, rockColor, snowColor}) w.put(c);
+  return w.bytes;
+}
+
+namespace {
+std::string entryName(const std::vector<uint8_t>& key) {
   uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : w.bytes) h = (h ^ b) * 1099511628211ull;
+  for (uint8_t b : key) h = (h ^ b) * 1099511628211ull;
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return std::string("terrain-") + hex;
 }
+}  // namespace
 
 void Terrain::build() const {
   int res = std::clamp(resolution, 2, 1025);
@@ -78,14 +85,17 @@ void Terrain::build() const {
   // Heights and colours take most of the time; the same settings give the same terrain, so a
   // launch reads them from the content cache when an earlier one made them.
   const ContentCache* cache = ContentCache::shared();
-  const std::string entry = cache ? cacheEntry() : std::string();
+  const std::vector<uint8_t> key = cache ? cacheKey() : std::vector<uint8_t>();
+  const std::string entry = cache ? entryName(key) : std::string();
   if (cache) {
     CacheNote note;
     if (auto payload = cache->read(entry, &note)) {
       ByteReader r(*payload);
       hf->heights.resize(count);
       std::vector<Color> colors(count);
-      if (r.get<uint32_t>() == uint32_t(res) && r.take(hf->heights.data(), count * sizeof(float)) &&
+      std::vector<uint8_t> stored(key.size());
+      if (r.get<uint32_t>() == uint32_t(key.size()) && r.take(stored.data(), stored.size()) && stored == key &&
+          r.get<uint32_t>() == uint32_t(res) && r.take(hf->heights.data(), count * sizeof(float)) &&
           r.take(colors.data(), count * sizeof(Color)) && r.left == 0) {
         auto m = std::make_shared<MeshData>(content::makeGrid(res, res, hf->cellSize, hf.get()));
         m->name = object().name() + "/terrain";
@@ -94,8 +104,8 @@ void Terrain::build() const {
         mesh_ = std::move(m);
         return;
       }
-      note = {true, "content cache " + cache->pathOf(entry).string() + ": not a terrain of " + std::to_string(res) +
-                        " x " + std::to_string(res) + "; making it again"};
+      note = {true, "content cache " + cache->pathOf(entry).string() + ": not this terrain's " + std::to_string(res) +
+                        " x " + std::to_string(res) + " samples; making it again"};
     }
     ContentCache::log(note);
   }
@@ -136,7 +146,9 @@ void Terrain::build() const {
   }
   if (cache) {
     ByteWriter w;
-    w.bytes.reserve(4 + count * (sizeof(float) + sizeof(Color)));
+    w.bytes.reserve(8 + key.size() + count * (sizeof(float) + sizeof(Color)));
+    w.put(uint32_t(key.size()));
+    w.putBytes(key.data(), key.size());
     w.put(uint32_t(res));
     w.putBytes(hf->heights.data(), count * sizeof(float));
     w.putBytes(m->colors.data(), count * sizeof(Color));
