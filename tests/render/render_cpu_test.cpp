@@ -201,8 +201,9 @@ TEST_F(RenderCpu, TerrainFromTheCacheIsTheOneMadeInCode) {
 
   // An entry whose payload is not this terrain's is one warning naming it, and is made again.
   t->seed = 3;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    ContentCache::shared()->write(e.path().stem().string(), std::vector<uint8_t>(100, 7));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().stem().string());
+  for (const std::string& name : names) ContentCache::shared()->write(name, std::vector<uint8_t>(100, 7));
   t->regenerate();
   matches();
   EXPECT_EQ(logCount(": not this terrain's 41 x 41 samples; making it again"), 1);
