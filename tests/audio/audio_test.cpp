@@ -288,6 +288,18 @@ TEST_F(Sources, SynthesisedClipsAreMadeOncePerBuildThenReadFromTheCache) {
   audio::clearClips();
   check(audio::findClip("cache_tone"));
   EXPECT_EQ(made, 2);
+
+  // A streamed clip is made as it plays and keeps nothing to store.
+  audio::addClipProvider([](std::string_view name) -> AudioClip {
+    if (name != "cache_stream") return nullptr;
+    auto c = std::make_shared<ClipData>();
+    c->openStream = [] { return std::unique_ptr<ClipStream>(); };
+    c->streamFrames = 100;
+    return c;
+  });
+  AudioClip streamed = audio::findClip("cache_stream");
+  ASSERT_TRUE(streamed && streamed->streamed());
+  EXPECT_FALSE(std::filesystem::exists(ContentCache::shared()->pathOf("clip-cache_stream")));
   ContentCache::setShared(nullptr);
 }
 

@@ -176,7 +176,8 @@ AudioClip findClip(std::string_view name) {
       return c;
     }
   }
-  // Synthesised clips are the same every launch of a build: the cache keeps them between launches.
+  // Synthesised clips are the same every launch of a build: the cache keeps their samples between
+  // launches.
   const ContentCache* cache = r.providers.empty() ? nullptr : ContentCache::shared();
   const std::string entry = "clip-" + std::string(name);
   if (cache) {
@@ -195,7 +196,8 @@ AudioClip findClip(std::string_view name) {
     if (AudioClip c = provider(name)) {
       c->name = std::string(name);
       r.clips[c->name] = c;
-      if (cache) {
+      // A streamed clip is made as it plays: it has no samples to keep.
+      if (cache && !c->streamed()) {
         CacheNote note;
         cache->write(entry, encodeClip(*c), &note);
         ContentCache::log(note);
