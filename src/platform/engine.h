@@ -112,6 +112,8 @@ bool hasKey(std::string_view key);
 /// (for caches, which check what they read and can make it again).
 bool writeFileAtomically(const std::string& path, std::string_view text, std::string* error = nullptr,
                          bool durable = true);
+/// Removes the temporary files that killed writes of `path` left behind (a live writer's stay).
+void removeKilledWrites(const std::string& path);
 }  // namespace prefs
 
 //------------------------------------------------------------------------------------------------
