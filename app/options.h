@@ -34,6 +34,7 @@ struct AppOptions {
   bool windowFlags = false;  // --fullscreen, --windowed or --no-vsync given: they win over the settings
   // run modes
   std::string bench;  // --bench scenario: "frames"
+  bool bot = false;   // --bot: the autopilot flies
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };
 
@@ -46,5 +47,7 @@ void wirePhysics(Engine& e, const AppOptions& o);
 void wireVideo(Engine& e, const AppOptions& o);
 void wireInputAudio(Engine& e, const AppOptions& o);
 void wireGame(Engine& e, const AppOptions& o);
+// --bot (app/bot_pilot.cpp), after the input modules.
+void wireBot(Engine& e, const AppOptions& o);
 
 }  // namespace sf
