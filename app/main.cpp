@@ -15,6 +15,7 @@
 #include "app/cli.h"
 #include "app/frame_bench.h"
 #include "app/options.h"
+#include "engine/content_cache.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -68,6 +69,8 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   cfg.logLevel = o.logLevel;
   cfg.headless = o.headless;
   Engine e(cfg);
+  // Generated content is kept between launches, per build of the game.
+  ContentCache::setShared(std::make_shared<ContentCache>(ContentCache::defaultDir(), ContentCache::buildKey()));
 
   registerScriptCommands();
   std::unique_ptr<ScriptRunner> script;

@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "backends/sdl_gl/window.h"
 #include "content/content.h"
+#include "engine/content_cache.h"
 #include "engine/engine.h"
 #include "platform/device.h"
 #include "platform/render.h"
@@ -34,12 +35,17 @@ bool scriptTakesScreenshots(const std::string& path) {
 void wireVideo(Engine& e, const AppOptions& o) {
   registerRenderTypes(e.types());
   device::setScreenSize(o.width, o.height);
-  // The textures are made while the window and its GL context come up (the registries lock).
-  auto content = std::async(std::launch::async, [] { content::registerBuiltinContent(); });
+  // The textures are made, or read from the content cache, while the window and its GL context come
+  // up (the registries lock); the cache's notes are logged here, on the main thread.
+  auto content = std::async(std::launch::async, [] {
+    std::vector<CacheNote> notes;
+    content::registerBuiltinContent(ContentCache::shared(), &notes);
+    return notes;
+  });
   struct Join {
-    std::future<void>& f;
+    std::future<std::vector<CacheNote>>& f;
     ~Join() {
-      f.get();
+      for (const CacheNote& n : f.get()) ContentCache::log(n);
       registerBuiltinMaterials();
     }
   } join{content};

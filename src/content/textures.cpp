@@ -240,12 +240,11 @@ Image makeCircle(int size, float thickness, Color col) {
   return im;
 }
 
-void registerTextures() {
-  auto add = [](const std::string& name, Image im) {
-    auto t = std::make_shared<Image>(std::move(im));
-    t->name = name;
-    assets::addTexture(t);
-    return t;
+std::vector<Image> makeBuiltinTextures() {
+  std::vector<Image> out;
+  auto add = [&out](const std::string& name, Image im) {
+    im.name = name;
+    out.push_back(std::move(im));
   };
   auto addWithBurnt = [&](const std::string& name, Image im, uint32_t seed) {
     Image burnt = makeBurnt(im, seed);
@@ -369,6 +368,11 @@ void registerTextures() {
     add("ui_panel", rounded(64, 10, {0.06f, 0.08f, 0.1f, 0.72f}, {0.7f, 0.8f, 0.9f, 0.8f}));
     add("ui_button", rounded(64, 14, {1, 1, 1, 0.22f}, {1, 1, 1, 0.75f}));
   }
+  return out;
+}
+
+void registerTextures() {
+  for (Image& im : makeBuiltinTextures()) assets::addTexture(std::make_shared<Image>(std::move(im)));
 }
 
 }  // namespace sf::content

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/math.h"
@@ -44,5 +45,7 @@ Image makeCircle(int size, float thickness, Color c);
 /// Particles: "particle_soft", "particle_smoke", "particle_flare". HUD: "ui_white", "ui_bar_bg",
 /// "ui_bar_fill", "ui_crosshair", "ui_radar", "ui_dot", "ui_circle", "ui_panel", "ui_button".
 void registerTextures();
+/// The textures registerTextures() registers, named, in the order it registers them.
+std::vector<Image> makeBuiltinTextures();
 
 }  // namespace sf::content

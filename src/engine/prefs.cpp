@@ -151,7 +151,7 @@ void Prefs::save() {
 namespace prefs {
 void removeKilledWrites(const std::string& path) { removeStaleTemporaries(fs::path(path)); }
 
-bool writeFileAtomically(const std::string& pathText, std::string_view text, std::string* error) {
+bool writeFileAtomically(const std::string& pathText, std::string_view text, std::string* error, bool durable) {
   const fs::path path_(pathText);
   std::error_code ec;
   if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
@@ -180,7 +180,7 @@ bool writeFileAtomically(const std::string& pathText, std::string_view text, std
     left -= size_t(n);
   }
   // On some file systems a full disk shows only at fsync or close.
-  int synced = ::fsync(fd);
+  int synced = durable ? ::fsync(fd) : 0;
   int err = errno;
   int closed = ::close(fd);
   if (synced != 0 || closed != 0) {
@@ -195,6 +195,7 @@ bool writeFileAtomically(const std::string& pathText, std::string_view text, std
     errno = err;
     return fail("rename failed");
   }
+  if (!durable) return true;
   // Make the rename itself durable.
   fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

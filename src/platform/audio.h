@@ -59,7 +59,11 @@ AudioClip loadClipFile(const std::string& path, std::string* error = nullptr);
 /// Forgets every registered clip (tests).
 void clearClips();
 /// Adds a maker of clips by name (clips synthesised in code), asked when no clip or file has the name.
+/// A provider must make the same clip for a name every time: the content cache keeps what it made.
 void addClipProvider(std::function<AudioClip(std::string_view name)> provider);
+/// A clip's samples as bytes (a content cache entry) and back; null for bytes that are not a clip.
+std::vector<uint8_t> encodeClip(const ClipData& clip);
+AudioClip decodeClip(const std::vector<uint8_t>& bytes);
 
 /// Plays a clip once at a world position at full 3D fall-off, then frees its voice.
 void playClipAtPoint(const AudioClip& clip, Vec3 position, float volume = 1);

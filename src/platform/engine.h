@@ -108,8 +108,10 @@ void setInt(std::string_view key, int32_t value);
 bool hasKey(std::string_view key);
 /// Writes `text` to `path` as the preferences are written (temporary file, fsync, rename), so a
 /// kill at any moment leaves the old or the new file; creates the folder. False, with the reason
-/// in *error, when it could not.
-bool writeFileAtomically(const std::string& path, std::string_view text, std::string* error = nullptr);
+/// in *error, when it could not. Not `durable`: no fsync, so a power cut may leave a torn file
+/// (for caches, which check what they read and can make it again).
+bool writeFileAtomically(const std::string& path, std::string_view text, std::string* error = nullptr,
+                         bool durable = true);
 /// Removes the temporary files that killed writes of `path` left behind (a live writer's stay).
 void removeKilledWrites(const std::string& path);
 }  // namespace prefs

@@ -211,6 +211,7 @@ class Terrain : public detail::RenderItem, public HeightfieldSource {
  private:
   friend void registerRenderTypes(TypeRegistry&);
   void build() const;
+  std::vector<uint8_t> cacheKey() const;
   MaterialPtr material_;  // "material" in data; default: the detail texture, tiled
   mutable std::shared_ptr<Heightfield> heights_;
   mutable Mesh mesh_;

@@ -7,6 +7,7 @@
 #include "backends/openal/audio.h"
 #include "backends/openal/audio_module.h"
 #include "content/sound/sounds.h"
+#include "engine/content_cache.h"
 #include "engine/scene.h"
 #include "support/fixture.h"
 
@@ -242,6 +243,64 @@ TEST_F(Sources, ClipsAreNamedInDataAndUnknownNamesAreErrors) {
   } catch (const LoadError& e) {
     EXPECT_NE(std::string(e.what()).find("unknown sound clip 'kazoo'"), std::string::npos) << e.what();
   }
+}
+
+
+TEST_F(Sources, SynthesisedClipsAreMadeOncePerBuildThenReadFromTheCache) {
+  boot(R"({"name": "listener"})");
+  test::TempDir cacheDir;
+  ContentCache::setShared(std::make_shared<ContentCache>(cacheDir.path(), "feedbeef"));
+  static int made = 0;
+  audio::addClipProvider([](std::string_view name) -> AudioClip {
+    if (name != "cache_tone") return nullptr;
+    ++made;
+    auto c = std::make_shared<ClipData>();
+    c->sampleRate = 22050;
+    c->channels = 2;
+    for (int i = 0; i < 2000; ++i) c->samples.push_back(int16_t(i * 37 - 30000));
+    return c;
+  });
+  AudioClip first = audio::findClip("cache_tone");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(made, 1);
+  auto check = [&](const AudioClip& c) {
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->name, "cache_tone");
+    EXPECT_EQ(c->sampleRate, 22050);
+    EXPECT_EQ(c->channels, 2);
+    EXPECT_TRUE(c->samples == first->samples);
+  };
+  audio::clearClips();  // as the next launch starts
+  check(audio::findClip("cache_tone"));
+  EXPECT_EQ(made, 1);
+
+  // A damaged entry is one warning naming it; the clip is made again and the entry mended.
+  const auto file = ContentCache::shared()->pathOf("clip-cache_tone");
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-7, std::ios::end);
+    f.put('\x5a');
+  }
+  audio::clearClips();
+  check(audio::findClip("cache_tone"));
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(logCount("content cache " + file.string() + ": checksum mismatch"), 1);
+  audio::clearClips();
+  check(audio::findClip("cache_tone"));
+  EXPECT_EQ(made, 2);
+
+  // A streamed clip is made as it plays and keeps nothing to store.
+  audio::addClipProvider([](std::string_view name) -> AudioClip {
+    if (name != "cache_stream") return nullptr;
+    auto c = std::make_shared<ClipData>();
+    c->openStream = [] { return std::unique_ptr<ClipStream>(); };
+    c->streamFrames = 100;
+    return c;
+  });
+  AudioClip streamed = audio::findClip("cache_stream");
+  ASSERT_TRUE(streamed && streamed->streamed());
+  EXPECT_FALSE(std::filesystem::exists(ContentCache::shared()->pathOf("clip-cache_stream")));
+  ContentCache::setShared(nullptr);
 }
 
 }  // namespace

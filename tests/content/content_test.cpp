@@ -6,8 +6,10 @@
 #include "content/content.h"
 #include "content/meshes.h"
 #include "content/textures.h"
+#include "engine/content_cache.h"
 #include "platform/assets.h"
 #include "platform/mesh.h"
+#include "support/worlds.h"
 
 using namespace sf;
 using namespace sf::content;
@@ -123,6 +125,47 @@ TEST(Content, EveryBuiltInIsRegisteredByName) {
     ASSERT_TRUE(tex) << t;
     EXPECT_EQ(tex->rgba.size(), size_t(tex->width) * size_t(tex->height) * 4) << t;
   }
+}
+
+
+TEST(Content, TexturesReadFromTheCacheAreThoseMadeInCode) {
+  test::TempDir dir;
+  ContentCache cache(dir.path(), "feedbeef");
+  const std::vector<Image> made = makeBuiltinTextures();
+  auto registeredMatchMade = [&] {
+    for (const Image& im : made) {
+      Texture t = assets::findTexture(im.name);
+      ASSERT_TRUE(t) << im.name;
+      EXPECT_EQ(t->width, im.width) << im.name;
+      EXPECT_EQ(t->repeat, im.repeat) << im.name;
+      EXPECT_EQ(t->filterNearest, im.filterNearest) << im.name;
+      ASSERT_TRUE(t->rgba == im.rgba) << im.name;
+    }
+  };
+  // The first launch makes and stores them, the next reads them.
+  std::vector<CacheNote> notes;
+  registerBuiltinContent(&cache, &notes);
+  EXPECT_TRUE(notes.empty());
+  ASSERT_TRUE(std::filesystem::exists(cache.pathOf("textures")));
+  assets::clearTextures();
+  registerBuiltinContent(&cache, &notes);
+  EXPECT_TRUE(notes.empty());
+  registeredMatchMade();
+
+  // An entry whose payload is not a set of textures (half an image list, well stamped) is one
+  // warning; the textures are made again and the entry mended.
+  std::vector<uint8_t> bad = encodeTextures(made);
+  bad.resize(bad.size() / 2);
+  ASSERT_TRUE(cache.write("textures", bad));
+  assets::clearTextures();
+  registerBuiltinContent(&cache, &notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(notes[0].warning);
+  EXPECT_NE(notes[0].text.find(cache.pathOf("textures").string() + ": not a set of textures"), std::string::npos);
+  registeredMatchMade();
+  std::vector<Image> back;
+  ASSERT_TRUE(decodeTextures(*cache.read("textures"), back));
+  EXPECT_EQ(back.size(), made.size());
 }
 
 }  // namespace

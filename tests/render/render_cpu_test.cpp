@@ -1,9 +1,13 @@
 // The render components without any GL: projections, particles, animation, terrain, materials,
 // lights and debug lines, as game code and headless runs see them.
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "backends/sdl_gl/screenshot.h"
+#include "engine/content_cache.h"
 #include "render_fixture.h"
+#include "support/worlds.h"
 
 using namespace sf;
 
@@ -160,6 +164,53 @@ TEST_F(RenderCpu, TerrainHeightsMatchItsMeshAndRepeat) {
   t->seed = 8;
   t->regenerate();
   EXPECT_NE(t->heightfield()->heights, before);
+}
+
+TEST_F(RenderCpu, TerrainFromTheCacheIsTheOneMadeInCode) {
+  test::TempDir dir;
+  loadScene(R"({"name": "Ground", "components": [{"type": "Terrain", "fields":
+                 {"size": 300, "resolution": 41, "height": 50, "seed": 3, "shape": "island"}}]})");
+  auto* t = findObject("Ground")->getComponent<Terrain>();
+  const std::vector<float> heights = t->heightfield()->heights;
+  const MeshData made = *t->mesh();
+  ContentCache::setShared(std::make_shared<ContentCache>(dir.path(), "feedbeef"));
+  t->regenerate();  // made, and stored
+  auto entries = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) n += e.path().extension() == ".bin";
+    return n;
+  };
+  ASSERT_EQ(entries(), 1);
+  auto matches = [&] {
+    EXPECT_EQ(t->heightfield()->heights, heights);
+    const MeshData& m = *t->mesh();
+    EXPECT_EQ(m.positions, made.positions);
+    EXPECT_EQ(m.normals, made.normals);
+    EXPECT_EQ(m.indices, made.indices);
+    ASSERT_EQ(m.colors.size(), made.colors.size());
+    EXPECT_EQ(std::memcmp(m.colors.data(), made.colors.data(), m.colors.size() * sizeof(Color)), 0);
+  };
+  t->regenerate();  // read back
+  matches();
+
+  // Other settings are another entry.
+  t->seed = 4;
+  t->regenerate();
+  EXPECT_EQ(entries(), 2);
+  EXPECT_NE(t->heightfield()->heights, heights);
+
+  // An entry whose payload is not this terrain's is one warning naming it, and is made again.
+  t->seed = 3;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().stem().string());
+  for (const std::string& name : names) ContentCache::shared()->write(name, std::vector<uint8_t>(100, 7));
+  t->regenerate();
+  matches();
+  EXPECT_EQ(logCount(": not this terrain's 41 x 41 samples; making it again"), 1);
+  t->regenerate();
+  matches();
+  EXPECT_EQ(logCount(": not this terrain's 41 x 41 samples; making it again"), 1);
+  ContentCache::setShared(nullptr);
 }
 
 TEST_F(RenderCpu, OwnMaterialCopyLeavesTheSharedOneAlone) {

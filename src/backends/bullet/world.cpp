@@ -245,6 +245,17 @@ struct PointRec {
 //------------------------------------------------------------------------------------------------
 // [Impl]
 //------------------------------------------------------------------------------------------------
+
+// Bullet lays out pools of 4096 contact manifolds and 4096 collision algorithms up front and walks
+// every element, so all 4.4 MB are resident from the start. A mission keeps far fewer pairs in
+// contact; past the pool Bullet takes what it needs from the heap.
+static btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 struct BulletPhysics::Impl : btOverlapFilterCallback {
   explicit Impl(Engine& e) : engine(e) {
     world.setForceUpdateAllAabbs(false);
@@ -260,7 +271,7 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
   }
 
   Engine& engine;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "engine/content_cache.h"
 #include "engine/engine.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -175,14 +176,60 @@ AudioClip findClip(std::string_view name) {
       return c;
     }
   }
+  // Synthesised clips are the same every launch of a build: the cache keeps their samples between
+  // launches.
+  const ContentCache* cache = r.providers.empty() ? nullptr : ContentCache::shared();
+  const std::string entry = "clip-" + std::string(name);
+  if (cache) {
+    CacheNote note;
+    if (auto payload = cache->read(entry, &note)) {
+      if (AudioClip c = decodeClip(*payload)) {
+        c->name = std::string(name);
+        r.clips[c->name] = c;
+        return c;
+      }
+      note = {true, "content cache " + cache->pathOf(entry).string() + ": not a sound clip; making it again"};
+    }
+    ContentCache::log(note);
+  }
   for (auto& provider : r.providers)
     if (AudioClip c = provider(name)) {
       c->name = std::string(name);
       r.clips[c->name] = c;
+      // A streamed clip is made as it plays: it has no samples to keep.
+      if (cache && !c->streamed()) {
+        CacheNote note;
+        cache->write(entry, encodeClip(*c), &note);
+        ContentCache::log(note);
+      }
       return c;
     }
   r.missing.emplace(std::string(name), true);
   return nullptr;
+}
+
+std::vector<uint8_t> encodeClip(const ClipData& c) {
+  ByteWriter w;
+  w.bytes.reserve(c.samples.size() * 2 + 16);
+  w.put(int32_t(c.sampleRate));
+  w.put(int32_t(c.channels));
+  w.put(uint64_t(c.samples.size()));
+  w.putBytes(c.samples.data(), c.samples.size() * sizeof(int16_t));
+  return w.bytes;
+}
+
+AudioClip decodeClip(const std::vector<uint8_t>& payload) {
+  ByteReader r(payload);
+  auto c = std::make_shared<ClipData>();
+  c->sampleRate = r.get<int32_t>();
+  c->channels = r.get<int32_t>();
+  uint64_t n = r.get<uint64_t>();
+  if (!r.ok || c->sampleRate < 1000 || c->sampleRate > 192000 || (c->channels != 1 && c->channels != 2) ||
+      n != r.left / sizeof(int16_t) || r.left % sizeof(int16_t) != 0 || n % uint64_t(c->channels) != 0)
+    return nullptr;
+  c->samples.resize(size_t(n));
+  r.take(c->samples.data(), size_t(n) * sizeof(int16_t));
+  return c;
 }
 
 }  // namespace audio

@@ -1,8 +1,10 @@
 // Procedural terrain (heights, colours, mesh) and the sea's wave function.
 #include <cmath>
+#include <cstdio>
 
 #include "content/meshes.h"
 #include "content/noise.h"
+#include "engine/content_cache.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -51,12 +53,63 @@ float shapeHeight(const std::string& shape, float u, float v, float freq, uint32
 
 }  // namespace
 
+// Every setting that shapes or colours the terrain: its cache entry is named by their hash and
+// begins with them, so two terrains whose settings share a hash never read each other's.
+std::vector<uint8_t> Terrain::cacheKey() const {
+  ByteWriter w;
+  w.putString(shape);
+  for (float f : {size, height, baseHeight, frequency, flatRadius, flatHeight, sandHeight, snowHeight, rockSlope})
+    w.put(f);
+  w.put(int32_t(resolution));
+  w.put(int32_t(seed));
+  for (const Color& c : {sandColor, grassColor, rockColor, snowColor}) w.put(c);
+  return w.bytes;
+}
+
+namespace {
+std::string entryName(const std::vector<uint8_t>& key) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : key) h = (h ^ b) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string("terrain-") + hex;
+}
+}  // namespace
+
 void Terrain::build() const {
   int res = std::clamp(resolution, 2, 1025);
   auto hf = std::make_shared<Heightfield>();
   hf->columns = hf->rows = res;
   hf->cellSize = size / float(res - 1);
-  hf->heights.resize(size_t(res) * size_t(res));
+  const size_t count = size_t(res) * size_t(res);
+  // Heights and colours take most of the time; the same settings give the same terrain, so a
+  // launch reads them from the content cache when an earlier one made them.
+  const ContentCache* cache = ContentCache::shared();
+  const std::vector<uint8_t> key = cache ? cacheKey() : std::vector<uint8_t>();
+  const std::string entry = cache ? entryName(key) : std::string();
+  if (cache) {
+    CacheNote note;
+    if (auto payload = cache->read(entry, &note)) {
+      ByteReader r(*payload);
+      hf->heights.resize(count);
+      std::vector<Color> colors(count);
+      std::vector<uint8_t> stored(key.size());
+      if (r.get<uint32_t>() == uint32_t(key.size()) && r.take(stored.data(), stored.size()) && stored == key &&
+          r.get<uint32_t>() == uint32_t(res) && r.take(hf->heights.data(), count * sizeof(float)) &&
+          r.take(colors.data(), count * sizeof(Color)) && r.left == 0) {
+        auto m = std::make_shared<MeshData>(content::makeGrid(res, res, hf->cellSize, hf.get()));
+        m->name = object().name() + "/terrain";
+        m->colors = std::move(colors);
+        heights_ = std::move(hf);
+        mesh_ = std::move(m);
+        return;
+      }
+      note = {true, "content cache " + cache->pathOf(entry).string() + ": not this terrain's " + std::to_string(res) +
+                        " x " + std::to_string(res) + " samples; making it again"};
+    }
+    ContentCache::log(note);
+  }
+  hf->heights.resize(count);
   uint32_t s = uint32_t(seed) * 7919u + 1;
   float centre = size * 0.5f;
   for (int j = 0; j < res; ++j)
@@ -90,6 +143,18 @@ void Terrain::build() const {
     c = lerp(c, rockColor, smoothstep(rockSlope + 0.06f, rockSlope - 0.06f, ny + jitter * 0.08f));
     float shade = 0.92f + 0.16f * content::valueNoise2(p.x * 0.3f, p.z * 0.3f, s + 13);
     m->colors[k] = {c.r * shade, c.g * shade, c.b * shade, 1};
+  }
+  if (cache) {
+    ByteWriter w;
+    w.bytes.reserve(8 + key.size() + count * (sizeof(float) + sizeof(Color)));
+    w.put(uint32_t(key.size()));
+    w.putBytes(key.data(), key.size());
+    w.put(uint32_t(res));
+    w.putBytes(hf->heights.data(), count * sizeof(float));
+    w.putBytes(m->colors.data(), count * sizeof(Color));
+    CacheNote note;
+    cache->write(entry, w.bytes, &note);
+    ContentCache::log(note);
   }
   heights_ = std::move(hf);
   mesh_ = std::move(m);

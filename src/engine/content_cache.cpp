@@ -1,0 +1,174 @@
+#include "engine/content_cache.h"
+
+#include <elf.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "platform/engine.h"
+
+namespace sf {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'K', 'Y', 'F', 'C', 'A', 'C', 'H'};
+constexpr uint32_t kFormat = 1;
+// Far above any entry the game makes (all textures together are a few MB): a larger file is not ours.
+constexpr uintmax_t kMaxFileBytes = 64u << 20;
+
+// 64-bit checksum, eight bytes a step: catches torn writes and flipped bits, not tampering.
+uint64_t checksum(const uint8_t* p, size_t n) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h ^ (h >> 32);
+}
+
+int findBuildId(struct dl_phdr_info* info, size_t, void* out) {
+  // The first object listed is the program itself.
+  auto* key = static_cast<std::string*>(out);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_NOTE) continue;
+    const auto* p = reinterpret_cast<const uint8_t*>(info->dlpi_addr + ph.p_vaddr);
+    size_t left = ph.p_memsz;
+    while (left >= sizeof(ElfW(Nhdr))) {
+      const auto* nh = reinterpret_cast<const ElfW(Nhdr)*>(p);
+      size_t nameLen = (nh->n_namesz + 3) & ~size_t(3), descLen = (nh->n_descsz + 3) & ~size_t(3);
+      size_t total = sizeof(ElfW(Nhdr)) + nameLen + descLen;
+      if (total > left) break;
+      const char* name = reinterpret_cast<const char*>(p + sizeof(ElfW(Nhdr)));
+      if (nh->n_type == NT_GNU_BUILD_ID && nh->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+        const uint8_t* d = p + sizeof(ElfW(Nhdr)) + nameLen;
+        static const char* hex = "0123456789abcdef";
+        for (uint32_t k = 0; k < nh->n_descsz; ++k) {
+          *key += hex[d[k] >> 4];
+          *key += hex[d[k] & 15];
+        }
+        return 1;
+      }
+      p += total;
+      left -= total;
+    }
+  }
+  return 1;  // only the program is asked
+}
+
+bool plainName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+std::mutex sharedMutex;
+std::shared_ptr<const ContentCache> sharedCache;
+
+}  // namespace
+
+ContentCache::ContentCache(fs::path dir, std::string key) : dir_(std::move(dir)), key_(std::move(key)) {}
+
+fs::path ContentCache::defaultDir() {
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return fs::path(x) / "skyfang";
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".cache/skyfang";
+  return {};
+}
+
+std::string ContentCache::buildKey() {
+  static const std::string key = [] {
+    std::string k;
+    dl_iterate_phdr(findBuildId, &k);
+    return k;
+  }();
+  return key;
+}
+
+const ContentCache* ContentCache::shared() {
+  std::lock_guard lock(sharedMutex);
+  return sharedCache.get();
+}
+
+void ContentCache::setShared(std::shared_ptr<const ContentCache> cache) {
+  std::lock_guard lock(sharedMutex);
+  sharedCache = std::move(cache);
+}
+
+void ContentCache::log(const CacheNote& note) {
+  if (note.text.empty()) return;
+  if (note.warning) log::warning(note.text);
+  else log::debug(note.text);
+}
+
+fs::path ContentCache::pathOf(std::string_view name) const {
+  if (dir_.empty() || key_.empty() || !plainName(name)) return {};
+  return dir_ / (std::string(name) + ".bin");
+}
+
+std::optional<std::vector<uint8_t>> ContentCache::read(std::string_view name, CacheNote* note) const {
+  const fs::path path = pathOf(name);
+  if (path.empty()) return std::nullopt;
+  auto refuse = [&](const std::string& why, bool warning = true) -> std::optional<std::vector<uint8_t>> {
+    if (note) *note = {warning, "content cache " + path.string() + ": " + why + "; making it again"};
+    return std::nullopt;
+  };
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (!fs::exists(st)) return std::nullopt;
+  if (!fs::is_regular_file(st)) return refuse("not a regular file");
+  uintmax_t size = fs::file_size(path, ec);
+  if (ec) return refuse("cannot be read (" + ec.message() + ")");
+  if (size > kMaxFileBytes) return refuse("larger than 64 MB");
+  std::vector<uint8_t> file(static_cast<size_t>(size));
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size())))
+      return refuse("cannot be read");
+  }
+  ByteReader r(file);
+  char magic[sizeof kMagic];
+  if (!r.take(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+    return refuse("not a cache entry (bad header at byte 0)");
+  if (uint32_t format = r.get<uint32_t>(); !r.ok || format != kFormat)
+    return refuse("format " + std::to_string(format) + " where " + std::to_string(kFormat) + " was expected");
+  std::string key = r.getString(256);
+  if (!r.ok) return refuse("truncated header");
+  if (key != key_) return refuse("made by another build", false);
+  uint64_t length = r.get<uint64_t>(), sum = r.get<uint64_t>();
+  if (!r.ok) return refuse("truncated header");
+  if (length != r.left) return refuse("holds " + std::to_string(r.left) + " bytes after its header, " +
+                                      std::to_string(length) + " expected (truncated?)");
+  if (checksum(r.p, r.left) != sum) return refuse("checksum mismatch (damaged)");
+  return std::vector<uint8_t>(r.p, r.p + r.left);
+}
+
+bool ContentCache::write(std::string_view name, const std::vector<uint8_t>& payload, CacheNote* note) const {
+  const fs::path path = pathOf(name);
+  if (path.empty()) return false;
+  ByteWriter w;
+  w.bytes.reserve(payload.size() + 64 + key_.size());
+  w.putBytes(kMagic, sizeof kMagic);
+  w.put(kFormat);
+  w.putString(key_);
+  w.put(uint64_t(payload.size()));
+  w.put(checksum(payload.data(), payload.size()));
+  w.putBytes(payload.data(), payload.size());
+  std::string why;
+  std::string_view text(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());
+  // No fsync: a torn entry after a power cut fails its checksum and is made again.
+  if (prefs::writeFileAtomically(path.string(), text, &why, false)) return true;
+  if (note) *note = {true, "content cache " + path.string() + ": " + why + " (the game runs on without it)"};
+  return false;
+}
+
+}  // namespace sf
