@@ -45,15 +45,6 @@ fs::path findDataDir(const AppOptions& o, const char* argv0) {
   return SKYFANG_DATA_DIR;
 }
 
-// Resident memory in MB, from /proc.
-double residentMb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-
 // "--bench frames": how long each frame took on the wall clock, printed at the end of the run.
 struct FrameTimes {
   std::vector<double> ms;
@@ -79,7 +70,7 @@ struct FrameTimes {
                 "(%.0f fps); launch to first frame %.1f ms, to the first frame of '%s' %.1f ms; resident memory "
                 "%.1f MB\n",
                 v.size(), (unsigned long long)warmup, sum / double(v.size()), pct(0.5), pct(0.95), v.back(),
-                1000.0 * double(v.size()) / sum, firstFrameMs, scene.c_str(), firstSceneFrameMs, residentMb());
+                1000.0 * double(v.size()) / sum, firstFrameMs, scene.c_str(), firstSceneFrameMs, procMemoryMb("VmRSS"));
   }
 };
 
@@ -100,7 +91,8 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   }
   EngineConfig cfg;
   cfg.dataDir = findDataDir(o, argv0);
-  cfg.prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
+  // A soak plays on progress of its own, kept in memory, unless it is given a file.
+  cfg.prefsPath = !o.prefs.empty() ? fs::path(o.prefs) : o.soak ? fs::path() : Prefs::defaultPath();
   cfg.seed = o.seed;
   cfg.logLevel = o.logLevel;
   cfg.headless = o.headless;
@@ -125,6 +117,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   wireVideo(e, o);
   wireInputAudio(e, o);
   wireGame(e, o);
+  wireSoak(e, o);
 
   // Script lines run after the input modules have rolled their state over for the frame.
   if (script) e.addModule(std::move(script));
@@ -200,6 +193,6 @@ int main(int argc, char** argv) {
     return r.exitCode;
   }
   const bool namedSettings = !o.settings.empty();
-  if (!namedSettings) o.settings = settings::defaultPath();
+  if (!namedSettings && !o.soak) o.settings = settings::defaultPath();  // a soak keeps the defaults in memory
   return run(o, namedSettings, argv[0], launched);
 }

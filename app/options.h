@@ -34,6 +34,7 @@ struct AppOptions {
   bool windowFlags = false;  // --fullscreen, --windowed or --no-vsync given: they win over the settings
   // run modes
   std::string bench;  // --bench scenario: "frames"
+  int soak = 0;       // --soak N: passes of the whole campaign through the menus
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };
 
@@ -46,5 +47,10 @@ void wirePhysics(Engine& e, const AppOptions& o);
 void wireVideo(Engine& e, const AppOptions& o);
 void wireInputAudio(Engine& e, const AppOptions& o);
 void wireGame(Engine& e, const AppOptions& o);
+/// After wireGame: the campaign soak of --soak (app/soak.cpp).
+void wireSoak(Engine& e, const AppOptions& o);
+
+/// A memory figure of this process from /proc/self/status ("VmRSS", "VmHWM") in MB.
+double procMemoryMb(const char* field);
 
 }  // namespace sf

@@ -1,0 +1,285 @@
+#include "game/bot/CampaignRunner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/state/MissionCatalogue.h"
+#include "game/ui/AllGUI.h"
+#include "platform/device.h"
+#include "platform/gui.h"
+
+using namespace sf;
+
+namespace {
+
+const char* const kDifficulty[3] = {"easy", "medium", "hard"};
+
+std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 0) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, f, a, b, c, d);
+  return buf;
+}
+
+AllGUI* missionGui() {
+  Object* root = findObject("UI Root");
+  return root ? root->getComponent<AllGUI>() : nullptr;
+}
+
+}  // namespace
+
+CampaignRunner::CampaignRunner(CampaignPlan plan, SoakHands hands) : plan_(plan), hands_(std::move(hands)) {
+  plan_.first = std::clamp(plan_.first, 1, 30);
+  plan_.last = std::clamp(plan_.last, plan_.first, 30);
+  plan_.passes = std::max(plan_.passes, 1);
+  mission_ = plan_.first;
+  retries_.assign(size_t(plan_.passes), 0);
+}
+
+uint64_t CampaignRunner::errors() const { return hands_.logLines(LogLevel::Error) - errorsAtStart_; }
+
+std::string CampaignRunner::label() const {
+  const auto& row = missions::levelRow(mission_);
+  return "soak " + std::to_string(pass_) + "/" + std::to_string(plan_.passes) + " mission " + std::to_string(mission_) +
+         " (" + std::string(row.scene) + ", " + kDifficulty[missions::difficultyOf(mission_) - 1] + ")";
+}
+
+double CampaignRunner::sample() {
+  const double mb = hands_.residentMb();
+  if (firstMb_ < 0) firstMb_ = mb;
+  lastMb_ = mb;
+  maxMb_ = std::max(maxMb_, mb);
+  return mb;
+}
+
+void CampaignRunner::enter(Step s) {
+  step_ = s;
+  stepFrames_ = 0;
+  seenFrames_ = 0;
+}
+
+UiButton* CampaignRunner::usableButton(const std::string& path) const {
+  Object* o = findObject(path);
+  UiButton* b = o ? o->getComponent<UiButton>() : nullptr;
+  if (!b || !b->interactable || !b->isActiveAndEnabled()) return nullptr;
+  const Rect r = b->hitRect();
+  return r.width > 0 && r.height > 0 ? b : nullptr;
+}
+
+bool CampaignRunner::shown(const std::string& path) const {
+  Object* o = findObject(path);
+  return o && o->activeInHierarchy();
+}
+
+// Presses the mouse on the button's middle as a player would, once it has been on screen for a
+// frame; it lets go on the next frame. What covers the button (a lock, a dialog) takes the click
+// instead, so the soak only gets where a player could.
+bool CampaignRunner::clickWhenReady(const std::string& path) {
+  UiButton* b = usableButton(path);
+  if (!b) {
+    seenFrames_ = 0;
+    return false;
+  }
+  if (++seenFrames_ < 2) return false;
+  const Rect r = b->hitRect();
+  pointerAt_ = {r.x + r.width / 2, float(device::screenHeight()) - (r.y + r.height / 2)};
+  hands_.pointer(pointerAt_, true);
+  pointerHeld_ = true;
+  return true;
+}
+
+void CampaignRunner::wait(const char* what) {
+  if (++stepFrames_ <= plan_.waitFrames) return;
+  stop(std::string(what) + " did not happen within " + std::to_string(plan_.waitFrames) + " frames");
+}
+
+void CampaignRunner::stop(const std::string& failure) {
+  failure_ = failure;
+  hands_.report(label() + ": error: " + failure);
+  finish();  // what was played so far is still reported
+}
+
+void CampaignRunner::finish() {
+  step_ = Step::Done;
+  const double wall = hands_.wallSeconds() - startWall_;
+  int total = 0;
+  std::string byPass;
+  for (int r : retries_) {
+    total += r;
+    byPass += (byPass.empty() ? "" : ", ") + std::to_string(r);
+  }
+  hands_.report("soak: " + std::to_string(cleared_) + " missions cleared in " + std::to_string(plan_.passes) +
+                " passes of missions " + std::to_string(plan_.first) + ".." + std::to_string(plan_.last) +
+                (failure_.empty() ? "" : " (stopped early)") + "; retries " + std::to_string(total) + " (by pass: " + byPass +
+                "); error lines " + std::to_string(errors()) + ", warnings " +
+                std::to_string(hands_.logLines(LogLevel::Warning) - warningsAtStart_) + fmt("; %.1f s", wall));
+  if (firstMb_ >= 0)
+    hands_.report(fmt("soak: resident memory first %.1f MB, last %.1f MB, growth %+.1f MB; max %.1f MB", firstMb_, lastMb_,
+                      lastMb_ - firstMb_, maxMb_) +
+                  (passOneEndMb_ >= 0 && plan_.passes > 1 ? fmt(", growth after the first pass %+.1f MB", lastMb_ - passOneEndMb_)
+                                                           : std::string()) +
+                  fmt(" (process peak %.1f MB)", hands_.peakMb()));
+  hands_.finish(succeeded() ? 0 : 1);
+}
+
+void CampaignRunner::missionStarted() {
+  AllGUI* g = missionGui();
+  missionUi_ = g ? g->object().id() : ObjectId{};
+  missionWall_ = hands_.wallSeconds();
+  hands_.report(label() + fmt(" start: rss %.1f MB", sample()));
+}
+
+void CampaignRunner::missionEnded(const char* outcome) {
+  const double game = time::now() - flightStart_;
+  const double wall = hands_.wallSeconds() - missionWall_;
+  hands_.report(label() + " " + outcome + fmt(": %.1f s game, %.2f s wall; end: rss %.1f MB", game, wall, sample()));
+}
+
+void CampaignRunner::retry(const char* why) {
+  missionEnded(why);
+  ++retries_[size_t(pass_ - 1)];
+  if (++attempt_ > plan_.maxRetries) stop("still not cleared after " + std::to_string(plan_.maxRetries) + " retries");
+}
+
+// After a clear: the next mission of the level by NEXT on the cleared panel; a new level through
+// the main menu and the level select, so every card and briefing is pressed once a pass.
+void CampaignRunner::nextMission() {
+  attempt_ = 0;
+  ++cleared_;
+  passOver_ = mission_ == plan_.last;
+  if (passOver_) {
+    if (pass_ == 1 && plan_.passes > 1) passOneEndMb_ = lastMb_;
+    hands_.report("soak pass " + std::to_string(pass_) + ": missions " + std::to_string(plan_.first) + ".." +
+                  std::to_string(plan_.last) + " cleared, " + std::to_string(retries_[size_t(pass_ - 1)]) + " retries" +
+                  fmt(", %.1f s", hands_.wallSeconds() - passWall_));
+    enter(mission_ == 30 ? Step::Cleared : Step::BackToMenu);
+    return;
+  }
+  const bool newLevel = missions::levelOf(mission_ + 1) != missions::levelOf(mission_);
+  ++mission_;
+  enter(newLevel ? Step::BackToMenu : Step::Cleared);
+}
+
+void CampaignRunner::beginFrame(Engine&) {
+  if (step_ == Step::Done) return;
+  if (!started_) {
+    started_ = true;
+    startWall_ = passWall_ = hands_.wallSeconds();
+    errorsAtStart_ = hands_.logLines(LogLevel::Error);
+    warningsAtStart_ = hands_.logLines(LogLevel::Warning);
+  }
+  // A press lasts one frame; nothing else happens in the frame it is let go.
+  if (pointerHeld_) {
+    hands_.pointer(pointerAt_, false);
+    pointerHeld_ = false;
+    return;
+  }
+  if (escapeHeld_) {
+    hands_.key(Key::Escape, false);
+    escapeHeld_ = false;
+    return;
+  }
+  const std::string level = std::to_string(missions::levelOf(mission_));
+  const std::string scene(missions::levelRow(mission_).scene);
+  switch (step_) {
+    case Step::Menu:
+      if (sceneName() == "main menu" && clickWhenReady("UI Root/Menu/Play")) enter(Step::LevelCard);
+      else wait("the main menu's PLAY");
+      break;
+    case Step::LevelCard:
+      // The cards show at once; the loading overlay over them goes after a moment.
+      if (!shown("UI Root/Level Select/Loading") && clickWhenReady("UI Root/Level Select/" + scene)) enter(Step::Briefing);
+      else wait(("the level select's card of level " + level).c_str());
+      break;
+    case Step::Briefing:
+      if (clickWhenReady("UI Root/Level" + level + "/Mission" + std::to_string(mission_) + "Briefing/Play"))
+        enter(Step::Opening);
+      else wait(("the level " + level + " panel (a locked level keeps it shut)").c_str());
+      break;
+    case Step::Opening: {
+      AllGUI* g = sceneName() == scene ? missionGui() : nullptr;
+      if (g && g->object().id() != missionUi_ && g->objpanel && g->objpanel->activeInHierarchy()) {
+        missionStarted();
+        enter(Step::Start);
+      } else {
+        wait(("the scene '" + scene + "' behind its objective panel").c_str());
+      }
+      break;
+    }
+    case Step::Start: {
+      // A pilot may close the panel itself.
+      AllGUI* g = missionGui();
+      if ((g && g->objpanel && !g->objpanel->activeInHierarchy()) || clickWhenReady("UI Root/Objective Panel/Start")) {
+        flightStart_ = time::now();
+        enter(Step::Flying);
+      } else {
+        wait("the objective panel's START MISSION");
+      }
+      break;
+    }
+    case Step::Flying: {
+      AllGUI* g = missionGui();
+      if (!g) {
+        stop("the mission's \"UI Root\" went away in flight");
+      } else if (g->currentState == AllGUI::GameState::Complete) {
+        missionEnded("cleared");
+        nextMission();
+      } else if (g->currentState == AllGUI::GameState::Fail) {
+        retry("failed");
+        if (step_ != Step::Done) enter(Step::Failed);
+      } else if (!g->missionOver() && time::now() - flightStart_ > plan_.missionSeconds) {
+        retry("stuck");
+        if (step_ != Step::Done) {
+          hands_.key(Key::Escape, true);
+          escapeHeld_ = true;
+          enter(Step::Stuck);
+        }
+      }
+      break;
+    }
+    case Step::Failed:
+      if (clickWhenReady("UI Root/Failed Panel/Retry")) enter(Step::Opening);
+      else wait("the failed panel's RETRY");
+      break;
+    case Step::Stuck:
+      if (clickWhenReady("UI Root/Pause Panel/Restart")) enter(Step::Opening);
+      else wait("the pause panel's RESTART");
+      break;
+    case Step::Cleared:
+      if (clickWhenReady("UI Root/Cleared Panel/Next")) enter(passOver_ ? Step::LastPanel : Step::NextPanel);
+      else wait("the cleared panel's NEXT");
+      break;
+    case Step::NextPanel:
+      if (clickWhenReady("UI Root/Next Panel/Play")) enter(Step::Opening);
+      else wait("the next-mission panel's PLAY");
+      break;
+    case Step::LastPanel:
+      // After the last mission the next panel offers only the way back.
+      if (shown("UI Root/Next Panel") && !shown("UI Root/Next Panel/Play") && clickWhenReady("UI Root/Next Panel/Back"))
+        enter(Step::BackToMenu);
+      else wait("the next panel after the last mission, with BACK and no PLAY");
+      break;
+    case Step::BackToMenu:
+      if (!shown("UI Root/Next Panel") && clickWhenReady("UI Root/Cleared Panel/Menu")) {
+        if (passOver_ && pass_ == plan_.passes) {
+          enter(Step::Ending);
+          break;
+        }
+        if (passOver_) {
+          passOver_ = false;
+          ++pass_;
+          mission_ = plan_.first;
+          passWall_ = hands_.wallSeconds();
+        }
+        enter(Step::Menu);
+      } else {
+        wait("the cleared panel's MENU");
+      }
+      break;
+    case Step::Ending:
+      if (sceneName() == "main menu") finish();
+      else wait("the main menu after the last pass");
+      break;
+    case Step::Done:
+      break;
+  }
+}
