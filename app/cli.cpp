@@ -32,8 +32,11 @@ const char* const kUsage =
     "  --fullscreen, --windowed\n"
     "  --no-vsync             do not wait for the display between frames\n"
     "  --bench frames         print frame timings, launch time and memory at the end\n"
-    "  --soak N               play the 30 missions through the menus N times, reporting memory\n"
-    "  --data DIR             the game's data folder\n";
+    "  --soak N               play the 30 missions through the menus N times, the autopilot flying,\n"
+    "                         reporting memory (progress and settings stay in memory)\n"
+    "  --data DIR             the game's data folder\n"
+    "  --bot                  the autopilot flies every mission that loads; with --mission the run\n"
+    "                         ends with that mission and prints its result line\n";
 
 namespace {
 bool parseU64(std::string_view s, uint64_t& out) {
@@ -74,6 +77,7 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     if (a == "--fullscreen") { o.fullscreen = true; o.windowFlags = true; continue; }
     if (a == "--windowed") { o.fullscreen = false; o.windowFlags = true; continue; }
     if (a == "--no-vsync") { o.vsync = false; o.windowFlags = true; continue; }
+    if (a == "--bot") { o.bot = true; continue; }
     // Every remaining flag takes a value.
     static const char* const withValue[] = {"--scene", "--mission", "--frames", "--seconds", "--dt", "--seed",
                                             "--script", "--dump", "--prefs", "--settings", "--quality", "--log-level", "--screenshot",
@@ -131,6 +135,7 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     }
   }
   if (o.soak && (o.scene || o.mission)) return bad("--soak starts from the start-up scene: it takes no --scene or --mission");
+  if (o.soak) o.bot = true;  // the autopilot flies what the soak opens
   return {};
 }
 

@@ -117,6 +117,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   wireVideo(e, o);
   wireInputAudio(e, o);
   wireGame(e, o);
+  wireBot(e, o);
   wireSoak(e, o);
 
   // Script lines run after the input modules have rolled their state over for the frame.

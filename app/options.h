@@ -34,6 +34,7 @@ struct AppOptions {
   bool windowFlags = false;  // --fullscreen, --windowed or --no-vsync given: they win over the settings
   // run modes
   std::string bench;  // --bench scenario: "frames"
+  bool bot = false;   // --bot: the autopilot flies
   int soak = 0;       // --soak N: passes of the whole campaign through the menus
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };
@@ -47,6 +48,8 @@ void wirePhysics(Engine& e, const AppOptions& o);
 void wireVideo(Engine& e, const AppOptions& o);
 void wireInputAudio(Engine& e, const AppOptions& o);
 void wireGame(Engine& e, const AppOptions& o);
+// --bot (app/bot_pilot.cpp), after the input modules.
+void wireBot(Engine& e, const AppOptions& o);
 /// After wireGame: the campaign soak of --soak (app/soak.cpp).
 void wireSoak(Engine& e, const AppOptions& o);
 

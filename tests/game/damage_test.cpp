@@ -2,6 +2,7 @@
 // soldiers, the health bar, the enemy counter, aircraft damage and projectile routing.
 #include <cmath>
 
+#include "game/damage/AircraftRelay.h"
 #include "game/damage/AntiAirGunDestroyer.h"
 #include "game/damage/Damage.h"
 #include "game/damage/DamageControl.h"
@@ -362,6 +363,46 @@ TEST_F(Aircraft, CrashesAndTheRaisedCarrierWreck) {
     EXPECT_EQ(copies(c.expect), 1);
     if (c.rise > 0) EXPECT_NEAR(findAllWithTag("Wreck")[0]->position().y, 52, 1e-3);
     else EXPECT_EQ(copies("Wreck"), 0) << "a crash leaves no wreck";
+  }
+}
+
+// An aircraft's relay counts it from its first frame and uncounts it once, however it leaves.
+TEST_F(Aircraft, TheRelayCountsTheAircraftUntilItIsShotDownOrRemovedAndUncountsItOnce) {
+  enum class Leaves { ShotDownTwiceInOneFrame, DestroyedWithoutDeath, RelayTakenOff, BeforeItsFirstFrame };
+  for (Leaves how : {Leaves::ShotDownTwiceInOneFrame, Leaves::DestroyedWithoutDeath, Leaves::RelayTakenOff,
+                     Leaves::BeforeItsFirstFrame}) {
+    SCOPED_TRACE(int(how));
+    TearDown();
+    SetUp();
+    boot(R"({"name": "Jet", "tag": "AirEnemy", "components": [{"type": "AircraftRelay"},
+              {"type": "DamageManager", "fields": {"Effect": "wreck_body"}}]},
+            {"name": "Other", "tag": "AirEnemy", "components": [{"type": "AircraftRelay"}]})");
+    Object* jet = findObject("Jet");
+    if (how == Leaves::BeforeItsFirstFrame) {
+      destroy(jet);
+      frames(3);
+      EXPECT_EQ(EnemyTally::enemies, 1) << "gone before it flew: the count is as if it never was";
+      continue;
+    }
+    frames(3);
+    ASSERT_EQ(EnemyTally::enemies, 2);
+    EXPECT_EQ(EnemyTally::registrations, 2) << "counted once";
+    EXPECT_NE(jet->getComponent<AircraftRelay>()->countedWith(), nullptr);
+    switch (how) {
+      case Leaves::ShotDownTwiceInOneFrame:
+        jet->getComponent<DamageManager>()->ApplyDamage(100, nullptr);
+        jet->getComponent<DamageManager>()->ApplyDamage(100, nullptr);
+        break;
+      case Leaves::DestroyedWithoutDeath: destroy(jet); break;
+      case Leaves::RelayTakenOff: destroy(jet->getComponent<AircraftRelay>()); break;
+      case Leaves::BeforeItsFirstFrame: break;
+    }
+    frames(1);
+    EXPECT_EQ(EnemyTally::enemies, 1);
+    frames(60);
+    EXPECT_EQ(EnemyTally::enemies, 1) << "uncounted once, the other still counted";
+    EXPECT_EQ(EnemyTally::registrations, 2) << "not counted again";
+    EXPECT_EQ(copies("Wreck"), how == Leaves::ShotDownTwiceInOneFrame ? 1 : 0);
   }
 }
 

@@ -1,23 +1,14 @@
 #include "game/damage/DamageControl.h"
 
+#include "game/damage/parts.h"
 #include "platform/types.h"
 
 using namespace sf;
 
 void DamageControl::ApplyDamage(int damage) { object().sendMessage("SetDamage", damage); }
 
-namespace {
-Component* findManager() {
-  Object* gc = findWithTag("GameController");
-  if (!gc) return nullptr;
-  for (Component* c : gc->components())
-    if (c->type().findMethod("RegisteredEnemies")) return c;
-  return nullptr;
-}
-}  // namespace
-
 void DamageControl::onFrame() {
-  if (!tvGamePlayManager) tvGamePlayManager = findManager();
+  if (!tvGamePlayManager) tvGamePlayManager = damage::findGameplayManager();
   Component* m = tvGamePlayManager.get();
   if (m && unregistered) {
     unregistered = false;

@@ -1,6 +1,7 @@
 #include "game/damage/parts.h"
 
 #include "platform/physics.h"
+#include "platform/types.h"
 
 using namespace sf;
 
@@ -19,6 +20,14 @@ void disableInHierarchy(const Object* root, std::string_view type) {
   for (Component* c : root->components())
     if (c->typeName() == type) c->setEnabled(false);
   for (int i = 0; i < root->childCount(); ++i) disableInHierarchy(root->child(i), type);
+}
+
+Component* findGameplayManager() {
+  Object* gc = findWithTag("GameController");
+  if (!gc) return nullptr;
+  for (Component* c : gc->components())
+    if (c->type().findMethod("RegisteredEnemies")) return c;
+  return nullptr;
 }
 
 Component* findInHierarchy(const Object* root, std::string_view type) {

@@ -20,6 +20,8 @@ void disableInHierarchy(const sf::Object* root, std::string_view type);
 sf::Component* findInHierarchy(const sf::Object* root, std::string_view type);
 /// Makes every rigid body on the object and its active descendants simulated (not kinematic).
 void freeBodies(sf::Object& root);
+/// The gameplay manager: the component on the "GameController" object that takes "RegisteredEnemies".
+sf::Component* findGameplayManager();
 /// A copy of `templateName` at `position` with no rotation; null when the name is empty or bad.
 sf::Object* spawnAt(const std::string& templateName, sf::Vec3 position);
 

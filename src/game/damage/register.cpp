@@ -1,5 +1,6 @@
 #include "game/damage/register.h"
 
+#include "game/damage/AircraftRelay.h"
 #include "game/damage/AntiAirGunDestroyer.h"
 #include "game/damage/Damage.h"
 #include "game/damage/DamageControl.h"
@@ -38,6 +39,7 @@ TypeBuilder<T> destroyer(TypeRegistry& r, const char* name) {
 
 void registerDamageTypes(TypeRegistry& r) {
   r.add<DamageControl>("DamageControl").method("ApplyDamage", &DamageControl::ApplyDamage);
+  r.add<AircraftRelay>("AircraftRelay");
   destroyer<TruckDestroyer>(r, "TruckDestroyer")
       .field("recvForce", &TruckDestroyer::recvForce)
       .field("turret", &TruckDestroyer::turret);

@@ -1,0 +1,117 @@
+// --bot: the autopilot's hands and its referee. Each frame it asks the pilot what to hold and
+// feeds that in as the player's devices would (an accelerometer reading, the touch zones, the
+// climb and Return keys), and it writes one line per mission flown: result, game time, rounds by
+// weapon, health and ammunition left.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/engine.h"
+#include "engine/io/input_module.h"
+#include "engine/log.h"
+#include "game/bot/BotPilot.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
+#include "game/ui/AllGUI.h"
+#include "platform/touch.h"
+
+namespace sf {
+
+namespace {
+
+constexpr Vec3 kLevel{0, 0, -1};  // the reading of a device held level
+constexpr double kTimeLimit = 15 * 60;  // game seconds a mission may take
+
+class BotPilotModule : public EngineModule {
+ public:
+  BotPilotModule(double limitSeconds, bool quitAtEnd) : limit_(limitSeconds), quitAtEnd_(quitAtEnd) {}
+  const char* moduleName() const override { return "bot pilot"; }
+
+  void beginFrame(Engine& e) override {
+    InputModule* input = InputModule::current();
+    if (!input) return;
+    const BotInputs in = pilot_.think();
+    // Level whenever nothing is flown, so a helicopter created by the next load calibrates on level.
+    input->setScriptedTilt(in.flying ? Vec3{in.tilt.x, in.tilt.y, -1} : kLevel);
+    hold(*input, Key::Return, in.start, start_);
+    hold(*input, Key::E, in.climb, climb_);
+    const bool zones[5] = {in.forward, in.backward, in.gun, in.rockets, in.guided};
+    findAllOfType<TouchController>(controllers_);
+    for (TouchController* c : controllers_)
+      for (int i = 0; i < 5; ++i)
+        if (c->getZone(i)) c->setZoneHeld(i, zones[i]);
+    referee(e);
+  }
+
+  void sceneUnloading(Engine&) override {
+    // Left through the menus before it ended.
+    if (mission_ && !reported_) report("abandoned", time::now());
+    mission_ = 0;
+  }
+
+ private:
+  static void hold(InputModule& input, Key k, bool want, bool& held) {
+    if (want != held) input.keyEvent(k, want);
+    held = want;
+  }
+
+  void referee(Engine& e) {
+    Object* root = findObject("UI Root");
+    AllGUI* gui = root ? root->getComponent<AllGUI>() : nullptr;
+    Object* panel = gui ? gui->objpanel.get() : nullptr;
+    const bool inMission = gui && findObject("Player") && GlobalEngine::currentScene >= 1 && GlobalEngine::currentScene <= 30;
+    if (!mission_) {
+      // A mission begins when its objective panel has been closed.
+      if (!inMission || (panel && panel->activeInHierarchy()) || gui->missionOver() || time::scale() <= 0) return;
+      mission_ = GlobalEngine::currentScene;
+      started_ = time::now();
+      reported_ = false;
+      return;
+    }
+    if (reported_) return;
+    if (gui && gui->currentState == AllGUI::GameState::Complete) finish(e, "cleared");
+    else if (gui && gui->currentState == AllGUI::GameState::Fail) finish(e, "failed");
+    else if (time::now() - started_ > limit_) finish(e, "failed: not cleared in time");
+  }
+
+  void finish(Engine& e, const char* result) {
+    report(result, time::now());
+    if (quitAtEnd_) e.requestQuit(std::string(result) == "cleared" ? 0 : 1);
+  }
+
+  void report(const char* result, double now) {
+    using G = GlobalGameState;
+    const int i = mission_ - 1;
+    std::printf("bot: mission %d %s, %.1f s game time, rounds gun %d rockets %d guided %d, health %.0f%%, "
+                "ammunition left gun %d rockets %d guided %d\n",
+                mission_, result, now - started_, G::g_bulletCount[size_t(i)] - G::c_bulletCount,
+                G::g_missileCount[size_t(i)] - G::c_missileCount,
+                G::g_guideMissileCount[size_t(i)] - G::c_guideMissileCount,
+                std::max(0.0f, G::myhealth) * 100 / G::maxHealth, G::c_bulletCount, G::c_missileCount,
+                G::c_guideMissileCount);
+    std::fflush(stdout);
+    reported_ = true;
+  }
+
+  BotPilot pilot_;
+  double limit_;
+  bool quitAtEnd_;
+  bool start_ = false, climb_ = false;
+  std::vector<TouchController*> controllers_;
+  int mission_ = 0;
+  double started_ = 0;
+  bool reported_ = false;
+};
+
+}  // namespace
+
+void wireBot(Engine& e, const AppOptions& o) {
+  if (!o.bot) return;
+  // A run started on one mission ends with it; through the menus the bot flies whatever loads.
+  e.addModule(std::make_unique<BotPilotModule>(kTimeLimit, o.mission.has_value() && !o.scene));
+}
+
+}  // namespace sf

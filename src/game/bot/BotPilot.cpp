@@ -1,0 +1,295 @@
+#include "game/bot/BotPilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "game/damage/enemyHealthBar.h"
+#include "game/player/Indicator.h"
+#include "game/state/GlobalGameState.h"
+#include "game/ui/AllGUI.h"
+#include "game/ui/CombatCues.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+using namespace sf;
+
+namespace {
+
+constexpr float kDegPerTiltPerSecond = 500;  // turnSpeed 10 per step at 50 steps a second
+constexpr float kPitchPerTilt = 50;          // the helicopter's maxTilt
+constexpr float kMaxTurnRate = 75;           // degrees a second: a firm but smooth turn
+
+float wrap180(float deg) { return std::remainder(deg, 360.0f); }
+float headingOf(Vec3 v) { return std::atan2(v.x, v.z) * kRadToDeg; }
+const char* modeName(BotPilot::Mode m) {
+  switch (m) {
+    case BotPilot::Mode::Idle: return "idle";
+    case BotPilot::Mode::Approach: return "approach";
+    case BotPilot::Mode::Attack: return "attack";
+    case BotPilot::Mode::Extend: return "extend";
+    case BotPilot::Mode::Evade: return "evade";
+  }
+  return "?";
+}
+float flat(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+}  // namespace
+
+bool BotPilot::looksDead(Object& enemy) {
+  if (enemy.isDestroying()) return true;
+  // The floating bar shows an empty strip once the enemy is done for; a wreck still counts as
+  // present until it is removed, but shooting it achieves nothing.
+  if (auto* bar = enemy.getComponentInChildren<enemyHealthBar>()) return bar->shownMax() > 0 && bar->shownHealth() <= 0;
+  return false;
+}
+
+BotPilot::Looks BotPilot::looksOf(Object& enemy) {
+  // What is drawn: the middle of the model and how far it reaches from there.
+  Looks l{enemy.position(), 0};
+  std::vector<MeshRenderer*> meshes;
+  enemy.getComponentsInChildren<MeshRenderer>(meshes);
+  if (meshes.empty()) return l;
+  Vec3 lo{1e9f}, hi{-1e9f};
+  for (MeshRenderer* m : meshes) {
+    Vec3 c;
+    float r = 0;
+    m->worldBounds(c, r);
+    lo = glm::min(lo, c - Vec3(r)), hi = glm::max(hi, c + Vec3(r));
+  }
+  l.centre = (lo + hi) * 0.5f;
+  l.size = length(hi - lo) * 0.5f;
+  return l;
+}
+
+BotPilot::Kind BotPilot::kindOf(Object& enemy) {
+  if (enemy.tag() == "AirEnemy") return Kind::Aircraft;
+  // A soldier is a small figure on screen; vehicles, guns and ships are big.
+  const float size = looksOf(enemy).size;
+  return size > 0 && size < 2.5f ? Kind::Soldier : Kind::Vehicle;
+}
+
+Object* BotPilot::pickTarget(Object& self) {
+  Object* best = nullptr;
+  float bestCost = 0;
+  const Vec3 p = self.position();
+  const float heading = headingOf(self.forward());
+  for (const char* tag : {"Enemy", "AirEnemy"}) {
+    for (Object* e : findAllWithTag(tag)) {
+      if (looksDead(*e)) continue;
+      const Vec3 d = e->position() - p;
+      // Nearest first, but one ahead is cheaper than one behind: no needless about-turns.
+      const float off = std::abs(wrap180(headingOf(d) - heading));
+      const float cost = length(d) * (1 + off / 180);
+      if (!best || cost < bestCost) best = e, bestCost = cost;
+    }
+  }
+  return best;
+}
+
+BotPilot::Aim BotPilot::aimAt(Vec3 point) const {
+  Aim a;
+  Camera* cam = Camera::main();
+  Object* player = findObject("Player");
+  auto* ind = player ? player->getComponent<Indicator>() : nullptr;
+  if (!cam || !ind) return a;
+  const ScreenRay ray = cam->screenPointToRay(ind->focus);
+  const Vec3 to = normalize(point - ray.origin);
+  a.yawError = wrap180(headingOf(to) - headingOf(ray.direction));
+  const float pitchTo = std::asin(std::clamp(to.y, -1.0f, 1.0f)) * kRadToDeg;
+  const float pitchRay = std::asin(std::clamp(ray.direction.y, -1.0f, 1.0f)) * kRadToDeg;
+  a.pitchError = pitchRay - pitchTo;
+  a.onScreen = cam->worldToScreenPoint(point).z > 0;
+  return a;
+}
+
+Vec2 BotPilot::smooth(Vec2 want, float dt) {
+  // A thumb moves a device only so fast: about 0.8 g a second at most.
+  const float step = 0.8f * dt;
+  tilt_.x += std::clamp(want.x - tilt_.x, -step, step);
+  tilt_.y += std::clamp(want.y - tilt_.y, -2 * step, 2 * step);
+  return tilt_;
+}
+
+BotInputs BotPilot::think() {
+  BotInputs in;
+  Object* root = findObject("UI Root");
+  AllGUI* gui = root ? root->getComponent<AllGUI>() : nullptr;
+  Object* panel = gui ? gui->objpanel.get() : nullptr;
+  if (panel && panel->activeInHierarchy()) {
+    // START MISSION has the focus: tap Return (down one frame, up the next).
+    in.start = (panelFrames_++ % 2) == 0;
+    tilt_ = {};
+    return in;
+  }
+  panelFrames_ = 0;
+  Object* self = findObject("Player");
+  const float dt = time::delta();
+  if (!self || !gui || (gui && gui->missionOver()) || dt <= 0) {
+    tilt_ = {};
+    mode_ = Mode::Idle;
+    return in;
+  }
+  in = fly(*self, dt);
+  in.flying = true;
+  return in;
+}
+
+BotInputs BotPilot::fly(Object& self, float dt) {
+  BotInputs in;
+  const double now = time::now();
+  Object* tgt = target_.get();
+  if (tgt && looksDead(*tgt)) tgt = nullptr;
+  if (!tgt || now >= retargetAt_) {
+    Object* pick = pickTarget(self);
+    // Keep the one being attacked unless another is much nearer.
+    if (!tgt || (pick && pick != tgt && distance(pick->position(), self.position()) <
+                                            0.6f * distance(tgt->position(), self.position())))
+      tgt = pick;
+    retargetAt_ = now + 2;
+  }
+  if (tgt != target_.get()) {
+    target_ = tgt;
+    haveLast_ = false;
+    if (tgt) kind_ = kindOf(*tgt);
+    if (mode_ != Mode::Evade) mode_ = Mode::Approach, modeSince_ = now;
+  }
+
+  const Vec3 p = self.position();
+  const Vec3 fwd = self.forward();
+  const float heading = headingOf(fwd);
+  const float pitchNow = -std::asin(std::clamp(fwd.y, -1.0f, 1.0f)) * kRadToDeg;  // nose down positive
+  Vec3 vel{};
+  if (auto* body = self.getComponent<Rigidbody>()) vel = body->velocity();
+  const float speed = flat(vel);
+
+  // Fire coming in: a homing missile or a fresh hit.
+  CombatCues* cues = nullptr;
+  {
+    std::vector<CombatCues*> all = findAllOfType<CombatCues>();
+    if (!all.empty()) cues = all.front();
+  }
+  const float health = GlobalGameState::myhealth;
+  if (lastHealth_ >= 0 && health < lastHealth_) hitAt_ = now;
+  lastHealth_ = health;
+  // Mid-run the pilot holds its aim; on the way in or out it breaks away, at most every 6 s.
+  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend) && now - modeSince_ > 1 &&
+      now - evadedAt_ > 6) {
+    evadedAt_ = now;
+    mode_ = Mode::Evade;
+    modeSince_ = now;
+    evadeSide_ = -evadeSide_;
+  }
+
+  float wantRate = 0;        // degrees a second, right positive
+  float wantPitch = 0;       // degrees, nose down positive
+  float wantAltitude = 70;
+  bool thrust = true, brake = false;
+
+  if (!tgt) {
+    // Nothing left to see: hold a gentle circle until the counter clears the mission.
+    wantRate = 15;
+    thrust = speed < 8;
+  } else {
+    const Looks looks = looksOf(*tgt);
+    Vec3 tp = looks.centre;
+    if (haveLast_ && dt > 0) targetVel_ = lerp(targetVel_, (tp - lastTargetPos_) / dt, std::min(1.0f, 4 * dt));
+    lastTargetPos_ = tp;
+    haveLast_ = true;
+    const float dist = distance(tp, p);
+    if (kind_ == Kind::Aircraft) tp += targetVel_ * std::min(1.5f, dist / 250);  // lead the shot
+    const Vec3 d = tp - p;
+    const float distH = flat(d);
+    const float bearing = wrap180(headingOf(d) - heading);
+    const bool air = kind_ == Kind::Aircraft;
+    const float attackRange = air ? 260 : kind_ == Kind::Soldier ? 150 : 230;
+    const float minRange = air ? 35 : 55;
+    wantAltitude = air ? std::clamp(tp.y, 45.0f, 105.0f) : 48;
+
+    switch (mode_) {
+      case Mode::Idle:
+      case Mode::Approach:
+        if (distH < attackRange && std::abs(bearing) < 35) mode_ = Mode::Attack, modeSince_ = now;
+        break;
+      case Mode::Attack:
+        if (distH < minRange || (std::abs(bearing) > 80 && distH < 120)) mode_ = Mode::Extend, modeSince_ = now;
+        else if (std::abs(bearing) > 60) mode_ = Mode::Approach, modeSince_ = now;
+        break;
+      case Mode::Extend:
+        if (distH > (air ? 160 : 190) || now - modeSince_ > 7) mode_ = Mode::Approach, modeSince_ = now;
+        break;
+      case Mode::Evade:
+        if (now - modeSince_ > 2.2) mode_ = Mode::Approach, modeSince_ = now;
+        break;
+    }
+
+    switch (mode_) {
+      case Mode::Idle:
+      case Mode::Approach: {
+        wantRate = bearing * 1.6f;
+        // Recently hit on the way in: weave so the guns lose their aim.
+        if (now - hitAt_ < 3) wantRate += 35 * std::sin(float(now) * 2.5f);
+        thrust = std::abs(bearing) < 100 || speed < 6;
+        wantPitch = std::clamp((p.y - wantAltitude) * 0.6f, -12.0f, 12.0f);
+        break;
+      }
+      case Mode::Attack: {
+        const Aim aim = aimAt(tp);
+        lastAim_ = aim;
+        wantRate = aim.yawError * 2.2f;
+        // The nose follows the tilt slowly (about a second to settle): ask for three times the
+        // error so it gets there in a third of that, easing off as it closes.
+        wantPitch = pitchNow + 3 * aim.pitchError;
+        // Slow down for a steady run in; close enough, coast.
+        thrust = speed < (air ? 14 : 10);
+        brake = speed > (air ? 26 : 20);
+        // How close the crosshair must be: the target's own size seen from here, plus a little.
+        const float size = std::max(looks.size * 0.6f, 0.8f);
+        const float tol = std::atan2(size, std::max(dist, 1.0f)) * kRadToDeg + 1.0f;
+        const bool onTarget = aim.onScreen && std::abs(aim.yawError) < tol * 1.5f && std::abs(aim.pitchError) < tol * 1.5f;
+        if (air) {
+          if (cues && cues->lock() == CombatCues::Lock::Locked) in.guided = true;
+          in.gun = onTarget && dist < 220;
+        } else if (kind_ == Kind::Soldier) {
+          in.gun = onTarget;
+        } else {
+          in.rockets = onTarget && dist > 40;
+          in.gun = onTarget && dist < 90;
+        }
+        break;
+      }
+      case Mode::Extend:
+        // Fly on past the target and come round again for another run.
+        wantRate = 0;
+        wantPitch = std::clamp((p.y - 75) * 0.6f, -12.0f, 6.0f);
+        wantAltitude = 75;
+        break;
+      case Mode::Evade:
+        wantRate = kMaxTurnRate * evadeSide_;
+        wantPitch = -6;
+        wantAltitude = 100;
+        break;
+    }
+  }
+
+  if (now >= traceAt_) {
+    // One line a second at debug level: what the pilot is doing and why.
+    traceAt_ = now + 1;
+    char line[256];
+    std::snprintf(line, sizeof line, "bot: %s %s at (%.0f %.0f %.0f), speed %.1f, pitch %.1f, tilt %.3f %.3f, aim %.1f %.1f%s%s%s",
+                  modeName(mode_), tgt ? tgt->name().c_str() : "-", p.x, p.y, p.z, speed, pitchNow, tilt_.x, tilt_.y,
+                  lastAim_.yawError, lastAim_.pitchError,
+                  in.gun ? " gun" : "", in.rockets ? " rockets" : "", in.guided ? " guided" : "");
+    log::debug(line);
+  }
+  wantRate = std::clamp(wantRate, -kMaxTurnRate, kMaxTurnRate);
+  wantPitch = std::clamp(wantPitch, -25.0f, 60.0f);
+  const Vec2 tilt = smooth({wantRate / kDegPerTiltPerSecond, wantPitch / kPitchPerTilt}, dt);
+  in.tilt = tilt;
+  in.forward = thrust && !brake;
+  in.backward = brake;
+  in.climb = p.y < wantAltitude - 4;
+  return in;
+}

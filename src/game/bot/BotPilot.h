@@ -1,0 +1,70 @@
+// The autopilot: each frame it looks at what a player sees (its own helicopter, the enemies the
+// radar and the screen show with their health bars, the crosshair, the HUD's cues and counters)
+// and decides the inputs a player would give: tilt, thrust and climb, the three triggers, and the
+// key that closes the objective panel. It never moves or damages anything itself.
+#pragma once
+
+#include <string>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+/// What the autopilot holds for the coming frame.
+struct BotInputs {
+  sf::Vec2 tilt{};  // accelerometer offset from level, in g: x > 0 turns right, y > 0 lowers the nose
+  bool forward = false, backward = false, climb = false;
+  bool gun = false, rockets = false, guided = false;
+  bool start = false;  // Return held: START MISSION has the focus on the objective panel
+  bool flying = false;  // a mission is being flown (the tilt counts only then)
+};
+
+class BotPilot {
+ public:
+  enum class Mode { Idle, Approach, Attack, Extend, Evade };
+  enum class Kind { Soldier, Vehicle, Aircraft };
+
+  /// Decides this frame's inputs from the scene in play.
+  BotInputs think();
+
+  Mode mode() const { return mode_; }
+  /// The enemy flown at, or null.
+  sf::Object* target() const { return target_.get(); }
+  Kind targetKind() const { return kind_; }
+
+ private:
+  struct Aim {
+    float yawError = 0;    // degrees from the crosshair to the target, right positive
+    float pitchError = 0;  // degrees, target below the crosshair positive
+    bool onScreen = false;
+  };
+  struct Looks {
+    sf::Vec3 centre;
+    float size = 0;  // half the diagonal of what is drawn
+  };
+  static Looks looksOf(sf::Object& enemy);
+  sf::Object* pickTarget(sf::Object& self);
+  static bool looksDead(sf::Object& enemy);
+  static Kind kindOf(sf::Object& enemy);
+  Aim aimAt(sf::Vec3 point) const;
+  BotInputs fly(sf::Object& self, float dt);
+  /// Eases the tilt toward what is wanted, so the helicopter never twitches.
+  sf::Vec2 smooth(sf::Vec2 want, float dt);
+
+  sf::Ref<sf::Object> target_;
+  Kind kind_ = Kind::Vehicle;
+  Mode mode_ = Mode::Idle;
+  double modeSince_ = 0;
+  double retargetAt_ = 0;
+  float evadeSide_ = 1;
+  sf::Vec2 tilt_{};
+  sf::Vec3 lastTargetPos_{};
+  sf::Vec3 targetVel_{};
+  bool haveLast_ = false;
+  uint64_t panelFrames_ = 0;
+  double lastHitCheck_ = 0;
+  float lastHealth_ = -1;
+  double hitAt_ = -100;
+  double traceAt_ = 0;
+  double evadedAt_ = -100;
+  Aim lastAim_;
+};
