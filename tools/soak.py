@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""The campaign soak: one process plays the 30 missions through the menus, the autopilot flying,
+PASSES times over, and reports resident memory at the start and end of every mission.
+
+    tools/soak.py [--passes 3] [--binary build-release/skyfang] [--render] [--max-growth 5] [--log FILE]
+
+--render draws every frame through the offscreen renderer (meshes and textures on the GPU side
+too), which is slower. The run passes when the game exits 0 (every mission cleared, no error
+line), nothing crashed, no sanitizer report was written and the resident memory grew less than
+--max-growth MB from the first mission's start to the last mission's end. The last line gives the
+figures; the exit code is 0 on a pass.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "UndefinedBehaviorSanitizer")
+MISSION = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) (\w+): .*rss ([\d.]+) MB")
+START = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) start: rss ([\d.]+) MB")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--passes", type=int, default=3)
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "skyfang"))
+    ap.add_argument("--render", action="store_true")
+    ap.add_argument("--max-growth", type=float, default=5.0, help="MB of resident memory growth allowed")
+    ap.add_argument("--log", help="keep the game's stdout and stderr in FILE.out and FILE.err")
+    a = ap.parse_args()
+    if not os.access(a.binary, os.X_OK):
+        print(f"soak.py: no game binary at {a.binary}; build it first (./test or ./bench)", file=sys.stderr)
+        return 2
+
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    with tempfile.TemporaryDirectory(prefix="skyfang-soak-") as tmp:
+        # Progress on a file of its own (the atomic writes are part of the soak), settings in memory.
+        cmd = [a.binary, "--headless", "--soak", str(a.passes), "--prefs", os.path.join(tmp, "prefs.json"),
+               "--log-level", "warning"]
+        if a.render:
+            cmd += ["--screenshot", os.path.join(tmp, "last.png")]
+        began = time.monotonic()
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace", env=env)
+        wall = time.monotonic() - began
+    if a.log:
+        with open(a.log + ".out", "w") as f:
+            f.write(p.stdout)
+        with open(a.log + ".err", "w") as f:
+            f.write(p.stderr)
+
+    starts, ends, outcomes = [], [], {}
+    for line in p.stdout.splitlines():
+        if m := START.match(line):
+            starts.append(float(m.group(4)))
+        elif m := MISSION.match(line):
+            ends.append(float(m.group(5)))
+            outcomes[m.group(4)] = outcomes.get(m.group(4), 0) + 1
+    summary = [l for l in p.stdout.splitlines() if l.startswith("soak")][-3:]
+    for l in p.stdout.splitlines():
+        if l.startswith("soak pass ") or ": error: " in l:
+            print(l)
+    sanitizer = [l for l in p.stderr.splitlines() if any(m in l for m in SANITIZER_MARKS)]
+    errors = [l for l in p.stderr.splitlines() if l.startswith("[error]")]
+    faults = []
+    if p.returncode < 0:
+        faults.append(f"killed by signal {-p.returncode}")
+    elif p.returncode != 0:
+        faults.append(f"exit code {p.returncode}")
+    if sanitizer:
+        faults.append(f"sanitizer: {sanitizer[0]}")
+    if errors:
+        faults.append(f"{len(errors)} error lines, the first: {errors[0]}")
+    cleared = outcomes.get("cleared", 0)
+    if cleared != 30 * a.passes:
+        faults.append(f"{cleared} of {30 * a.passes} missions cleared")
+    growth = (ends[-1] - starts[0]) if starts and ends else float("nan")
+    if not growth < a.max_growth:
+        faults.append(f"resident memory grew {growth:.1f} MB (allowed {a.max_growth:g})")
+    for l in summary[-2:]:
+        print(l)
+    retries = outcomes.get("failed", 0) + outcomes.get("stuck", 0)
+    rss = starts + ends
+    figures = (f"soak.py: {cleared} missions cleared in {a.passes} passes, retries {retries}, error lines {len(errors)}, "
+               f"{wall:.1f} s; rss start {starts[0] if starts else 0:.1f} MB, end {ends[-1] if ends else 0:.1f} MB, "
+               f"max {max(rss) if rss else 0:.1f} MB, growth {growth:+.1f} MB")
+    print(figures + ("; FAILED: " + "; ".join(faults) if faults else "; passed"))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
