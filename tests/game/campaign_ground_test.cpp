@@ -1,11 +1,24 @@
 // The campaign's ground scenes load as missions ready to fly: the player, and enemies that all
-// count toward the clear and can all be reached from the helicopter's altitude band.
+// count toward the clear and can all be reached from the helicopter's altitude band; and each hard
+// mission can be cleared with its allowance.
+#include <cstdio>
+
 #include "support/campaign_check.h"
 
 namespace {
 
+const char* const kScenes[] = {"Sea", "Desert", "ArabianCity", "Snow", "Snow 1"};
+
 TEST(CampaignGround, EveryGroundSceneIsReadyToFly) {
-  for (const char* scene : {"Sea", "Desert", "ArabianCity", "Snow", "Snow 1"}) sf::test::expectCampaignSceneReady(scene);
+  for (const char* scene : kScenes) sf::test::expectCampaignSceneReady(scene);
+}
+
+TEST(CampaignGround, EveryHardMissionClearsWithinItsAllowance) {
+  for (const char* scene : kScenes) {
+    sf::test::ClearRun r = sf::test::expectCampaignSceneClearable(scene);
+    std::printf("%-12s cleared %d in %.0f s: %d rockets, %d guided missiles, health %.0f left\n", scene, r.cleared,
+                double(r.seconds), r.rockets, r.missiles, double(r.health));
+  }
 }
 
 }  // namespace

@@ -15,10 +15,16 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/damage/DamageManager.h"
+#include "game/damage/Destroyer.h"
+#include "game/damage/SoldierDestroyer.h"
+#include "game/player/MoverMYMissile.h"
 #include "game/player/PlayerControl.h"
 #include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
 #include "game/state/MissionCatalogue.h"
 #include "game/state/TvGamePlayManager.h"
+#include "game/ui/AllGUI.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "support/game_world.h"
@@ -68,9 +74,10 @@ inline bool standsOnSomething(Object* self, float depth = 4) {
   return false;
 }
 
-/// Whether a shot from somewhere in the altitude band strikes `e` first: from straight above and
-/// from eight directions round it, 60 out, at the band's middle height.
-inline bool hittableFromTheBand(Object* e) {
+/// A point of the altitude band (at its middle height) from which a shot strikes `e` first: straight
+/// above it or 60 out in one of eight directions, the nearest to `prefer` first. False when every one
+/// of them is blocked.
+inline bool firingPoint(Object* e, Vec3& out, Vec3 prefer = {0, 0, -1e6f}) {
   const float y = (PlayerControl::kMinAltitude + PlayerControl::kMaxAltitude) / 2;
   const Vec3 aim = e->position() + Vec3(0, 1, 0);
   std::vector<Vec3> from{{aim.x, y, aim.z}};
@@ -78,14 +85,41 @@ inline bool hittableFromTheBand(Object* e) {
     float a = float(k) * 0.785398f;
     from.push_back({aim.x + 60 * std::sin(a), y, aim.z + 60 * std::cos(a)});
   }
+  std::stable_sort(from.begin() + 1, from.end(),
+                   [&](Vec3 p, Vec3 q) { return distance(p, prefer) < distance(q, prefer); });
   for (Vec3 f : from) {
     RaycastHit hit;
     if (physics::raycast(f, normalize(aim - f), &hit, distance(aim, f) + 10, physics::defaultRaycastLayers(),
-                        QueryTriggers::Ignore) &&
-        (partOf(hit.object.get(), e) || partOf(hit.bodyObject.get(), e)))
+                         QueryTriggers::Ignore) &&
+        (partOf(hit.object.get(), e) || partOf(hit.bodyObject.get(), e))) {
+      out = f;
       return true;
+    }
   }
   return false;
+}
+
+/// An engine over the game's data with `scene` loaded as mission `mission`, its objective panel
+/// closed as START MISSION does, after half a second of play. Null (and a failure) on a load error.
+inline std::unique_ptr<Engine> openCampaignMission(const std::string& scene, int mission) {
+  EngineConfig cfg;
+  cfg.dataDir = SKYFANG_DATA_DIR;
+  cfg.logToStderr = false;
+  cfg.logLevel = LogLevel::Debug;
+  auto engine = std::make_unique<Engine>(cfg);
+  wireHeadlessGame(*engine);
+  engine->loadBuildList();
+  GlobalEngine::currentScene = mission;
+  try {
+    engine->loadFirstScene(scene);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+    return nullptr;
+  }
+  engine->runFrame(1.0 / 60);
+  if (Object* ui = findObject("UI Root")) ui->sendMessage("objfuntion");
+  for (int i = 0; i < 30; ++i) engine->runFrame(1.0 / 60);
+  return engine;
 }
 
 /// Loads `scene` (an environment scene of the mission catalogue) headless as its level's first
@@ -99,18 +133,8 @@ inline void expectCampaignSceneReady(const std::string& scene) {
   const int level = missions::levelIndexOfScene(scene);
   ASSERT_GT(level, 0) << "not an environment scene of the mission catalogue";
 
-  EngineConfig cfg;
-  cfg.dataDir = SKYFANG_DATA_DIR;
-  cfg.logToStderr = false;
-  cfg.logLevel = LogLevel::Debug;
-  auto engine = std::make_unique<Engine>(cfg);
-  wireHeadlessGame(*engine);
-  engine->loadBuildList();
-  GlobalEngine::currentScene = missions::missionOf(level, 1);
-  engine->loadFirstScene(scene);
-  engine->runFrame(1.0 / 60);
-  if (Object* ui = findObject("UI Root")) ui->sendMessage("objfuntion");
-  for (int i = 0; i < 30; ++i) engine->runFrame(1.0 / 60);
+  auto engine = openCampaignMission(scene, missions::missionOf(level, 1));
+  if (!engine) return;
 
   for (const LogLine& l : engine->logger().lines())
     EXPECT_LT(l.level, LogLevel::Error) << "error in the log: " << l.text;
@@ -143,9 +167,97 @@ inline void expectCampaignSceneReady(const std::string& scene) {
     } else {
       EXPECT_LT(p.y, PlayerControl::kMinAltitude) << "a ground target as high as the band";
       EXPECT_GT(p.y, -3.0f) << "sunk below the surface";
-      EXPECT_TRUE(hittableFromTheBand(e)) << "hidden from every point of the band";
+      Vec3 from;
+      EXPECT_TRUE(firingPoint(e, from)) << "hidden from every point of the band";
     }
   }
+}
+
+/// Whether an enemy is still to be destroyed (a wreck waiting for its removal is not).
+inline bool stillFighting(const Object* e) {
+  if (auto* d = e->getComponent<Destroyer>()) return !d->dead();
+  if (auto* d = e->getComponent<SoldierDestroyer>()) return !d->dead();
+  if (auto* d = e->getComponentInChildren<DamageManager>()) return !d->deadflag;
+  return true;
+}
+
+/// What a clearing run spent.
+struct ClearRun {
+  int rockets = 0, missiles = 0;  // shots fired
+  float seconds = 0;              // game time until the mission was cleared
+  float health = 0;               // the helicopter's health left
+  bool cleared = false;
+};
+
+/// Plays `scene` as its level's hard mission (the smallest allowance) with perfect aim: the
+/// helicopter goes to a firing point of the altitude band by the nearest enemy and shoots it there
+/// with the player's own projectiles, a rocket every 0.25 s at ground and sea targets, a guided
+/// missile every 0.8 s at aircraft, counted against the mission's allowance, until the mission is
+/// cleared. Enemies shoot back all the while. Checks that it clears within the allowance and
+/// before the helicopter is lost, and returns what it took.
+inline ClearRun expectCampaignSceneClearable(const std::string& scene, float limitSeconds = 300) {
+  SCOPED_TRACE("clearing \"" + scene + "\"");
+  ClearRun run;
+  const int level = missions::levelIndexOfScene(scene);
+  EXPECT_GT(level, 0) << "not an environment scene of the mission catalogue";
+  if (level <= 0) return run;
+  const int mission = missions::missionOf(level, 3);
+  auto engine = openCampaignMission(scene, mission);
+  if (!engine) return run;
+  Object* player = findObject("Player");
+  Object* ui = findObject("UI Root");
+  AllGUI* gui = ui ? ui->getComponent<AllGUI>() : nullptr;
+  EXPECT_TRUE(player && gui) << "no player or no mission display";
+  if (!player || !gui) return run;
+
+  const double dt = 1.0 / 60;
+  double nextRocket = 0, nextMissile = 0, t = 0;
+  for (; t < limitSeconds && !gui->missionOver(); t += dt) {
+    std::vector<Object*> left = findAllWithTag("Enemy");
+    const size_t ground = left.size();
+    for (Object* o : findAllWithTag("AirEnemy")) left.push_back(o);
+    Object* target = nullptr;
+    bool air = false;
+    for (size_t i = 0; i < left.size(); ++i)
+      if (!stillFighting(left[i])) continue;
+      else if (!target || distance(left[i]->position(), player->position()) < distance(target->position(), player->position())) {
+        target = left[i];
+        air = i >= ground;
+      }
+    if (target) {
+      Vec3 from = target->position() + Vec3(0, 60, -60);
+      if (air) {
+        from.y = std::clamp(target->position().y + 20, PlayerControl::kMinAltitude + 1, PlayerControl::kMaxAltitude - 1);
+      } else if (!firingPoint(target, from, player->position())) {
+        from = player->position();  // nothing clear this frame: hold and wait for it to move
+      }
+      const Vec3 aim = target->position() + Vec3(0, air ? 0 : 1, 0);
+      player->setPosition(from);
+      player->setRotation(lookRotation(aim - from, kUp));
+      if (air && t >= nextMissile) {
+        Object* m = instantiate("missile_guided", from, lookRotation(aim - from, kUp));
+        if (m) m->getComponent<MoverMYMissile>()->Target = target;
+        ++run.missiles;
+        nextMissile = t + 0.8;
+      } else if (!air && t >= nextRocket) {
+        instantiate("bullet_minirocket", from, lookRotation(aim - from, kUp));
+        ++run.rockets;
+        nextRocket = t + 0.25;
+      }
+    }
+    engine->runFrame(dt);
+  }
+  run.seconds = float(t);
+  run.health = GlobalGameState::myhealth;
+  // The cleared or failed panel comes up a few seconds after the outcome.
+  for (int i = 0; i < 10 * 60 && gui->missionOver() && gui->currentState == AllGUI::GameState::PreState; ++i)
+    engine->runFrame(dt);
+  run.cleared = gui->currentState == AllGUI::GameState::Complete;
+  EXPECT_TRUE(run.cleared) << (gui->missionOver() ? "the mission failed" : "not cleared in time");
+  EXPECT_LE(run.rockets, GlobalGameState::g_missileCount[size_t(mission - 1)]) << "more rockets than the allowance";
+  EXPECT_LE(run.missiles, GlobalGameState::g_guideMissileCount[size_t(mission - 1)])
+      << "more guided missiles than the allowance";
+  return run;
 }
 
 }  // namespace sf::test

@@ -11,12 +11,14 @@
 
 namespace sf::test {
 
-/// Runs build/skyfang with `args` and waits for it; its stderr goes to `errFile`. Returns the exit
-/// code, or 128 + the signal that ended it.
-inline int runGame(const std::vector<std::string>& args, const std::string& errFile = "/dev/null") {
+/// Runs build/skyfang with `args` and waits for it; its stderr goes to `errFile` (and its stdout to
+/// `outFile` when given). Returns the exit code, or 128 + the signal that ended it.
+inline int runGame(const std::vector<std::string>& args, const std::string& errFile = "/dev/null",
+                   const std::string& outFile = "") {
   pid_t pid = fork();
   if (pid == 0) {
     if (!freopen(errFile.c_str(), "w", stderr)) _exit(126);
+    if (!outFile.empty() && !freopen(outFile.c_str(), "w", stdout)) _exit(126);
     setenv("ALSOFT_DRIVERS", "null", 1);
     std::vector<char*> argv{const_cast<char*>(SKYFANG_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -10,6 +10,9 @@
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
 #include "game/ui/CombatCues.h"
+#include "game/ui/GameSettings.h"
+#include "game/ui/RadarSystem.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -46,6 +49,17 @@ bool BotPilot::looksDead(Object& enemy) {
   return false;
 }
 
+float BotPilot::barHealth(Object& enemy) {
+  auto* bar = enemy.getComponentInChildren<enemyHealthBar>();
+  return bar ? bar->shownHealth() : -1;
+}
+
+bool BotPilot::givenUp(Object& enemy, double now) const {
+  for (const auto& [id, until] : givenUp_)
+    if (id == enemy.id() && until > now) return true;
+  return false;
+}
+
 BotPilot::Looks BotPilot::looksOf(Object& enemy) {
   // What is drawn: the middle of the model and how far it reaches from there.
   Looks l{enemy.position(), 0};
@@ -71,20 +85,51 @@ BotPilot::Kind BotPilot::kindOf(Object& enemy) {
   return size > 0 && size < 2.5f ? Kind::Soldier : Kind::Vehicle;
 }
 
+void BotPilot::seenEnemies(Object& self, std::vector<Object*>& out) {
+  // What a player knows of: enemies on screen, blips on the radar, and the arrows at the screen's
+  // edge toward the four nearest of the rest.
+  out.clear();
+  Camera* cam = Camera::main();
+  const Vec3 p = self.position();
+  float radar = 0;
+  for (RadarSystem* r : findAllOfType<RadarSystem>())
+    if (r->Show) radar = std::max(radar, r->Distance * r->Scale);
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
+  offScreen_.clear();
+  for (const char* tag : {"Enemy", "AirEnemy"}) {
+    for (Object* e : findAllWithTag(tag)) {
+      if (looksDead(*e)) continue;
+      const float d = distance(e->position(), p);
+      bool seen = d <= radar;
+      if (!seen && cam) {
+        const Vec3 s = cam->worldToScreenPoint(e->position());
+        seen = s.z > 0 && s.z < cam->farClip && s.x >= 0 && s.x <= w && s.y >= 0 && s.y <= h;
+      }
+      if (seen) out.push_back(e);
+      else offScreen_.push_back({d, e});
+    }
+  }
+  if (!settings::current().enemyArrows) return;
+  const size_t arrows = std::min<size_t>(CombatCues::kMaxArrows, offScreen_.size());
+  std::partial_sort(offScreen_.begin(), offScreen_.begin() + long(arrows), offScreen_.end(),
+                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < arrows; ++i) out.push_back(offScreen_[i].second);
+}
+
 Object* BotPilot::pickTarget(Object& self) {
   Object* best = nullptr;
   float bestCost = 0;
   const Vec3 p = self.position();
   const float heading = headingOf(self.forward());
-  for (const char* tag : {"Enemy", "AirEnemy"}) {
-    for (Object* e : findAllWithTag(tag)) {
-      if (looksDead(*e)) continue;
-      const Vec3 d = e->position() - p;
-      // Nearest first, but one ahead is cheaper than one behind: no needless about-turns.
-      const float off = std::abs(wrap180(headingOf(d) - heading));
-      const float cost = length(d) * (1 + off / 180);
-      if (!best || cost < bestCost) best = e, bestCost = cost;
-    }
+  const double now = time::now();
+  seenEnemies(self, seen_);
+  for (Object* e : seen_) {
+    if (givenUp(*e, now)) continue;
+    const Vec3 d = e->position() - p;
+    // Nearest first, but one ahead is cheaper than one behind: no needless about-turns.
+    const float off = std::abs(wrap180(headingOf(d) - heading));
+    const float cost = length(d) * (1 + off / 180);
+    if (!best || cost < bestCost) best = e, bestCost = cost;
   }
   return best;
 }
@@ -149,6 +194,21 @@ BotInputs BotPilot::fly(Object& self, float dt) {
                                             0.6f * distance(tgt->position(), self.position())))
       tgt = pick;
     retargetAt_ = now + 2;
+  }
+  if (tgt) {
+    // A target that has not lost health in a long while is out of reach from here (hidden, or
+    // shielded by something): leave it for a minute and take another.
+    const float h = barHealth(*tgt);
+    if (tgt != target_.get() || h < targetHealth_) progressAt_ = now;
+    targetHealth_ = h;
+    if (now - progressAt_ > 45) {
+      std::erase_if(givenUp_, [now](const auto& g) { return g.second <= now; });
+      givenUp_.push_back({tgt->id(), now + 60});
+      log::debug("bot: leaves " + tgt->name() + " for a minute: 45 s without a hit");
+      tgt = pickTarget(self);
+      progressAt_ = now;
+      targetHealth_ = tgt ? barHealth(*tgt) : -1;
+    }
   }
   if (tgt != target_.get()) {
     target_ = tgt;

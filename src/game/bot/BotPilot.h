@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/object.h"
@@ -42,8 +44,12 @@ class BotPilot {
     float size = 0;  // half the diagonal of what is drawn
   };
   static Looks looksOf(sf::Object& enemy);
+  void seenEnemies(sf::Object& self, std::vector<sf::Object*>& out);
   sf::Object* pickTarget(sf::Object& self);
   static bool looksDead(sf::Object& enemy);
+  /// What the enemy's health bar holds (its fill), or -1 without one.
+  static float barHealth(sf::Object& enemy);
+  bool givenUp(sf::Object& enemy, double now) const;
   static Kind kindOf(sf::Object& enemy);
   Aim aimAt(sf::Vec3 point) const;
   BotInputs fly(sf::Object& self, float dt);
@@ -67,4 +73,10 @@ class BotPilot {
   double traceAt_ = 0;
   double evadedAt_ = -100;
   Aim lastAim_;
+  std::vector<sf::Object*> seen_;  // this frame only
+  std::vector<std::pair<float, sf::Object*>> offScreen_;
+  // Enemies the pilot could not hurt for a long while, and until when it leaves them be.
+  std::vector<std::pair<sf::ObjectId, double>> givenUp_;
+  float targetHealth_ = -1;
+  double progressAt_ = 0;
 };

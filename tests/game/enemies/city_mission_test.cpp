@@ -1,4 +1,4 @@
-// The city mission with its ground enemies: the convoy drives its road, soldiers and guns hurt a
+// The city mission with its ground enemies: the cargo tank drives its road, soldiers and guns hurt a
 // helicopter hovering over them, and destroying every enemy clears the mission.
 #include <string>
 #include <vector>
@@ -17,26 +17,26 @@ namespace {
 
 class CityMission : public test::GameFixture {};
 
-TEST_F(CityMission, TheConvoyDrivesTheGroundFiresAndTheLastEnemyClearsIt) {
+TEST_F(CityMission, TheCargoTankDrivesTheGroundFiresAndTheLastEnemyClearsIt) {
   startRealGame();
   engine_->loadFirstScene("ArabianCity");
   frames(1);
   closeObjectivePanel();
   Object* player = findObject("Player");
   ASSERT_NE(player, nullptr);
-  const Vec3 lead = findObject("Convoy Truck 1")->position();
-  const int enemies = int(findAllWithTag("Enemy").size());
-  EXPECT_EQ(enemies, 13) << "four vehicles, three guns, six soldiers";
+  Object* cargo = findObject("Cargo Tank");
+  ASSERT_NE(cargo, nullptr);
+  const Vec3 start = cargo->position();
 
-  // Hover over the soldiers, in reach of the convoy's guns.
+  // Hover over the soldiers at the gate, in reach of the gate's turrets.
   int enemyShots = 0;
   for (int i = 0; i < 10 * 60; ++i) {
-    player->setPosition({0, 30, -20});
+    player->setPosition({0, 42, -30});
     frames(1);
     for (Object* b : findAllWithTag("bullet"))
       if (b->name() == "bullet_enemy(Clone)" && distance(b->position(), player->position()) < 3) ++enemyShots;
   }
-  EXPECT_GT(distance(findObject("Convoy Truck 1")->position(), lead), 40) << "the convoy is on the move";
+  EXPECT_GT(distance(cargo->position(), start), 30) << "the cargo tank is on the move";
   EXPECT_GT(enemyShots, 0) << "enemy bullets reach the helicopter";
   EXPECT_LT(GlobalGameState::myhealth, GlobalGameState::maxHealth) << "and hurt it";
   GlobalGameState::myhealth = GlobalGameState::maxHealth;

@@ -1,0 +1,134 @@
+// The autopilot flies real missions headless, by the player's inputs only, and clears them: a sea,
+// a ground and an air mission, started directly and through the menus, and the command line's
+// result line.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/options.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
+#include "game/ui/AllGUI.h"
+#include "platform/engine.h"
+#include "support/game_fixture.h"
+#include "support/run_game.h"
+#include "support/worlds.h"
+
+using namespace sf;
+
+namespace {
+
+struct Flight {
+  int mission;
+  bool throughMenus;
+  bool soldiers;  // the mission has soldiers, which only the gun is for
+  bool vehicles;  // boats, ships, guns or vehicles: rockets
+  bool aircraft;  // guided missiles for what locks
+};
+
+struct Smoothness {
+  int reversals = 0;
+  float seconds = 0;
+  float spotTurnMax = 0;
+  void add(Object& p, float dt) {
+    const Vec3 f = p.forward();
+    const float heading = std::atan2(f.x, f.z) * kRadToDeg;
+    if (have) {
+      const float rate = std::remainder(heading - last, 360.0f) / dt;
+      if (std::abs(rate) > 20) {
+        const int sign = rate > 0 ? 1 : -1;
+        if (sign != lastSign && seconds - lastBrisk < 0.3f) ++reversals;
+        lastSign = sign;
+        lastBrisk = seconds;
+      }
+      const Vec3 moved = p.position() - lastPos;
+      const bool onSpot = std::sqrt(moved.x * moved.x + moved.z * moved.z) / dt < 3;
+      spot = onSpot ? spot + std::abs(rate) * dt : 0;
+      spotTurnMax = std::max(spotTurnMax, spot);
+    }
+    have = true, last = heading, lastPos = p.position();
+    seconds += dt;
+  }
+
+ private:
+  bool have = false;
+  float last = 0, lastBrisk = -1;
+  int lastSign = 0;
+  float spot = 0;
+  Vec3 lastPos{};
+};
+
+class BotFlight : public test::GameFixture, public ::testing::WithParamInterface<Flight> {};
+
+TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
+  const Flight f = GetParam();
+  startRealGame();
+  AppOptions o;
+  o.bot = true;
+  if (!f.throughMenus) o.mission = f.mission;
+  wireBot(*engine_, o);
+  if (f.throughMenus) {
+    ASSERT_TRUE(openMission(f.mission));
+  } else {
+    GlobalEngine::currentScene = f.mission;
+    engine_->loadFirstScene("Loading");
+  }
+  using G = GlobalGameState;
+  const size_t i = size_t(f.mission - 1);
+  // Eight minutes of game time is plenty; the run's own limit is fifteen.
+  AllGUI* gui = nullptr;
+  // Smooth flight: how often the turn reverses while turning briskly, and the most it turns on the
+  // spot (slower than a walk) in any five seconds.
+  Smoothness smooth;
+  for (int frame = 0; frame < 8 * 60 * 60 && !engine_->quitRequested(); ++frame) {
+    frames(1);
+    Object* root = findObject("UI Root");
+    gui = root ? root->getComponent<AllGUI>() : nullptr;
+    if (Object* p = findObject("Player"); p && time::delta() > 0) smooth.add(*p, time::delta());
+    if (f.throughMenus && gui && gui->currentState == AllGUI::GameState::Complete) break;
+  }
+  EXPECT_LE(smooth.reversals, int(smooth.seconds / 5)) << "the turn twitches back and forth";
+  EXPECT_LT(smooth.spotTurnMax, 180) << "it spins on the spot";
+  ASSERT_NE(gui, nullptr);
+  EXPECT_EQ(gui->currentState, AllGUI::GameState::Complete) << "mission " << f.mission;
+  if (!f.throughMenus) {
+    EXPECT_TRUE(engine_->quitRequested()) << "a run on one mission ends with it";
+  }
+  EXPECT_EQ(engine_->quitCode(), 0);
+  EXPECT_GT(G::myhealth, 0);
+  EXPECT_EQ(G::c_bulletCount < G::g_bulletCount[i], f.soldiers || f.aircraft) << "gun";
+  EXPECT_EQ(G::c_missileCount < G::g_missileCount[i], f.vehicles) << "rockets";
+  EXPECT_EQ(G::c_guideMissileCount < G::g_guideMissileCount[i], f.aircraft) << "guided missiles";
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, BotFlight,
+                         ::testing::Values(Flight{1, false, false, true, true},     // Sea: boats, a destroyer, drones
+                                           Flight{8, true, true, true, false},     // ArabianCity: convoy, guns, soldiers
+                                           Flight{19, false, false, false, true},  // Desert 1: gunships
+                                           Flight{18, true, false, false, true}),  // Sea 1: carrier jets
+                         [](const auto& info) {
+                           return "Mission" + std::to_string(info.param.mission) +
+                                  (info.param.throughMenus ? "ThroughTheMenus" : "");
+                         });
+
+TEST(BotCommandLine, PrintsOneResultLineAndExitsWithTheOutcome) {
+  test::TempDir dir;
+  const std::string out = (dir.path() / "out.txt").string();
+  const std::string prefs = (dir.path() / "prefs.json").string(), settings = (dir.path() / "settings.json").string();
+  const int code = test::runGame({"--headless", "--bot", "--mission", "19", "--log-level", "error", "--prefs", prefs,
+                                  "--settings", settings},
+                                 "/dev/null", out);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(code, 0) << text.str();
+  EXPECT_THAT(text.str(), ::testing::MatchesRegex("bot: mission 19 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets 0 "
+                                                  "guided [1-9][0-9]*, health [0-9]+%, ammunition left gun [0-9]+ "
+                                                  "rockets 500 guided [0-9]+\n"));
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+#!/usr/bin/env python3
+"""Writes the five air and night missions: data/scenes/DarkOcean.json, "Sea 1.json", "Desert 1.json",
+"Sea 2.json" and "DarkOcean 1.json". Deterministic; run it after changing a layout here:
+
+    python3 tools/air_scenes.py
+
+Every flying enemy starts between 70 and 110 units up (the player flies 40..110) and within
+900 units of the player's start; ground and sea enemies stand on the islands and the sea."""
+import json
+import math
+import os
+import random
+
+SCENES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes")
+
+
+# --- pieces every mission has -------------------------------------------------------------------
+
+def mission_rig(player_at, yaw):
+    """The player helicopter, the HUD, the mission's referee and panels."""
+    return [
+        {"template": "player_helicopter", "name": "Player", "position": player_at, "euler": [0, yaw, 0],
+         "set": {".": {"PlayerControl": {
+             "guibuttons": "@Mission/_Touch Controller", "healthbar": "@UI Root/Health Bar",
+             "subcontrolss": "@Mission/Climb Button", "pausebutton": "@GUI/pause",
+             "touchcontrrrl": "@Mission/_Touch Controller", "levlfailed": "@UI Root/Failed Panel",
+             "HealthText": "@UI Root/Health Bar/Value", "HealthImage": "@UI Root/Health Bar/Fill"}}}},
+        {"template": "hud_rig", "name": "GUI"},
+        {"template": "mission_rig", "name": "Mission",
+         "set": {"GameController": {"TvGamePlayManager": {"AllGui": "@UI Root"}}}},
+        {"template": "mission_ui", "name": "UI Root"},
+    ]
+
+
+def sky(sun_euler, sun_intensity, sun_color, **env):
+    """The sun (or the moon) and the sky, fog and ambient light."""
+    return [
+        {"name": "Sun", "euler": sun_euler, "components": [{"type": "Light", "fields": {
+            "type": "directional", "intensity": sun_intensity, "color": sun_color}}]},
+        {"name": "Environment", "components": [{"type": "Environment", "fields": env}]},
+    ]
+
+
+def sea(**water):
+    return {"name": "Sea", "tag": "water", "layer": "Water", "components": [
+        {"type": "Water", "fields": dict({"size": 6000}, **water)},
+        {"type": "BoxCollider", "fields": {"size": [6000, 2, 6000], "center": [0, -1.2, 0]}}]}
+
+
+def terrain(name, centre, size, **fields):
+    """A terrain whose middle is at `centre` (a terrain is placed by its corner)."""
+    f = dict({"size": size, "resolution": 129}, **fields)
+    return {"name": name, "tag": "Terrain", "layer": "Terrain",
+            "position": [centre[0] - size / 2, 0, centre[1] - size / 2],
+            "components": [{"type": "Terrain", "fields": f}, {"type": "TerrainCollider"}]}
+
+
+def placed(template, name, at, yaw=0, **more):
+    o = {"template": template, "name": name, "position": at, "euler": [0, yaw, 0]}
+    o.update(more)
+    return o
+
+
+def snapped(template, name, at, yaw=0, scale=None):
+    """A prop set down on whatever terrain is below it."""
+    o = placed(template, name, at, yaw, components=[{"type": "GroundSnap", "fields": {"offset": 0, "minHeight": -100}}])
+    if scale:
+        o["scale"] = [scale, scale, scale]
+    return o
+
+
+def box(name, at, size, material, yaw=0, children=None):
+    o = {"name": name, "position": at, "euler": [0, yaw, 0], "scale": size,
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": material}}]}
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(name, mesh_name, at, size, material, euler=(0, 0, 0)):
+    return {"name": name, "position": at, "euler": list(euler), "scale": size,
+            "components": [{"type": "MeshRenderer", "fields": {"mesh": mesh_name, "material": material}}]}
+
+
+def lamp(name, at, color, rng, intensity=1.6):
+    return {"name": name, "position": at, "components": [{"type": "Light", "fields": {
+        "type": "point", "color": color, "range": rng, "intensity": intensity}}]}
+
+
+def face(frm, to):
+    """The yaw (degrees) that turns an object at `frm` toward `to`, both (x, z)."""
+    return round(math.degrees(math.atan2(to[0] - frm[0], to[1] - frm[1])) % 360, 1)
+
+
+# --- enemies --------------------------------------------------------------------------------------
+
+def gunship(name, at, toward, template="enemy_helicopter"):
+    return placed(template, name, at, face((at[0], at[2]), toward))
+
+
+def jet(name, at, toward, template="enemy_jet"):
+    return placed(template, name, at, face((at[0], at[2]), toward))
+
+
+def patrol_flight(name, points, template="enemy_helicopter_patrol", start=0):
+    """A route of waypoints (x, y, z) and a patrol helicopter at waypoint `start`, heading to the next."""
+    route = {"name": name + " Route", "components": [{"type": "PatrolRoute", "fields": {
+        "patrolPoints": ["@%s Route/P%d" % (name, i) for i in range(len(points))]}}],
+        "children": [{"name": "P%d" % i, "position": list(p), "components": [{"type": "PatrolPoint"}]}
+                     for i, p in enumerate(points)]}
+    a, b = points[start], points[(start + 1) % len(points)]
+    heli = placed(template, name, list(a), face((a[0], a[2]), (b[0], b[2])),
+                  set={"Helicopter": {"HelicopterBehaviour": {"patrolRoute": "@" + route["name"]}}})
+    return [route, heli]
+
+
+def ring(centre, radius, height, n, phase=0.0):
+    return [(round(centre[0] + radius * math.sin(phase + 2 * math.pi * i / n), 1), height,
+             round(centre[1] + radius * math.cos(phase + 2 * math.pi * i / n), 1)) for i in range(n)]
+
+
+def road_loop(name, points, y):
+    return {"name": name, "components": [{"type": "PatrolRoute", "fields": {
+        "patrolPoints": ["@%s/P%d" % (name, i) for i in range(len(points))]}}],
+        "children": [{"name": "P%d" % i, "position": [p[0], y, p[1]], "components": [{"type": "PatrolPoint"}]}
+                     for i, p in enumerate(points)]}
+
+
+# --- the friendly base of the night ocean ---------------------------------------------------------
+
+WARM_WINDOWS = {"base": "windows", "emissive": [0.85, 0.7, 0.4, 1], "tiling": [3, 2]}
+LAMP_GLASS = {"base": "white_paint", "emissive": [1, 0.9, 0.65, 1], "unlit": True}
+PAD_PAINT = {"base": "white_paint", "emissive": [0.35, 0.35, 0.3, 1]}
+
+
+def friendly_base(y):
+    """An island air base at night: hangars with lit doors, two pads ringed by lights, a control
+    tower with a beacon, barracks with lit windows and floodlights on masts."""
+    kids = []
+    for i, (x, z, yaw) in enumerate([(-60, 40, 90), (-60, 0, 90), (-60, -40, 90)]):
+        kids.append(placed("model_hangar", "Hangar %d" % (i + 1), [x, y, z], yaw))
+        kids.append(box("Hangar %d Door Light" % (i + 1), [x + 15.3, y + 6.6, z], [0.3, 0.5, 9], LAMP_GLASS))
+    for i, (x, z) in enumerate([(10, 30), (10, -25)]):
+        pad = "Pad %d" % (i + 1)
+        kids.append(mesh(pad, "cylinder", [x, y + 0.1, z], [22, 0.2, 22], "concrete"))
+        kids.append(box(pad + " H", [x, y + 0.25, z], [2, 0.05, 9], PAD_PAINT))
+        kids.append(box(pad + " Bar", [x, y + 0.25, z], [6, 0.05, 1.6], PAD_PAINT))
+        for k, (lx, _, lz) in enumerate(ring((x, z), 11.5, 0, 8)):
+            kids.append(mesh(pad + " Light %d" % k, "sphere_low", [lx, y + 0.5, lz], [0.7, 0.7, 0.7],
+                             "light_green" if k % 2 == 0 else "light_red"))
+    kids.append(placed("model_tower", "Control Tower", [45, y, 5], 270))
+    kids.append(box("Tower Windows", [45, y + 13, 5], [5.2, 1.6, 5.2], WARM_WINDOWS))
+    kids.append(mesh("Tower Beacon", "sphere_low", [45, y + 15.2, 5], [1, 1, 1], "light_red"))
+    for i, (x, z) in enumerate([(40, 50), (40, -45), (-20, -75)]):
+        kids.append(box("Barracks %d" % (i + 1), [x, y + 3, z], [18, 6, 8], WARM_WINDOWS, 90 if i < 2 else 0))
+        kids.append(box("Barracks %d Roof" % (i + 1), [x, y + 6.2, z], [19, 0.4, 9], "metal_dark", 90 if i < 2 else 0))
+    # A runway strip with edge lights along the base's west side.
+    kids.append(box("Runway", [-20, y + 0.08, 0], [14, 0.15, 170], "concrete"))
+    for k in range(9):
+        z = -80 + k * 20
+        kids.append(mesh("Runway Light L%d" % k, "sphere_low", [-27.5, y + 0.4, z], [0.6, 0.6, 0.6], "light_green"))
+        kids.append(mesh("Runway Light R%d" % k, "sphere_low", [-12.5, y + 0.4, z], [0.6, 0.6, 0.6], "light_green"))
+    for i, (x, z) in enumerate([(-35, 70), (25, 0), (-35, -70), (60, 40)]):
+        kids.append(mesh("Mast %d" % (i + 1), "cylinder_low", [x, y + 6, z], [0.4, 12, 0.4], "metal_dark"))
+        kids.append(mesh("Mast %d Lamp" % (i + 1), "sphere_low", [x, y + 12.3, z], [1.4, 0.8, 1.4], LAMP_GLASS))
+        kids.append(lamp("Floodlight %d" % (i + 1), [x, y + 14, z], [1, 0.82, 0.55], 70, 2.2))
+    kids.append(lamp("Pad Glow", [10, y + 6, 3], [0.5, 1, 0.6], 45, 1.2))
+    kids.append(lamp("Beacon Glow", [45, y + 17, 5], [1, 0.2, 0.15], 30, 1.5))
+    return {"name": "Friendly Base", "children": kids}
+
+
+# --- the scenes -----------------------------------------------------------------------------------
+
+def dark_ocean():
+    """Night over a dark ocean: gunships close in on the player's island base from the open sea."""
+    base_y = 3
+    objs = sky([14, 165, 0], 0.5, [0.62, 0.7, 0.95],
+               skyTop=[0.01, 0.015, 0.05], skyHorizon=[0.1, 0.13, 0.24], skyBottom=[0.03, 0.04, 0.07],
+               fogColor=[0.06, 0.08, 0.14], fogStart=150, fogEnd=1300,
+               ambientSky=[0.14, 0.17, 0.28], ambientGround=[0.05, 0.05, 0.07], sunSize=2.2)
+    objs.append(sea(deepColor=[0.005, 0.02, 0.05], shallowColor=[0.03, 0.07, 0.12], waveHeight=0.5))
+    objs.append(terrain("Base Island", (0, 0), 520, shape="island", height=42, seed=17, baseHeight=-14,
+                        frequency=3, flatRadius=105, flatHeight=base_y,
+                        sandColor=[0.42, 0.4, 0.34], grassColor=[0.2, 0.26, 0.2], rockColor=[0.3, 0.3, 0.32]))
+    objs.append(terrain("North Reef", (380, 620), 260, shape="island", height=36, seed=61, baseHeight=-16,
+                        frequency=4, grassColor=[0.2, 0.24, 0.2], rockColor=[0.28, 0.28, 0.3]))
+    objs.append(friendly_base(base_y))
+    objs += mission_rig([0, 60, -40], 0)
+    # Waves of gunships from the north, north-east and north-west, and two patrols circling the base.
+    toward = (0, 0)
+    for i, at in enumerate([[-120, 95, 520], [90, 80, 560], [420, 100, 380], [-430, 90, 330], [260, 75, 640],
+                            [-300, 105, 600], [560, 85, -120], [-560, 100, -60]]):
+        objs.append(gunship("Gunship %d" % (i + 1), at, toward))
+    objs += patrol_flight("Patrol 1", ring((0, 0), 260, 90, 6))
+    objs += patrol_flight("Patrol 2", ring((0, 0), 330, 75, 6, phase=math.pi / 6), start=3)
+    objs += patrol_flight("Patrol 3", ring((0, 0), 420, 105, 8, phase=math.pi / 8), start=5)
+    return objs
+
+
+def sea_one():
+    """Bright open sea: a carrier launches its deck jets when the player comes near, and four jets
+    already in the air fly cover."""
+    objs = sky([40, -35, 0], 0.95, [1, 0.94, 0.82],
+               skyTop=[0.18, 0.4, 0.78], skyHorizon=[0.72, 0.84, 0.93], skyBottom=[0.45, 0.6, 0.7],
+               fogColor=[0.72, 0.82, 0.9], fogStart=250, fogEnd=2000,
+               ambientSky=[0.42, 0.48, 0.6], ambientGround=[0.34, 0.31, 0.26], sunSize=1)
+    objs.append(sea())
+    objs.append(terrain("Atoll", (10, 360), 420, shape="island", height=30, seed=23, baseHeight=-14, frequency=4))
+    objs.append(terrain("Rock Island", (500, -150), 300, shape="island", height=55, seed=29, baseHeight=-14,
+                        frequency=3))
+    objs += mission_rig([0, 70, -200], 15)
+    objs.append(placed("enemy_carrier", "Carrier", [150, 0, 560], -20))
+    for i, at in enumerate([[-350, 105, 450], [420, 108, 250], [-600, 104, 100], [650, 106, 620]]):
+        objs.append(jet("Jet %d" % (i + 1), at, (0, -200)))
+    return objs
+
+
+def desert_one():
+    """A desert canyon in hard afternoon light: six gunships and four patrols over the dunes."""
+    objs = sky([50, 20, 0], 1.05, [1, 0.92, 0.78],
+               skyTop=[0.25, 0.45, 0.75], skyHorizon=[0.86, 0.82, 0.72], skyBottom=[0.7, 0.62, 0.5],
+               fogColor=[0.88, 0.8, 0.66], fogStart=200, fogEnd=1700,
+               ambientSky=[0.5, 0.5, 0.55], ambientGround=[0.45, 0.38, 0.28], sunSize=1)
+    objs.append(terrain("Canyon Floor", (0, 0), 2400, shape="mountains", height=34, seed=41, baseHeight=0,
+                        frequency=3, sandColor=[0.86, 0.74, 0.52], grassColor=[0.78, 0.66, 0.45],
+                        rockColor=[0.62, 0.5, 0.38], sandHeight=400, snowHeight=900))
+    rng = random.Random(7)
+    for i in range(10):
+        x, z = rng.uniform(-350, 350), rng.uniform(-250, 600)
+        objs.append(snapped("model_rock_sand", "Rock %d" % (i + 1), [round(x, 1), 0, round(z, 1)],
+                            rng.randrange(360), round(rng.uniform(1, 2.6), 2)))
+    for i in range(6):
+        x, z = rng.uniform(-300, 300), rng.uniform(-200, 500)
+        objs.append(snapped("model_bush_dry", "Scrub %d" % (i + 1), [round(x, 1), 0, round(z, 1)], rng.randrange(360)))
+    for i, (x, z) in enumerate([(-140, 60), (-128, 74), (-152, 80)]):
+        objs.append(snapped("model_palm", "Oasis Palm %d" % (i + 1), [x, 0, z], 40 * i))
+    objs += mission_rig([0, 70, -200], 0)
+    toward = (0, -200)
+    for i, at in enumerate([[140, 100, 320], [-160, 95, 420], [330, 85, 520], [-380, 105, 260], [20, 90, 700],
+                            [480, 100, 100]]):
+        objs.append(gunship("Gunship %d" % (i + 1), at, toward, "enemy_helicopter_desert"))
+    objs += patrol_flight("Patrol 1", [(-200, 95, 150), (200, 95, 150), (200, 95, 450), (-200, 95, 450)],
+                          "enemy_helicopter_patrol_desert")
+    objs += patrol_flight("Patrol 2", [(250, 80, 0), (450, 80, 250), (250, 80, 500), (50, 80, 250)],
+                          "enemy_helicopter_patrol_desert", start=2)
+    objs += patrol_flight("Patrol 3", ring((-250, 350), 150, 105, 5), "enemy_helicopter_patrol_desert", start=1)
+    objs += patrol_flight("Patrol 4", [(-450, 75, -250), (-150, 75, -350), (-150, 75, 0), (-450, 75, 50)],
+                          "enemy_helicopter_patrol_desert", start=3)
+    return objs
+
+
+def sea_two():
+    """Twin islands: a dug-in garrison (tanks, guns, a truck loop, soldiers), boats and a warship
+    offshore, gunships and jets overhead."""
+    objs = sky([35, 60, 0], 0.95, [1, 0.93, 0.8],
+               skyTop=[0.2, 0.42, 0.74], skyHorizon=[0.74, 0.84, 0.9], skyBottom=[0.46, 0.6, 0.68],
+               fogColor=[0.74, 0.83, 0.9], fogStart=220, fogEnd=1900,
+               ambientSky=[0.42, 0.48, 0.58], ambientGround=[0.34, 0.32, 0.26], sunSize=1)
+    objs.append(sea(deepColor=[0.03, 0.18, 0.3], shallowColor=[0.1, 0.45, 0.5]))
+    ground = 4
+    objs.append(terrain("Twin Island A", (-160, 220), 360, shape="island", height=24, seed=71, baseHeight=-14,
+                        frequency=3, flatRadius=95, flatHeight=ground))
+    objs.append(terrain("Twin Island B", (210, 300), 320, shape="island", height=40, seed=73, baseHeight=-14,
+                        frequency=3, flatRadius=60, flatHeight=ground))
+    objs += mission_rig([0, 70, -220], 0)
+    # Island A: a truck loop round the flat, two tanks and soldiers.
+    objs.append(road_loop("Island Road", [(-200, 180), (-120, 180), (-120, 260), (-200, 260)], ground))
+    for i, (x, z, yaw) in enumerate([(-200, 200, 0), (-140, 180, 90)]):
+        objs.append(placed("enemy_truck", "Truck %d" % (i + 1), [x, ground, z], yaw,
+                           set={".": {"TruckBehaviours": {"patrolRoute": "@Island Road", "moveSpeed": 7}}}))
+    for i, (x, z, yaw) in enumerate([(-170, 230, 180), (-150, 205, 200)]):
+        objs.append(placed("enemy_tank", "Tank %d" % (i + 1), [x, ground, z], yaw))
+    for i, (x, z) in enumerate([(-175, 195), (-168, 200), (-180, 205)]):
+        objs.append(placed("enemy_soldier", "Soldier %d" % (i + 1), [x, ground, z], 180))
+    # Island B: a gun battery.
+    for i, (x, z) in enumerate([(195, 285), (225, 300), (205, 320)]):
+        objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, ground, z], 180))
+    # The strait between them: two gunboats on a loop and a warship.
+    objs.append(road_loop("Boat Patrol", [(-20, 80), (80, 140), (40, 300), (-40, 420), (-80, 240)], 0.2))
+    for i, (x, z, yaw) in enumerate([(-20, 80, 60), (40, 300, 200)]):
+        objs.append(placed("enemy_gunboat", "Gunboat %d" % (i + 1), [x, 0.2, z], yaw,
+                           set={".": {"PatrolMoveController": {"patrolRoute": "@Boat Patrol"}}}))
+    objs.append(placed("enemy_destroyer", "Destroyer", [60, 0.5, 520], 80))
+    # Overhead: a gunship pair, a patrol over the islands and two jets.
+    toward = (0, -220)
+    for i, at in enumerate([[-60, 95, 380], [150, 85, 460]]):
+        objs.append(gunship("Gunship %d" % (i + 1), at, toward))
+    objs += patrol_flight("Patrol 1", [(-260, 100, 120), (260, 100, 160), (260, 100, 420), (-260, 100, 420)])
+    objs.append(jet("Jet 1", [-420, 106, 520], toward))
+    objs.append(jet("Jet 2", [450, 104, 560], toward))
+    return objs
+
+
+def dark_ocean_one():
+    """Night over a fortress island: gunships, patrols and jets hold the sky, two AA guns the walls."""
+    fort_y = 6
+    objs = sky([11, 152, 0], 0.45, [0.6, 0.68, 0.95],
+               skyTop=[0.01, 0.01, 0.04], skyHorizon=[0.09, 0.1, 0.2], skyBottom=[0.02, 0.03, 0.06],
+               fogColor=[0.05, 0.06, 0.12], fogStart=140, fogEnd=1250,
+               ambientSky=[0.13, 0.15, 0.26], ambientGround=[0.05, 0.05, 0.07], sunSize=2.4)
+    objs.append(sea(deepColor=[0.005, 0.015, 0.04], shallowColor=[0.03, 0.06, 0.1], waveHeight=0.6))
+    objs.append(terrain("Fortress Island", (30, 330), 380, shape="island", height=45, seed=51, baseHeight=-14,
+                        frequency=3, flatRadius=70, flatHeight=fort_y,
+                        grassColor=[0.18, 0.22, 0.18], rockColor=[0.3, 0.3, 0.33]))
+    # The fortress: walls, a keep with a red beacon and fires in braziers.
+    fort = []
+    for i, (x, z, w, d) in enumerate([(0, 55, 110, 3), (0, -55, 110, 3), (55, 0, 3, 110), (-55, 0, 3, 110)]):
+        fort.append(box("Wall %d" % (i + 1), [x, 5, z], [w, 10, d], "concrete"))
+    fort.append(box("Keep", [0, 9, 0], [22, 18, 22], WARM_WINDOWS))
+    fort.append(box("Keep Roof", [0, 18.3, 0], [23, 0.6, 23], "metal_dark"))
+    fort.append(mesh("Keep Beacon", "sphere_low", [0, 20, 0], [1.2, 1.2, 1.2], "light_red"))
+    fort.append(lamp("Keep Light", [0, 24, 0], [1, 0.3, 0.2], 60, 1.8))
+    for i, (x, z) in enumerate([(50, 50), (-50, 50), (50, -50), (-50, -50)]):
+        fort.append(mesh("Tower %d" % (i + 1), "cylinder_low", [x, 8, z], [8, 16, 8], "concrete"))
+        fort.append(mesh("Tower %d Lamp" % (i + 1), "sphere_low", [x, 16.6, z], [1.6, 1, 1.6], LAMP_GLASS))
+        fort.append(lamp("Tower %d Light" % (i + 1), [x, 19, z], [1, 0.75, 0.45], 55, 1.8))
+    objs.append({"name": "Fortress", "position": [30, fort_y, 330], "children": fort})
+    objs += mission_rig([0, 65, -180], 0)
+    for i, (x, z) in enumerate([(10, 300), (50, 360)]):
+        objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, fort_y + 0.2, z], 180))
+    toward = (0, -180)
+    for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640],
+                            [240, 75, 700]]):
+        objs.append(gunship("Gunship %d" % (i + 1), at, toward))
+    objs += patrol_flight("Patrol 1", ring((30, 330), 220, 100, 6))
+    objs += patrol_flight("Patrol 2", ring((30, 330), 300, 80, 6, phase=math.pi / 6), start=3)
+    for i, at in enumerate([[-450, 108, 650], [480, 105, 600], [0, 104, 820], [-650, 106, 200]]):
+        objs.append(jet("Jet %d" % (i + 1), at, toward))
+    return objs
+
+
+def main():
+    for name, build in [("DarkOcean", dark_ocean), ("Sea 1", sea_one), ("Desert 1", desert_one),
+                        ("Sea 2", sea_two), ("DarkOcean 1", dark_ocean_one)]:
+        with open(os.path.join(SCENES, name + ".json"), "w") as f:
+            json.dump({"objects": build()}, f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
