@@ -1,5 +1,6 @@
 // The campaign soak driving the real menus: a clear goes on by NEXT or through the level select, a
-// failure and a stuck flight are retried and counted, a locked level stops it with one line, and
+// failure and a stuck flight are retried and counted, a mission failed too often is left, a locked
+// level stops it with one line, and
 // the executable's soak leaves the player's own progress and settings alone.
 #include <cstdlib>
 #include <fstream>
@@ -107,6 +108,23 @@ TEST_F(Soak, ClearsByNextAndTheLevelSelectAndRetriesWhatFails) {
   EXPECT_EQ(reported("; end: rss "), 5);
   EXPECT_EQ(prefs::getInt("MaxLevel", 0), 5);
   EXPECT_EQ(sceneName(), "main menu");
+}
+
+TEST_F(Soak, AMissionThatKeepsFailingIsLeftAndTheSoakGoesOnButFails) {
+  flight = [](int m, int) { return m == 1 ? Flight::Fail : Flight::Clear; };
+  CampaignPlan plan;
+  plan.last = 2;
+  plan.maxRetries = 1;
+  play(plan, 1);
+  EXPECT_FALSE(runner_->succeeded());
+  EXPECT_EQ(exitCode_, 1);
+  EXPECT_TRUE(runner_->failure().empty()) << runner_->failure();
+  EXPECT_EQ(runner_->missionsSkipped(), 1);
+  EXPECT_EQ(runner_->missionsCleared(), 1);
+  EXPECT_EQ(runner_->retries()[0], 2);
+  EXPECT_EQ(reported("mission 1 (Sea, easy): not cleared in 2 tries"), 1);
+  EXPECT_EQ(reported("mission 2 (Sea, medium) cleared"), 1);
+  EXPECT_EQ(prefs::getInt("MaxLevel", 0), 3);
 }
 
 TEST_F(Soak, AfterTheLastMissionTheNextPanelOnlyLeadsBackAndThePassesRepeat) {

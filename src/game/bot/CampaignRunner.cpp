@@ -109,7 +109,7 @@ void CampaignRunner::finish() {
   }
   hands_.report("soak: " + std::to_string(cleared_) + " missions cleared in " + std::to_string(plan_.passes) +
                 " passes of missions " + std::to_string(plan_.first) + ".." + std::to_string(plan_.last) +
-                (failure_.empty() ? "" : " (stopped early)") + "; retries " + std::to_string(total) + " (by pass: " + byPass +
+                (failure_.empty() ? "" : " (stopped early)") + ", " + std::to_string(skipped_) + " left uncleared; retries " + std::to_string(total) + " (by pass: " + byPass +
                 "); error lines " + std::to_string(errors()) + ", warnings " +
                 std::to_string(hands_.logLines(LogLevel::Warning) - warningsAtStart_) + fmt("; %.1f s", wall));
   if (firstMb_ >= 0)
@@ -134,10 +134,42 @@ void CampaignRunner::missionEnded(const char* outcome) {
   hands_.report(label() + " " + outcome + fmt(": %.1f s game, %.2f s wall; end: rss %.1f MB", game, wall, sample()));
 }
 
+// Plays the mission again, or after too many tries leaves it for the main menu: the soak goes on
+// with the next one (that one's level may still be shut, which ends the soak).
 void CampaignRunner::retry(const char* why) {
   missionEnded(why);
   ++retries_[size_t(pass_ - 1)];
-  if (++attempt_ > plan_.maxRetries) stop("still not cleared after " + std::to_string(plan_.maxRetries) + " retries");
+  giveUp_ = ++attempt_ > plan_.maxRetries;
+  if (!giveUp_) return;
+  ++skipped_;
+  hands_.report(label() + ": not cleared in " + std::to_string(attempt_) + " tries; left for the main menu");
+  attempt_ = 0;
+  passOver_ = mission_ == plan_.last;
+  if (passOver_) passEnded();
+  else ++mission_;
+}
+
+void CampaignRunner::passEnded() {
+  if (pass_ == 1 && plan_.passes > 1) passOneEndMb_ = lastMb_;
+  const int played = plan_.last - plan_.first + 1;
+  hands_.report("soak pass " + std::to_string(pass_) + ": " + std::to_string(cleared_ - clearedBefore_) + " of " +
+                std::to_string(played) + " missions cleared, " + std::to_string(retries_[size_t(pass_ - 1)]) +
+                " retries" + fmt(", %.1f s", hands_.wallSeconds() - passWall_));
+  clearedBefore_ = cleared_;
+}
+
+// The main menu is showing after a mission was left: on to the next one, or the next pass.
+void CampaignRunner::leftForMenu() {
+  if (passOver_ && pass_ == plan_.passes) return enter(Step::Ending);
+  if (passOver_) nextPass();
+  enter(Step::Menu);
+}
+
+void CampaignRunner::nextPass() {
+  passOver_ = false;
+  ++pass_;
+  mission_ = plan_.first;
+  passWall_ = hands_.wallSeconds();
 }
 
 // After a clear: the next mission of the level by NEXT on the cleared panel; a new level through
@@ -147,10 +179,7 @@ void CampaignRunner::nextMission() {
   ++cleared_;
   passOver_ = mission_ == plan_.last;
   if (passOver_) {
-    if (pass_ == 1 && plan_.passes > 1) passOneEndMb_ = lastMb_;
-    hands_.report("soak pass " + std::to_string(pass_) + ": missions " + std::to_string(plan_.first) + ".." +
-                  std::to_string(plan_.last) + " cleared, " + std::to_string(retries_[size_t(pass_ - 1)]) + " retries" +
-                  fmt(", %.1f s", hands_.wallSeconds() - passWall_));
+    passEnded();
     enter(mission_ == 30 ? Step::Cleared : Step::BackToMenu);
     return;
   }
@@ -225,24 +254,32 @@ void CampaignRunner::beginFrame(Engine&) {
         nextMission();
       } else if (g->currentState == AllGUI::GameState::Fail) {
         retry("failed");
-        if (step_ != Step::Done) enter(Step::Failed);
+        enter(Step::Failed);
       } else if (!g->missionOver() && time::now() - flightStart_ > plan_.missionSeconds) {
         retry("stuck");
-        if (step_ != Step::Done) {
-          hands_.key(Key::Escape, true);
-          escapeHeld_ = true;
-          enter(Step::Stuck);
-        }
+        hands_.key(Key::Escape, true);
+        escapeHeld_ = true;
+        enter(Step::Stuck);
       }
       break;
     }
     case Step::Failed:
-      if (clickWhenReady("UI Root/Failed Panel/Retry")) enter(Step::Opening);
-      else wait("the failed panel's RETRY");
+      if (clickWhenReady(giveUp_ ? "UI Root/Failed Panel/Menu" : "UI Root/Failed Panel/Retry"))
+        giveUp_ ? enter(Step::LeftMission) : enter(Step::Opening);
+      else wait(giveUp_ ? "the failed panel's MAIN MENU" : "the failed panel's RETRY");
       break;
     case Step::Stuck:
-      if (clickWhenReady("UI Root/Pause Panel/Restart")) enter(Step::Opening);
-      else wait("the pause panel's RESTART");
+      if (clickWhenReady(giveUp_ ? "UI Root/Pause Panel/Menu" : "UI Root/Pause Panel/Restart"))
+        giveUp_ ? enter(Step::LeftMission) : enter(Step::Opening);
+      else wait(giveUp_ ? "the pause panel's MAIN MENU" : "the pause panel's RESTART");
+      break;
+    case Step::LeftMission:
+      if (sceneName() == "main menu") {
+        giveUp_ = false;
+        leftForMenu();
+      } else {
+        wait("the main menu after leaving the mission");
+      }
       break;
     case Step::Cleared:
       if (clickWhenReady("UI Root/Cleared Panel/Next")) enter(passOver_ ? Step::LastPanel : Step::NextPanel);
@@ -260,17 +297,7 @@ void CampaignRunner::beginFrame(Engine&) {
       break;
     case Step::BackToMenu:
       if (!shown("UI Root/Next Panel") && clickWhenReady("UI Root/Cleared Panel/Menu")) {
-        if (passOver_ && pass_ == plan_.passes) {
-          enter(Step::Ending);
-          break;
-        }
-        if (passOver_) {
-          passOver_ = false;
-          ++pass_;
-          mission_ = plan_.first;
-          passWall_ = hands_.wallSeconds();
-        }
-        enter(Step::Menu);
+        leftForMenu();
       } else {
         wait("the cleared panel's MENU");
       }

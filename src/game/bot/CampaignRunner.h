@@ -21,7 +21,7 @@ struct CampaignPlan {
   int passes = 1;
   int first = 1;                  // mission numbers 1..30
   int last = 30;
-  int maxRetries = 3;             // per mission and pass; one more failure ends the soak
+  int maxRetries = 3;             // per mission and pass; one more failure leaves the mission unplayed
   double missionSeconds = 900;    // game seconds of flight before a mission counts as stuck and restarts
   int waitFrames = 1800;          // frames any menu step may take before the soak gives up
 };
@@ -54,6 +54,7 @@ class CampaignRunner : public EngineModule {
     Flying,
     Failed,        // the failed panel: RETRY
     Stuck,         // too long in the air: pause, then RESTART
+    LeftMission,   // a mission given up: on the way to the main menu
     Cleared,       // the cleared panel: NEXT (MENU at the end of a level goes by BackToMenu)
     NextPanel,     // the next-mission panel: PLAY
     LastPanel,     // after the last mission: the next panel shows no PLAY; BACK
@@ -63,10 +64,12 @@ class CampaignRunner : public EngineModule {
   };
   Step step() const { return step_; }
   bool done() const { return step_ == Step::Done; }
-  bool succeeded() const { return done() && failure_.empty() && errors() == 0; }
+  bool succeeded() const { return done() && failure_.empty() && skipped_ == 0 && errors() == 0; }
   int mission() const { return mission_; }
   int pass() const { return pass_; }
   int missionsCleared() const { return cleared_; }
+  /// Missions left uncleared after the last retry.
+  int missionsSkipped() const { return skipped_; }
   /// Retries by pass (failed or stuck missions played again).
   const std::vector<int>& retries() const { return retries_; }
   /// Error lines logged since the soak began.
@@ -83,6 +86,9 @@ class CampaignRunner : public EngineModule {
   void missionEnded(const char* outcome);
   void retry(const char* why);
   void nextMission();
+  void leftForMenu();
+  void nextPass();
+  void passEnded();
   void stop(const std::string& failure);
   void finish();
   std::string label() const;
@@ -97,6 +103,9 @@ class CampaignRunner : public EngineModule {
   int mission_ = 1;
   int attempt_ = 0;        // retries of this mission in this pass
   int cleared_ = 0;
+  int skipped_ = 0;
+  int clearedBefore_ = 0;  // cleared in the passes before this one
+  bool giveUp_ = false;  // the mission that just ended is left, not retried
   bool passOver_ = false;  // the last mission of the pass is cleared: MENU ends the pass
   std::vector<int> retries_;
   ObjectId missionUi_{};   // the "UI Root" of the attempt that just ended: a retry waits for a new one
