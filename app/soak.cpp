@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/io/input_module.h"
 #include "engine/log.h"
+#include "engine/world.h"
 #include "game/bot/CampaignRunner.h"
 
 namespace sf {
@@ -37,6 +38,7 @@ SoakHands soakHands(Engine& e) {
   };
   h.residentMb = [] { return procMemoryMb("VmRSS"); };
   h.peakMb = [] { return procMemoryMb("VmHWM"); };
+  h.liveObjects = [&e] { return e.world().objectCount(); };
   h.wallSeconds = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };

@@ -21,7 +21,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "UndefinedBehaviorSanitizer")
 MISSION = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) (\w+): .*rss ([\d.]+) MB")
-START = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) start: rss ([\d.]+) MB")
+START = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) start: rss ([\d.]+) MB, (\d+) objects")
 
 
 def main():
@@ -54,9 +54,11 @@ def main():
             f.write(p.stderr)
 
     starts, ends, outcomes = [], [], {}
+    objects = {}  # mission -> the scene's object count at each start
     for line in p.stdout.splitlines():
         if m := START.match(line):
             starts.append(float(m.group(4)))
+            objects.setdefault(int(m.group(2)), set()).add(int(m.group(5)))
         elif m := MISSION.match(line):
             ends.append(float(m.group(5)))
             outcomes[m.group(4)] = outcomes.get(m.group(4), 0) + 1
@@ -78,6 +80,11 @@ def main():
     cleared = outcomes.get("cleared", 0)
     if cleared != 30 * a.passes:
         faults.append(f"{cleared} of {30 * a.passes} missions cleared")
+    # A mission opens on the same objects every time: more means something outlived a scene.
+    grown = sorted(m for m, counts in objects.items() if len(counts) > 1)
+    if grown:
+        faults.append("missions that did not open on the same number of objects each time: " +
+                      ", ".join(f"{m} {sorted(objects[m])}" for m in grown))
     growth = (ends[-1] - starts[0]) if starts and ends else float("nan")
     if not growth < a.max_growth:
         faults.append(f"resident memory grew {growth:.1f} MB (allowed {a.max_growth:g})")

@@ -164,14 +164,14 @@ TEST(SoakRun, PlaysOnProgressOfItsOwnAndLeavesThePlayersFilesAlone) {
     setenv(keep[i], home.path().c_str(), 1);
   }
   const auto dump = home.path() / "dump.json";
-  const int code = test::runGame({"--headless", "--soak", "1", "--frames", "600", "--dump", dump.string()});
+  const int code = test::runGame({"--headless", "--soak", "1", "--frames", "360", "--dump", dump.string()});
   for (int i = 0; i < 2; ++i) saved[i].empty() ? unsetenv(keep[i]) : setenv(keep[i], saved[i].c_str(), 1);
   EXPECT_EQ(code, 0);
   std::ifstream in(dump);
   const auto j = nlohmann::json::parse(in, nullptr, false);
   ASSERT_TRUE(j.is_object());
   EXPECT_FALSE(j["prefs"].contains("MaxLevel")) << "the soak started from the player's progress: " << j["prefs"].dump();
-  EXPECT_EQ(j["scene"], "Sea") << "600 frames reach the first mission";
+  EXPECT_EQ(j["scene"], "Sea") << "six seconds reach the first mission";
   std::ifstream back(prefs);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), players);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "skyfang" / "settings.json"));

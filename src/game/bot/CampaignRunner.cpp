@@ -125,13 +125,14 @@ void CampaignRunner::missionStarted() {
   AllGUI* g = missionGui();
   missionUi_ = g ? g->object().id() : ObjectId{};
   missionWall_ = hands_.wallSeconds();
-  hands_.report(label() + fmt(" start: rss %.1f MB", sample()));
+  hands_.report(label() + fmt(" start: rss %.1f MB, %.0f objects", sample(), double(hands_.liveObjects())));
 }
 
 void CampaignRunner::missionEnded(const char* outcome) {
   const double game = time::now() - flightStart_;
   const double wall = hands_.wallSeconds() - missionWall_;
-  hands_.report(label() + " " + outcome + fmt(": %.1f s game, %.2f s wall; end: rss %.1f MB", game, wall, sample()));
+  hands_.report(label() + " " + outcome +
+                fmt(": %.1f s game, %.2f s wall; end: rss %.1f MB, %.0f objects", game, wall, sample(), double(hands_.liveObjects())));
 }
 
 // Plays the mission again, or after too many tries leaves it for the main menu: the soak goes on

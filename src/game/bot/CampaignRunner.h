@@ -33,6 +33,7 @@ struct SoakHands {
   std::function<void(Key key, bool down)> key;
   std::function<double()> residentMb;                  // resident memory now
   std::function<double()> peakMb;                      // the highest resident memory of the process
+  std::function<size_t()> liveObjects;                 // scene objects alive now
   std::function<double()> wallSeconds;                 // real time since some fixed moment
   std::function<uint64_t(LogLevel)> logLines;          // lines written at that level so far
   std::function<void(const std::string&)> report;      // one line of the soak's report
