@@ -130,6 +130,7 @@ def road_loop(name, points, y):
 
 WARM_WINDOWS = {"base": "windows", "emissive": [0.85, 0.7, 0.4, 1], "tiling": [3, 2]}
 LAMP_GLASS = {"base": "white_paint", "emissive": [1, 0.9, 0.65, 1], "unlit": True}
+BRIGHT_WINDOWS = {"base": "windows", "emissive": [1, 0.82, 0.45, 1], "tiling": [4, 1]}
 PAD_PAINT = {"base": "white_paint", "emissive": [0.35, 0.35, 0.3, 1]}
 
 
@@ -210,7 +211,7 @@ def sea_one():
                         frequency=3))
     objs += mission_rig([0, 70, -200], 15)
     objs.append(placed("enemy_carrier", "Carrier", [150, 0, 560], -20))
-    for i, at in enumerate([[-350, 105, 450], [420, 108, 250], [-600, 104, 100], [650, 106, 620]]):
+    for i, at in enumerate([[-350, 105, 450], [420, 108, 250], [-600, 104, 100], [600, 106, 450]]):
         objs.append(jet("Jet %d" % (i + 1), at, (0, -200)))
     return objs
 
@@ -224,6 +225,10 @@ def desert_one():
     objs.append(terrain("Canyon Floor", (0, 0), 2400, shape="mountains", height=34, seed=41, baseHeight=0,
                         frequency=3, sandColor=[0.86, 0.74, 0.52], grassColor=[0.78, 0.66, 0.45],
                         rockColor=[0.62, 0.5, 0.38], sandHeight=400, snowHeight=900))
+    for name, x, z, seed in [("West Mesa", -720, 300, 43), ("East Mesa", 720, 300, 47), ("North Mesa", 0, 1150, 53)]:
+        objs.append(terrain(name, (x, z), 760, shape="island", height=170, seed=seed, baseHeight=-12, frequency=3,
+                            sandColor=[0.8, 0.62, 0.42], grassColor=[0.74, 0.56, 0.38], rockColor=[0.6, 0.42, 0.3],
+                            sandHeight=20, snowHeight=900, rockSlope=0.5))
     rng = random.Random(7)
     for i in range(10):
         x, z = rng.uniform(-350, 350), rng.uniform(-250, 600)
@@ -236,22 +241,23 @@ def desert_one():
         objs.append(snapped("model_palm", "Oasis Palm %d" % (i + 1), [x, 0, z], 40 * i))
     objs += mission_rig([0, 70, -200], 0)
     toward = (0, -200)
-    for i, at in enumerate([[140, 100, 320], [-160, 95, 420], [330, 85, 520], [-380, 105, 260], [20, 90, 700],
-                            [480, 100, 100]]):
+    for i, at in enumerate([[140, 100, 320], [-160, 95, 420], [330, 85, 520], [-340, 105, 260], [20, 90, 660],
+                            [360, 100, 100]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward, "enemy_helicopter_desert"))
     objs += patrol_flight("Patrol 1", [(-200, 95, 150), (200, 95, 150), (200, 95, 450), (-200, 95, 450)],
                           "enemy_helicopter_patrol_desert")
-    objs += patrol_flight("Patrol 2", [(250, 80, 0), (450, 80, 250), (250, 80, 500), (50, 80, 250)],
+    objs += patrol_flight("Patrol 2", [(230, 80, 0), (380, 80, 250), (230, 80, 500), (50, 80, 250)],
                           "enemy_helicopter_patrol_desert", start=2)
     objs += patrol_flight("Patrol 3", ring((-250, 350), 150, 105, 5), "enemy_helicopter_patrol_desert", start=1)
-    objs += patrol_flight("Patrol 4", [(-450, 75, -250), (-150, 75, -350), (-150, 75, 0), (-450, 75, 50)],
+    objs += patrol_flight("Patrol 4", [(-380, 75, -250), (-150, 75, -350), (-150, 75, 0), (-380, 75, 50)],
                           "enemy_helicopter_patrol_desert", start=3)
     return objs
 
 
 def sea_two():
-    """Twin islands: a dug-in garrison (tanks, guns, a truck loop, soldiers), boats and a warship
-    offshore, gunships and jets overhead."""
+    """Twin islands: a garrison (tanks, a truck loop, soldiers), a gun battery, gunboats in the
+    strait, gunships and jets overhead. The ground targets are few enough that the hard
+    mission's 200 rockets, with the gun, are enough."""
     objs = sky([35, 60, 0], 0.95, [1, 0.93, 0.8],
                skyTop=[0.2, 0.42, 0.74], skyHorizon=[0.74, 0.84, 0.9], skyBottom=[0.46, 0.6, 0.68],
                fogColor=[0.74, 0.83, 0.9], fogStart=220, fogEnd=1900,
@@ -273,28 +279,37 @@ def sea_two():
     for i, (x, z) in enumerate([(-175, 195), (-168, 200), (-180, 205)]):
         objs.append(placed("enemy_soldier", "Soldier %d" % (i + 1), [x, ground, z], 180))
     # Island B: a gun battery.
-    for i, (x, z) in enumerate([(195, 285), (225, 300), (205, 320)]):
+    for i, (x, z) in enumerate([(195, 290), (225, 310)]):
         objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, ground, z], 180))
-    # The strait between them: two gunboats on a loop and a warship.
+    rng = random.Random(11)
+    for isle, (cx, cz), inner, outer in [("A", (-160, 220), 105, 150), ("B", (210, 300), 75, 130)]:
+        for i in range(9):
+            a, r = rng.uniform(0, 2 * math.pi), rng.uniform(inner, outer)
+            kind = ["model_palm", "model_palm_tall", "model_bush", "model_rock"][i % 4]
+            objs.append(snapped(kind, "Island %s %s %d" % (isle, kind[6:], i + 1),
+                                [round(cx + r * math.sin(a), 1), 0, round(cz + r * math.cos(a), 1)], rng.randrange(360)))
+    objs.append(snapped("model_building_house", "Barracks", [-215, 0, 150], 20))
+    objs.append(snapped("model_building_house", "Depot", [-105, 0, 155], 300))
+    objs.append(snapped("model_tower", "Watchtower", [160, 0, 250], 0))
+    # The strait between them: two gunboats on a loop.
     objs.append(road_loop("Boat Patrol", [(-20, 80), (80, 140), (40, 300), (-40, 420), (-80, 240)], 0.2))
     for i, (x, z, yaw) in enumerate([(-20, 80, 60), (40, 300, 200)]):
         objs.append(placed("enemy_gunboat", "Gunboat %d" % (i + 1), [x, 0.2, z], yaw,
                            set={".": {"PatrolMoveController": {"patrolRoute": "@Boat Patrol"}}}))
-    objs.append(placed("enemy_destroyer", "Destroyer", [60, 0.5, 520], 80))
     # Overhead: a gunship pair, a patrol over the islands and two jets.
     toward = (0, -220)
     for i, at in enumerate([[-60, 95, 380], [150, 85, 460]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", [(-260, 100, 120), (260, 100, 160), (260, 100, 420), (-260, 100, 420)])
     objs.append(jet("Jet 1", [-420, 106, 520], toward))
-    objs.append(jet("Jet 2", [450, 104, 560], toward))
+    objs.append(jet("Jet 2", [430, 104, 540], toward))
     return objs
 
 
 def dark_ocean_one():
     """Night over a fortress island: gunships, patrols and jets hold the sky, two AA guns the walls."""
     fort_y = 6
-    objs = sky([11, 152, 0], 0.45, [0.6, 0.68, 0.95],
+    objs = sky([8, 205, 0], 0.45, [0.6, 0.68, 0.95],
                skyTop=[0.01, 0.01, 0.04], skyHorizon=[0.09, 0.1, 0.2], skyBottom=[0.02, 0.03, 0.06],
                fogColor=[0.05, 0.06, 0.12], fogStart=140, fogEnd=1250,
                ambientSky=[0.13, 0.15, 0.26], ambientGround=[0.05, 0.05, 0.07], sunSize=2.4)
@@ -306,34 +321,49 @@ def dark_ocean_one():
     fort = []
     for i, (x, z, w, d) in enumerate([(0, 55, 110, 3), (0, -55, 110, 3), (55, 0, 3, 110), (-55, 0, 3, 110)]):
         fort.append(box("Wall %d" % (i + 1), [x, 5, z], [w, 10, d], "concrete"))
-    fort.append(box("Keep", [0, 9, 0], [22, 18, 22], WARM_WINDOWS))
+    fort.append(box("Keep", [0, 9, 0], [22, 18, 22], "concrete"))
+    fort.append(box("Keep Windows", [0, 12, 0], [22.4, 3, 22.4], BRIGHT_WINDOWS))
+    fort.append(box("Gate", [0, 4, -55], [14, 8, 3.4], "metal_dark"))
     fort.append(box("Keep Roof", [0, 18.3, 0], [23, 0.6, 23], "metal_dark"))
     fort.append(mesh("Keep Beacon", "sphere_low", [0, 20, 0], [1.2, 1.2, 1.2], "light_red"))
     fort.append(lamp("Keep Light", [0, 24, 0], [1, 0.3, 0.2], 60, 1.8))
     for i, (x, z) in enumerate([(50, 50), (-50, 50), (50, -50), (-50, -50)]):
         fort.append(mesh("Tower %d" % (i + 1), "cylinder_low", [x, 8, z], [8, 16, 8], "concrete"))
         fort.append(mesh("Tower %d Lamp" % (i + 1), "sphere_low", [x, 16.6, z], [1.6, 1, 1.6], LAMP_GLASS))
-        fort.append(lamp("Tower %d Light" % (i + 1), [x, 19, z], [1, 0.75, 0.45], 55, 1.8))
+        fort.append(lamp("Tower %d Light" % (i + 1), [x, 19, z], [1, 0.75, 0.45], 80, 2.4))
     objs.append({"name": "Fortress", "position": [30, fort_y, 330], "children": fort})
     objs += mission_rig([0, 65, -180], 0)
     for i, (x, z) in enumerate([(10, 300), (50, 360)]):
         objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, fort_y + 0.2, z], 180))
     toward = (0, -180)
     for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640],
-                            [240, 75, 700]]):
+                            [240, 75, 660]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", ring((30, 330), 220, 100, 6))
     objs += patrol_flight("Patrol 2", ring((30, 330), 300, 80, 6, phase=math.pi / 6), start=3)
-    for i, at in enumerate([[-450, 108, 650], [480, 105, 600], [0, 104, 820], [-650, 106, 200]]):
+    for i, at in enumerate([[-420, 108, 560], [460, 105, 540], [0, 104, 700], [-650, 106, 200]]):
         objs.append(jet("Jet %d" % (i + 1), at, toward))
     return objs
+
+
+def check_flyers(name, objs):
+    """Every flying enemy starts in the band and near enough to wake and find the player."""
+    player = next(o["position"] for o in objs if o.get("name") == "Player")
+    for o in objs:
+        t = o.get("template", "")
+        if t.startswith("enemy_helicopter") or t == "enemy_jet":
+            p = o["position"]
+            d = math.dist((p[0], p[2]), (player[0], player[2]))
+            assert 70 <= p[1] <= 110 and d <= 900, "%s: %s at %s, %.0f from the player" % (name, o["name"], p, d)
 
 
 def main():
     for name, build in [("DarkOcean", dark_ocean), ("Sea 1", sea_one), ("Desert 1", desert_one),
                         ("Sea 2", sea_two), ("DarkOcean 1", dark_ocean_one)]:
+        objs = build()
+        check_flyers(name, objs)
         with open(os.path.join(SCENES, name + ".json"), "w") as f:
-            json.dump({"objects": build()}, f, indent=1)
+            json.dump({"objects": objs}, f, indent=1)
             f.write("\n")
 
 

@@ -188,7 +188,7 @@ def sea_scene():
     objs += grove("model_rock", "Rock", 0, 330, 6, 240, rng, snap=1.0)
     objs += [place("model_hangar", "Camp Hangar", [fort[0] - 40, 3, fort[1] + 45], 180),
              place("model_tower", "Camp Tower", [fort[0] + 52, 3, fort[1] + 40], 0)]
-    objs.append(player([0, 60, -250], 0))
+    objs.append(player([0, 60, -250], 10))
     objs += rigs()
 
     # On the island: a truck and a tank drive the camp's ring road, soldiers hold the centre, and an
@@ -201,7 +201,7 @@ def sea_scene():
     objs += [place("enemy_aa_gun", "Beach Gun", [fort[0] + 30, 3, fort[1] - 70], 180),
              place("enemy_aa_gun", "Hill Gun", [fort[0] - 45, 3, fort[1] + 15], 180)]
     # At sea: two pairs of gunboats on loops either side of the island, two warships further out.
-    east = [[150, 0.2, 60], [260, 0.2, 220], [230, 0.2, 420], [120, 0.2, 300]]
+    east = [[120, 0.2, -120], [260, 0.2, 120], [230, 0.2, 420], [110, 0.2, 250]]
     west = [[-150, 0.2, 80], [-250, 0.2, 260], [-200, 0.2, 460], [-110, 0.2, 300]]
     deep = [[-380, 0.5, 620], [380, 0.5, 620], [420, 0.5, 120], [-420, 0.5, 140]]
     objs += [route("East Lane", east), route("West Lane", west), route("Deep Water", deep)]

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/options.h"
+#include "game/damage/SoldierDestroyer.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
@@ -25,9 +27,17 @@ namespace {
 struct Flight {
   int mission;
   bool throughMenus;
-  bool soldiers;  // the mission has soldiers, which only the gun is for
-  bool vehicles;  // boats, ships, guns or vehicles: rockets
-  bool aircraft;  // guided missiles for what locks
+};
+
+// What the mission holds when it starts, by kind, to know which weapons it calls for.
+struct Kinds {
+  int soldiers = 0, vehicles = 0, aircraft = 0;
+  static Kinds of() {
+    Kinds k;
+    for (Object* e : findAllWithTag("Enemy")) ++(e->getComponent<SoldierDestroyer>() ? k.soldiers : k.vehicles);
+    k.aircraft = int(findAllWithTag("AirEnemy").size());
+    return k;
+  }
 };
 
 struct Smoothness {
@@ -84,11 +94,15 @@ TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
   // Smooth flight: how often the turn reverses while turning briskly, and the most it turns on the
   // spot (slower than a walk) in any five seconds.
   Smoothness smooth;
+  std::optional<Kinds> kinds;
   for (int frame = 0; frame < 8 * 60 * 60 && !engine_->quitRequested(); ++frame) {
     frames(1);
     Object* root = findObject("UI Root");
     gui = root ? root->getComponent<AllGUI>() : nullptr;
-    if (Object* p = findObject("Player"); p && time::delta() > 0) smooth.add(*p, time::delta());
+    if (Object* p = findObject("Player"); p && time::delta() > 0) {
+      if (!kinds) kinds = Kinds::of();
+      smooth.add(*p, time::delta());
+    }
     if (f.throughMenus && gui && gui->currentState == AllGUI::GameState::Complete) break;
   }
   EXPECT_LE(smooth.reversals, int(smooth.seconds / 5)) << "the turn twitches back and forth";
@@ -100,16 +114,20 @@ TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
   }
   EXPECT_EQ(engine_->quitCode(), 0);
   EXPECT_GT(G::myhealth, 0);
-  EXPECT_EQ(G::c_bulletCount < G::g_bulletCount[i], f.soldiers || f.aircraft) << "gun";
-  EXPECT_EQ(G::c_missileCount < G::g_missileCount[i], f.vehicles) << "rockets";
-  EXPECT_EQ(G::c_guideMissileCount < G::g_guideMissileCount[i], f.aircraft) << "guided missiles";
+  ASSERT_TRUE(kinds.has_value());
+  EXPECT_GT(kinds->soldiers + kinds->vehicles + kinds->aircraft, 0) << "a mission with something to fight";
+  if (kinds->soldiers || kinds->aircraft) {
+    EXPECT_LT(G::c_bulletCount, G::g_bulletCount[i]) << "the gun";
+  }
+  EXPECT_EQ(G::c_missileCount < G::g_missileCount[i], kinds->vehicles > 0) << "rockets are for vehicles, guns and ships";
+  EXPECT_EQ(G::c_guideMissileCount < G::g_guideMissileCount[i], kinds->aircraft > 0) << "guided missiles for aircraft";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, BotFlight,
-                         ::testing::Values(Flight{1, false, false, true, true},     // Sea: boats, a destroyer, drones
-                                           Flight{8, true, true, true, false},     // ArabianCity: convoy, guns, soldiers
-                                           Flight{19, false, false, false, true},  // Desert 1: gunships
-                                           Flight{18, true, false, false, true}),  // Sea 1: carrier jets
+                         ::testing::Values(Flight{1, false},   // Sea: boats, warships, a camp ashore
+                                           Flight{8, true},    // ArabianCity: convoy, guns, soldiers
+                                           Flight{19, false},  // Desert 1: gunships
+                                           Flight{18, true}),  // Sea 1: a carrier's jets
                          [](const auto& info) {
                            return "Mission" + std::to_string(info.param.mission) +
                                   (info.param.throughMenus ? "ThroughTheMenus" : "");

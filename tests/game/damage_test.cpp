@@ -520,8 +520,9 @@ TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
   closeObjectivePanel();
   frames(70);
   auto count = [] { return findObject("Mission/Enemy Count/Count")->getComponent<UiText>()->text; };
-  const std::string before = count();
-  ASSERT_EQ(before, "  6");
+  const size_t enemies = findAllWithTag("Enemy").size() + findAllWithTag("AirEnemy").size();
+  ASSERT_GT(enemies, 1u);
+  ASSERT_EQ(count(), "  " + std::to_string(enemies));
   Object* boat = findObject("Gunboat 1");
   ASSERT_NE(boat, nullptr);
   Ref<Object> ref(boat);
@@ -540,7 +541,7 @@ TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
   frames(10 * 60);
   EXPECT_FALSE(ref) << "sunk below the water and removed";
   frames(70);
-  EXPECT_EQ(count(), "  5");
+  EXPECT_EQ(count(), "  " + std::to_string(enemies - 1));
 }
 
 TEST_F(SeaMission, AnEnemyRocketHomesOnThePlayerAndBurstsOnIt) {
@@ -576,7 +577,8 @@ TEST_F(SeaMission, GuidedMissilesDestroyEveryEnemyAndTheManagersCountReachesZero
   frames(1);
   closeObjectivePanel();
   frames(2);
-  EXPECT_EQ(EnemyTally::enemies, 6) << "boats, the destroyer and the drones";
+  EXPECT_EQ(EnemyTally::enemies, int(findAllWithTag("Enemy").size() + findAllWithTag("AirEnemy").size()))
+      << "every enemy of the scene registers";
   for (int round = 0; round < 40; ++round) {
     std::vector<Object*> left = findAllWithTag("Enemy");
     for (Object* o : findAllWithTag("AirEnemy")) left.push_back(o);

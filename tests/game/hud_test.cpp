@@ -274,7 +274,7 @@ TEST_F(Hud, EveryEnvironmentSceneHasTheHudAndSeaShowsItsEnemies) {
     EXPECT_NE(findObject("GUI/Frame Counter")->getComponent<FramesPerSecond>(), nullptr);
     if (level.scene == "Sea") {
       EXPECT_FALSE(quadsOf(gui()->lastFrame(), assets::findTexture("hud_radar_blip")).empty())
-          << "the gunboats and drones ahead of the start show on the radar";
+          << "the gunboats ahead of the start show on the radar";
     }
   }
 }

@@ -210,6 +210,26 @@ TEST_F(Helicopter, ForwardThrustAndHalfStrengthBackward) {
   EXPECT_LE(glm::length(body->velocity()), quantum * 0.51f) << "no thrust once released";
 }
 
+TEST_F(Helicopter, AnEnemyBulletHurtsButDoesNotKnockTheHelicopterAbout) {
+  // A bullet a hundred times heavier than the helicopter, as in the game's templates.
+  data_.write("templates/bullet_enemy.json", R"({"root": {"name": "bullet_enemy", "tag": "bullet", "components": [
+    {"type": "Rigidbody", "fields": {"mass": 1, "useGravity": false}}, {"type": "SphereCollider", "fields": {"radius": 0.25}},
+    {"type": "Damage", "fields": {"Damage": 1}}]}})");
+  boot();
+  auto* body = findObject("Player")->getComponent<Rigidbody>();
+  body->mass = 0.01f;
+  body->setVelocity({0, 0, 5});
+  frames(5, 0.02);
+  const Vec3 before = body->velocity();
+  Object* b = instantiate("bullet_enemy", findObject("Player")->position() + Vec3(0, 0, 6), Quat{1, 0, 0, 0});
+  b->getComponent<Rigidbody>()->setVelocity({0, 0, -250});
+  const float health = GlobalGameState::myhealth;
+  frames(5, 0.02);
+  EXPECT_EQ(GlobalGameState::myhealth, health - float(GlobalGameState::BULLETPOWER));
+  EXPECT_NEAR(body->velocity().z, before.z, 1) << "the blow is not passed on to the helicopter";
+  EXPECT_NEAR(body->velocity().x, 0, 0.1f);
+}
+
 TEST_F(Helicopter, TheRotorRisesWithThrustAndEasesBack) {
   boot();
   auto* rotor = findObject("Player")->getComponent<RotorSound>();

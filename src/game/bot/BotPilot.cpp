@@ -23,7 +23,9 @@ namespace {
 
 constexpr float kDegPerTiltPerSecond = 500;  // turnSpeed 10 per step at 50 steps a second
 constexpr float kPitchPerTilt = 50;          // the helicopter's maxTilt
-constexpr float kMaxTurnRate = 75;           // degrees a second: a firm but smooth turn
+constexpr float kMaxTurnRate = 75;
+constexpr float kRocketDamage = 25;          // what one of the helicopter's rockets does
+constexpr float kGuidedDamage = 60;          // and one guided missile           // degrees a second: a firm but smooth turn
 
 float wrap180(float deg) { return std::remainder(deg, 360.0f); }
 float headingOf(Vec3 v) { return std::atan2(v.x, v.z) * kRadToDeg; }
@@ -54,9 +56,28 @@ float BotPilot::barHealth(Object& enemy) {
   return bar ? bar->shownHealth() : -1;
 }
 
+void BotPilot::countShots(int count, int& last, std::vector<double>& times, double now) {
+  if (last >= 0 && count < last) times.insert(times.end(), size_t(last - count), now);
+  last = count;
+  std::erase_if(times, [now](double t) { return now - t > 5; });
+}
+
+int BotPilot::inFlight(const std::vector<double>& times, double now, float flightTime) {
+  return int(std::count_if(times.begin(), times.end(), [&](double t) { return now - t < flightTime; }));
+}
+
 bool BotPilot::givenUp(Object& enemy, double now) const {
   for (const auto& [id, until] : givenUp_)
     if (id == enemy.id() && until > now) return true;
+  return false;
+}
+
+bool BotPilot::sinking(Object& enemy) const {
+  const Vec3 c = looksOf(enemy).centre;
+  if (c.y > firstHeight_ - 3) return false;
+  // Lower than when first seen, over water (a truck going downhill is not sinking).
+  for (const RaycastHit& h : physics::raycastAll(c + Vec3(0, 50, 0), {0, -1, 0}, 100))
+    if (h.tag == "water") return true;
   return false;
 }
 
@@ -195,6 +216,12 @@ BotInputs BotPilot::fly(Object& self, float dt) {
       tgt = pick;
     retargetAt_ = now + 2;
   }
+  if (tgt && tgt == target_.get() && kind_ == Kind::Vehicle && sinking(*tgt)) {
+    // Going down: a sinking ship is done for, though it counts until it is gone.
+    givenUp_.push_back({tgt->id(), now + 3600});
+    log::debug("bot: " + tgt->name() + " is sinking");
+    tgt = pickTarget(self);
+  }
   if (tgt) {
     // A target that has not lost health in a long while is out of reach from here (hidden, or
     // shielded by something): leave it for a minute and take another.
@@ -213,6 +240,7 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   if (tgt != target_.get()) {
     target_ = tgt;
     haveLast_ = false;
+    if (tgt) firstHeight_ = looksOf(*tgt).centre.y;
     if (tgt) kind_ = kindOf(*tgt);
     if (mode_ != Mode::Evade) mode_ = Mode::Approach, modeSince_ = now;
   }
@@ -231,6 +259,9 @@ BotInputs BotPilot::fly(Object& self, float dt) {
     std::vector<CombatCues*> all = findAllOfType<CombatCues>();
     if (!all.empty()) cues = all.front();
   }
+  // When rockets and missiles left: the HUD's counters say.
+  countShots(GlobalGameState::c_missileCount, lastRocketCount_, rocketTimes_, now);
+  countShots(GlobalGameState::c_guideMissileCount, lastGuidedCount_, guidedTimes_, now);
   const float health = GlobalGameState::myhealth;
   if (lastHealth_ >= 0 && health < lastHealth_) hitAt_ = now;
   lastHealth_ = health;
@@ -259,7 +290,13 @@ BotInputs BotPilot::fly(Object& self, float dt) {
     lastTargetPos_ = tp;
     haveLast_ = true;
     const float dist = distance(tp, p);
-    if (kind_ == Kind::Aircraft) tp += targetVel_ * std::min(1.5f, dist / 250);  // lead the shot
+    // The HUD's counters decide what is left to fire.
+    using G = GlobalGameState;
+    const bool haveGun = G::c_bulletCount > 0, haveRockets = G::c_missileCount > 0, haveGuided = G::c_guideMissileCount > 0;
+    const bool useRockets = (kind_ == Kind::Vehicle && haveRockets) || (!haveGun && haveRockets);
+    // Lead a moving target by the time the round takes to get there (rockets about 170 units a
+    // second, the gun's bullets about 290).
+    tp += targetVel_ * std::min(2.0f, dist / (useRockets ? 170.0f : 290.0f));
     const Vec3 d = tp - p;
     const float distH = flat(d);
     const float bearing = wrap180(headingOf(d) - heading);
@@ -309,14 +346,26 @@ BotInputs BotPilot::fly(Object& self, float dt) {
         const float size = std::max(looks.size * 0.6f, 0.8f);
         const float tol = std::atan2(size, std::max(dist, 1.0f)) * kRadToDeg + 1.0f;
         const bool onTarget = aim.onScreen && std::abs(aim.yawError) < tol * 1.5f && std::abs(aim.pitchError) < tol * 1.5f;
+        const bool locked = cues && cues->lock() == CombatCues::Lock::Locked;
         if (air) {
-          if (cues && cues->lock() == CombatCues::Lock::Locked) in.guided = true;
-          in.gun = onTarget && dist < 220;
+          // Guided missiles for what locks, the gun when close; rockets only when nothing else is left.
+          // One missile per 60 of what the bar shows, and another only once those have had their chance.
+          const float needed = std::max(1.0f, std::ceil(std::max(barHealth(*tgt), 1.0f) / kGuidedDamage));
+          in.guided = locked && haveGuided && float(inFlight(guidedTimes_, now, dist / 110.0f + 0.5f)) < needed;
+          in.gun = onTarget && dist < 220 && haveGun;
+          in.rockets = onTarget && dist < 200 && !haveGun && !haveGuided;
         } else if (kind_ == Kind::Soldier) {
-          in.gun = onTarget;
+          in.gun = onTarget && haveGun;
+          in.rockets = onTarget && !haveGun;
+          in.guided = locked && !haveGun && !haveRockets;
         } else {
-          in.rockets = onTarget && dist > 40;
-          in.gun = onTarget && dist < 90;
+          // Rockets for vehicles, guns and ships, the gun close in or once the rockets are gone.
+          // Enough rockets on their way to finish what the health bar shows: hold fire until they land.
+          const float needed = std::max(1.0f, std::ceil(std::max(barHealth(*tgt), 25.0f) / kRocketDamage));
+          const bool enoughInFlight = float(inFlight(rocketTimes_, now, dist / 170.0f + 0.3f)) >= needed;
+          in.rockets = onTarget && dist > 40 && dist < 200 && haveRockets && !enoughInFlight;
+          in.gun = onTarget && haveGun && (dist < 90 || !haveRockets);
+          in.guided = locked && haveGuided && !haveRockets;
         }
         break;
       }

@@ -50,6 +50,11 @@ class BotPilot {
   /// What the enemy's health bar holds (its fill), or -1 without one.
   static float barHealth(sf::Object& enemy);
   bool givenUp(sf::Object& enemy, double now) const;
+  bool sinking(sf::Object& enemy) const;
+  /// Notes the time of each round a HUD counter's drop shows, keeping the last few seconds.
+  static void countShots(int count, int& last, std::vector<double>& times, double now);
+  /// Rounds fired less than `flightTime` seconds ago.
+  static int inFlight(const std::vector<double>& times, double now, float flightTime);
   static Kind kindOf(sf::Object& enemy);
   Aim aimAt(sf::Vec3 point) const;
   BotInputs fly(sf::Object& self, float dt);
@@ -78,5 +83,8 @@ class BotPilot {
   // Enemies the pilot could not hurt for a long while, and until when it leaves them be.
   std::vector<std::pair<sf::ObjectId, double>> givenUp_;
   float targetHealth_ = -1;
+  float firstHeight_ = 0;
+  int lastRocketCount_ = -1, lastGuidedCount_ = -1;
+  std::vector<double> rocketTimes_, guidedTimes_;  // game time of each round fired in the last seconds  // of the target's middle when it was picked
   double progressAt_ = 0;
 };

@@ -75,15 +75,16 @@ void PlayerControl::FindHitted() {
   if (Object* gc = findWithTag("GameController")) hittedGUI = gc->getComponentInChildren<HittedGUI>(true);
 }
 
-void PlayerControl::takeHit(const std::string& name) {
+bool PlayerControl::takeHit(const std::string& name) {
   using G = GlobalGameState;
   const bool bullet = name == "bullet_enemy(Clone)" || name == "bullet_enemy air(Clone)";
   const bool rocket = name == "bullet_rocket enemy(Clone)";
-  if (!bullet && !rocket) return;
+  if (!bullet && !rocket) return false;
   G::myhealth -= float(bullet ? G::BULLETPOWER : G::MISSILEPOWER);
   FindHitted();
   // Without an overlay in the scene the hit still counts.
   if (HittedGUI* h = hittedGUI.get()) bullet ? h->HittedBullet() : h->HittedMissile();
+  return true;
 }
 
 void PlayerControl::showHealth() {
@@ -116,7 +117,10 @@ void PlayerControl::onContactBegin(const Contact& c) {
   if (!other) other = c.otherObject.get();
   if (other) {
     const float before = GlobalGameState::myhealth;
-    takeHit(other->name());
+    // The helicopter weighs next to nothing to the physics: a bullet's bounce would throw it a
+    // hundred units. A hit hurts; it does not knock the helicopter about.
+    if (takeHit(other->name()))
+      if (auto* body = getComponent<Rigidbody>()) body->setVelocity(stepVelocity[0]);
     // Where the hit came from, for the hit marker.
     if (GlobalGameState::myhealth < before)
       if (Object* ui = findObject("UI Root")) ui->sendMessage("PlayerHitFrom", Value(other->position()), false);
@@ -178,6 +182,7 @@ void PlayerControl::onStep() {
   if (auto* body = getComponent<Rigidbody>()) {
     Vec3 v = body->velocity();
     if ((y >= kMaxAltitude && v.y > 0) || (y <= kMinAltitude && v.y < 0)) body->setVelocity({v.x, 0, v.z});
+    stepVelocity = {stepVelocity[1], body->velocity()};
   }
 }
 

@@ -2,6 +2,7 @@
 // zones and buttons add thrust and pull the weapon triggers, and the altitude stays in 40..110.
 #pragma once
 
+#include <array>
 #include <utility>
 
 #include "platform/engine.h"
@@ -71,8 +72,8 @@ class PlayerControl : public sf::Component {
   void addThrust(sf::Vec3 localForce);
   void shoot(const sf::Ref<WeaponLauncher>& launcher);
   void FindHitted();
-  /// Health lost and overlay call of one contact, by the toucher's name.
-  void takeHit(const std::string& name);
+  /// Health lost and overlay call of one contact, by the toucher's name; true for a hit that hurts.
+  bool takeHit(const std::string& name);
   void showHealth();
   void die();
   void checkAmmunition();
@@ -95,5 +96,8 @@ class PlayerControl : public sf::Component {
   bool outOfAmmo_ = false;    // the out-of-ammunition failure has been raised
   bool hadAmmunition_ = false;  // some counter was above 0 since the helicopter was created
   bool levelling = false;
+  // The body's velocity as each of the last two physics steps began: a contact's push lands in the
+  // step before its event arrives.
+  std::array<sf::Vec3, 2> stepVelocity{};
   float thrustAsked = 0;  // the level key was pressed: the trimmed nose returns to level
 };
