@@ -3,6 +3,7 @@
 "Sea 2.json" and "DarkOcean 1.json". Deterministic; run it after changing a layout here:
 
     python3 tools/air_scenes.py
+    python3 tools/air_scenes.py --check   # exit 1 when a committed scene differs from this
 
 Every flying enemy starts between 70 and 110 units up (the player flies 40..110) and within
 900 units of the player's start; ground and sea enemies stand on the islands and the sea."""
@@ -10,6 +11,7 @@ import json
 import math
 import os
 import random
+import sys
 
 SCENES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes")
 
@@ -321,6 +323,10 @@ def dark_ocean_one():
     fort = []
     for i, (x, z, w, d) in enumerate([(0, 55, 110, 3), (0, -55, 110, 3), (55, 0, 3, 110), (-55, 0, 3, 110)]):
         fort.append(box("Wall %d" % (i + 1), [x, 5, z], [w, 10, d], "concrete"))
+    for k in range(7):  # lamps along the top of each wall
+        t = -45 + 15 * k
+        for side, (x, z) in enumerate([(t, 55), (t, -55), (55, t), (-55, t)]):
+            fort.append(mesh("Wall Lamp %d-%d" % (side + 1, k), "sphere_low", [x, 10.8, z], [1.5, 1.5, 1.5], LAMP_GLASS))
     fort.append(box("Keep", [0, 9, 0], [22, 18, 22], "concrete"))
     fort.append(box("Keep Windows", [0, 12, 0], [22.4, 3, 22.4], BRIGHT_WINDOWS))
     fort.append(box("Gate", [0, 4, -55], [14, 8, 3.4], "metal_dark"))
@@ -336,12 +342,11 @@ def dark_ocean_one():
     for i, (x, z) in enumerate([(10, 300), (50, 360)]):
         objs.append(placed("enemy_aa_gun", "AA Gun %d" % (i + 1), [x, fort_y + 0.2, z], 180))
     toward = (0, -180)
-    for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640],
-                            [240, 75, 660]]):
+    for i, at in enumerate([[-160, 90, 260], [170, 100, 220], [-320, 80, 480], [360, 95, 460], [-80, 105, 640]]):
         objs.append(gunship("Gunship %d" % (i + 1), at, toward))
     objs += patrol_flight("Patrol 1", ring((30, 330), 220, 100, 6))
     objs += patrol_flight("Patrol 2", ring((30, 330), 300, 80, 6, phase=math.pi / 6), start=3)
-    for i, at in enumerate([[-420, 108, 560], [460, 105, 540], [0, 104, 700], [-650, 106, 200]]):
+    for i, at in enumerate([[-420, 108, 560], [460, 105, 540], [0, 104, 700]]):
         objs.append(jet("Jet %d" % (i + 1), at, toward))
     return objs
 
@@ -357,15 +362,30 @@ def check_flyers(name, objs):
             assert 70 <= p[1] <= 110 and d <= 900, "%s: %s at %s, %.0f from the player" % (name, o["name"], p, d)
 
 
-def main():
+def main(argv):
+    check = "--check" in argv
+    stale = []
     for name, build in [("DarkOcean", dark_ocean), ("Sea 1", sea_one), ("Desert 1", desert_one),
                         ("Sea 2", sea_two), ("DarkOcean 1", dark_ocean_one)]:
         objs = build()
         check_flyers(name, objs)
-        with open(os.path.join(SCENES, name + ".json"), "w") as f:
-            json.dump({"objects": objs}, f, indent=1)
-            f.write("\n")
+        path = os.path.join(SCENES, name + ".json")
+        text = json.dumps({"objects": objs}, indent=1) + "\n"
+        if check:
+            try:
+                with open(path) as f:
+                    if f.read() == text:
+                        continue
+            except OSError:
+                pass
+            stale.append(path)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+    for p in stale:
+        print("%s: differs from tools/air_scenes.py; run it and commit the scene" % p, file=sys.stderr)
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))
