@@ -30,7 +30,7 @@ def main():
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "skyfang"))
     ap.add_argument("--render", action="store_true")
     ap.add_argument("--max-growth", type=float, default=5.0, help="MB of resident memory growth allowed")
-    ap.add_argument("--log", help="keep the game's stdout and stderr in FILE.out and FILE.err")
+    ap.add_argument("--log", help="keep the game's stdout and stderr in FILE.out and FILE.err (written as it runs)")
     a = ap.parse_args()
     if not os.access(a.binary, os.X_OK):
         print(f"soak.py: no game binary at {a.binary}; build it first (./test or ./bench)", file=sys.stderr)
@@ -44,30 +44,39 @@ def main():
                "--log-level", "warning"]
         if a.render:
             cmd += ["--screenshot", os.path.join(tmp, "last.png")]
+        err_path = (a.log + ".err") if a.log else os.path.join(tmp, "stderr.txt")
+        out_file = open(a.log + ".out", "w") if a.log else None
         began = time.monotonic()
-        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace", env=env)
+        lines = []
+        with open(err_path, "w") as err:
+            p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=err, text=True, errors="replace", env=env)
+            for line in p.stdout:
+                lines.append(line.rstrip("\n"))
+                if out_file:
+                    out_file.write(line)
+                    out_file.flush()
+                # The pass lines and any fault as they come: a long run shows where it is.
+                if line.startswith("soak pass ") or ": error: " in line or "not cleared in" in line:
+                    print(line, end="", flush=True)
+            p.wait()
         wall = time.monotonic() - began
-    if a.log:
-        with open(a.log + ".out", "w") as f:
-            f.write(p.stdout)
-        with open(a.log + ".err", "w") as f:
-            f.write(p.stderr)
+        with open(err_path, errors="replace") as f:
+            stderr = f.read()
+        if out_file:
+            out_file.close()
 
     starts, ends, outcomes = [], [], {}
     objects = {}  # mission -> the scene's object count at each start
-    for line in p.stdout.splitlines():
+    for line in lines:
         if m := START.match(line):
             starts.append(float(m.group(4)))
             objects.setdefault(int(m.group(2)), set()).add(int(m.group(5)))
         elif m := MISSION.match(line):
             ends.append(float(m.group(5)))
             outcomes[m.group(4)] = outcomes.get(m.group(4), 0) + 1
-    summary = [l for l in p.stdout.splitlines() if l.startswith("soak")][-3:]
-    for l in p.stdout.splitlines():
-        if l.startswith("soak pass ") or ": error: " in l:
-            print(l)
-    sanitizer = [l for l in p.stderr.splitlines() if any(m in l for m in SANITIZER_MARKS)]
-    errors = [l for l in p.stderr.splitlines() if l.startswith("[error]")]
+    summary = [l for l in lines if l.startswith("soak: ")]
+    sanitizer = [l for l in stderr.splitlines() if any(m in l for m in SANITIZER_MARKS)]
+    errors = [l for l in stderr.splitlines() if l.startswith("[error]")]
     faults = []
     if p.returncode < 0:
         faults.append(f"killed by signal {-p.returncode}")
@@ -88,7 +97,7 @@ def main():
     growth = (ends[-1] - starts[0]) if starts and ends else float("nan")
     if not growth < a.max_growth:
         faults.append(f"resident memory grew {growth:.1f} MB (allowed {a.max_growth:g})")
-    for l in summary[-2:]:
+    for l in summary:
         print(l)
     retries = outcomes.get("failed", 0) + outcomes.get("stuck", 0)
     rss = starts + ends
