@@ -1,5 +1,7 @@
 // "--soak N": the campaign soak, played through the menus by the pointer and keys of the input
 // module, with the figures it reports read from /proc and the engine's log.
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -38,6 +40,7 @@ SoakHands soakHands(Engine& e) {
   };
   h.residentMb = [] { return procMemoryMb("VmRSS"); };
   h.peakMb = [] { return procMemoryMb("VmHWM"); };
+  h.heapMb = [] { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); };
   h.liveObjects = [&e] { return e.world().objectCount(); };
   h.wallSeconds = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -6,8 +6,10 @@ PASSES times over, and reports resident memory at the start and end of every mis
 
 --render draws every frame through the offscreen renderer (meshes and textures on the GPU side
 too), which is slower. The run passes when the game exits 0 (every mission cleared, no error
-line), nothing crashed, no sanitizer report was written and the resident memory grew less than
---max-growth MB from the first mission's start to the last mission's end. The last line gives the
+line), nothing crashed, no sanitizer report was written, every mission opened on the same number
+of objects each time and the resident memory grew less than --max-growth MB from the end of the
+first pass (which fills the caches: every scene, enemy, effect and sound used once) to the end of
+the last; the growth from the first mission's start is printed too. The last line gives the
 figures; the exit code is 0 on a pass.
 """
 import argparse
@@ -21,7 +23,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "UndefinedBehaviorSanitizer")
 MISSION = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) (\w+): .*rss ([\d.]+) MB")
-START = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) start: rss ([\d.]+) MB, (\d+) objects")
+START = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) start: rss ([\d.]+) MB, heap [\d.]+ MB, (\d+) objects")
 
 
 def main():
@@ -66,6 +68,7 @@ def main():
             out_file.close()
 
     starts, ends, outcomes = [], [], {}
+    pass_one_end = None  # memory at the last mission end of the first pass
     objects = {}  # mission -> the scene's object count at each start
     for line in lines:
         if m := START.match(line):
@@ -73,6 +76,8 @@ def main():
             objects.setdefault(int(m.group(2)), set()).add(int(m.group(5)))
         elif m := MISSION.match(line):
             ends.append(float(m.group(5)))
+            if m.group(1) == "1":
+                pass_one_end = ends[-1]
             outcomes[m.group(4)] = outcomes.get(m.group(4), 0) + 1
     summary = [l for l in lines if l.startswith("soak: ")]
     sanitizer = [l for l in stderr.splitlines() if any(m in l for m in SANITIZER_MARKS)]
@@ -95,15 +100,19 @@ def main():
         faults.append("missions that did not open on the same number of objects each time: " +
                       ", ".join(f"{m} {sorted(objects[m])}" for m in grown))
     growth = (ends[-1] - starts[0]) if starts and ends else float("nan")
-    if not growth < a.max_growth:
-        faults.append(f"resident memory grew {growth:.1f} MB (allowed {a.max_growth:g})")
+    # The first pass is the first use of every scene, enemy, effect and sound (the template, mesh
+    # and clip caches fill, bounded by the data); what counts is growth over the passes after it.
+    steady = (ends[-1] - pass_one_end) if a.passes > 1 and pass_one_end is not None else growth
+    if not steady < a.max_growth:
+        what = "after the first pass" if a.passes > 1 else "over the pass"
+        faults.append(f"resident memory grew {steady:.1f} MB {what} (allowed {a.max_growth:g})")
     for l in summary:
         print(l)
     retries = outcomes.get("failed", 0) + outcomes.get("stuck", 0)
     rss = starts + ends
     figures = (f"soak.py: {cleared} missions cleared in {a.passes} passes, retries {retries}, error lines {len(errors)}, "
                f"{wall:.1f} s; rss start {starts[0] if starts else 0:.1f} MB, end {ends[-1] if ends else 0:.1f} MB, "
-               f"max {max(rss) if rss else 0:.1f} MB, growth {growth:+.1f} MB")
+               f"max {max(rss) if rss else 0:.1f} MB, growth {growth:+.1f} MB, after the first pass {steady:+.1f} MB")
     print(figures + ("; FAILED: " + "; ".join(faults) if faults else "; passed"))
     return 1 if faults else 0
 

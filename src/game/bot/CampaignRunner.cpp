@@ -43,12 +43,14 @@ std::string CampaignRunner::label() const {
          " (" + std::string(row.scene) + ", " + kDifficulty[missions::difficultyOf(mission_) - 1] + ")";
 }
 
-double CampaignRunner::sample() {
-  const double mb = hands_.residentMb();
-  if (firstMb_ < 0) firstMb_ = mb;
+// Memory and objects now, for a mission's start or end line.
+std::string CampaignRunner::sample() {
+  const double mb = hands_.residentMb(), heap = hands_.heapMb();
+  if (firstMb_ < 0) firstMb_ = mb, firstHeapMb_ = heap;
   lastMb_ = mb;
+  lastHeapMb_ = heap;
   maxMb_ = std::max(maxMb_, mb);
-  return mb;
+  return fmt("rss %.1f MB, heap %.1f MB, %.0f objects", mb, heap, double(hands_.liveObjects()));
 }
 
 void CampaignRunner::enter(Step s) {
@@ -112,12 +114,15 @@ void CampaignRunner::finish() {
                 (failure_.empty() ? "" : " (stopped early)") + ", " + std::to_string(skipped_) + " left uncleared; retries " + std::to_string(total) + " (by pass: " + byPass +
                 "); error lines " + std::to_string(errors()) + ", warnings " +
                 std::to_string(hands_.logLines(LogLevel::Warning) - warningsAtStart_) + fmt("; %.1f s", wall));
-  if (firstMb_ >= 0)
-    hands_.report(fmt("soak: resident memory first %.1f MB, last %.1f MB, growth %+.1f MB; max %.1f MB", firstMb_, lastMb_,
+  if (firstMb_ >= 0) {
+    std::string afterPassOne;
+    if (passOneEndMb_ >= 0)
+      afterPassOne = fmt("; after the first pass %+.1f MB (heap %+.1f MB)", lastMb_ - passOneEndMb_, lastHeapMb_ - passOneEndHeapMb_);
+    hands_.report(fmt("soak: resident memory first %.1f MB, last %.1f MB, growth %+.1f MB, max %.1f MB", firstMb_, lastMb_,
                       lastMb_ - firstMb_, maxMb_) +
-                  (passOneEndMb_ >= 0 && plan_.passes > 1 ? fmt(", growth after the first pass %+.1f MB", lastMb_ - passOneEndMb_)
-                                                           : std::string()) +
-                  fmt(" (process peak %.1f MB)", hands_.peakMb()));
+                  fmt(" (process peak %.1f MB); heap in use first %.1f MB, last %.1f MB", hands_.peakMb(), firstHeapMb_, lastHeapMb_) +
+                  afterPassOne);
+  }
   hands_.finish(succeeded() ? 0 : 1);
 }
 
@@ -125,14 +130,13 @@ void CampaignRunner::missionStarted() {
   AllGUI* g = missionGui();
   missionUi_ = g ? g->object().id() : ObjectId{};
   missionWall_ = hands_.wallSeconds();
-  hands_.report(label() + fmt(" start: rss %.1f MB, %.0f objects", sample(), double(hands_.liveObjects())));
+  hands_.report(label() + " start: " + sample());
 }
 
 void CampaignRunner::missionEnded(const char* outcome) {
   const double game = time::now() - flightStart_;
   const double wall = hands_.wallSeconds() - missionWall_;
-  hands_.report(label() + " " + outcome +
-                fmt(": %.1f s game, %.2f s wall; end: rss %.1f MB, %.0f objects", game, wall, sample(), double(hands_.liveObjects())));
+  hands_.report(label() + " " + outcome + fmt(": %.1f s game, %.2f s wall; end: ", game, wall) + sample());
 }
 
 // Plays the mission again, or after too many tries leaves it for the main menu: the soak goes on
@@ -151,7 +155,7 @@ void CampaignRunner::retry(const char* why) {
 }
 
 void CampaignRunner::passEnded() {
-  if (pass_ == 1 && plan_.passes > 1) passOneEndMb_ = lastMb_;
+  if (pass_ == 1 && plan_.passes > 1) passOneEndMb_ = lastMb_, passOneEndHeapMb_ = lastHeapMb_;
   const int played = plan_.last - plan_.first + 1;
   hands_.report("soak pass " + std::to_string(pass_) + ": " + std::to_string(cleared_ - clearedBefore_) + " of " +
                 std::to_string(played) + " missions cleared, " + std::to_string(retries_[size_t(pass_ - 1)]) +

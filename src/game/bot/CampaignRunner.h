@@ -33,6 +33,7 @@ struct SoakHands {
   std::function<void(Key key, bool down)> key;
   std::function<double()> residentMb;                  // resident memory now
   std::function<double()> peakMb;                      // the highest resident memory of the process
+  std::function<double()> heapMb;                      // bytes the allocator has handed out and not had back
   std::function<size_t()> liveObjects;                 // scene objects alive now
   std::function<double()> wallSeconds;                 // real time since some fixed moment
   std::function<uint64_t(LogLevel)> logLines;          // lines written at that level so far
@@ -93,7 +94,7 @@ class CampaignRunner : public EngineModule {
   void stop(const std::string& failure);
   void finish();
   std::string label() const;
-  double sample();
+  std::string sample();
 
   CampaignPlan plan_;
   SoakHands hands_;
@@ -121,6 +122,7 @@ class CampaignRunner : public EngineModule {
   uint64_t errorsAtStart_ = 0;
   uint64_t warningsAtStart_ = 0;
   double firstMb_ = -1, lastMb_ = 0, maxMb_ = 0, passOneEndMb_ = -1;
+  double firstHeapMb_ = -1, lastHeapMb_ = 0, passOneEndHeapMb_ = -1;
   std::string failure_;
 };
 
