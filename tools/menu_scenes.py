@@ -220,9 +220,10 @@ def main_menu():
         cards.append({"name": scene, "components": [
             {"type": "UiImage", "fields": {"rect": rect, "anchor": "Center", "sprite": "ui_button", "color": col + [1]}},
             {"type": "UiButton", "fields": {"onClick": calls}}], "children": [
-            text("Number", [x, y + 14, 136, 56], str(n), 44),
-            text("Name", [x, y + 76, 136, 24], title.upper(), 15),
-            text("Missions", [x, y + 102, 136, 20], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), 11, color=[1, 1, 1, 0.8], bold=False),
+            image("Picture", [x + 6, y + 6, 124, 70], [1, 1, 1, 1], "ui_level_%d" % n, raycast=False),
+            text("Number", [x + 10, y + 8, 30, 28], str(n), 22),
+            text("Name", [x, y + 82, 136, 24], title.upper(), 15),
+            text("Missions", [x, y + 106, 136, 20], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), 11, color=[1, 1, 1, 0.8], bold=False),
             lock]})
     level_select = panel("Level Select", [
         text("Title", [200, 28, 400, 44], "SELECT LEVEL", 32),
@@ -284,14 +285,15 @@ def main_menu():
         settings_menu("@UI Root/", "@UI Root/Menu", []),
         {"type": "soundsystem"},
         {"type": "ShareAndRate", "fields": {"subject": "Skyfang: attack-helicopter combat",
-                                            "URL": "https://skyfang.example.com/store"}}],
+                                            "URL": "https://skyfang.example.com/store"}},
+        {"type": "LevelPictures"}],
         "children": [panel("Menu", menu, dim=0), exit_dialog, level_select] + level_panels + [settings, keys]}
 
     return {"objects": [
         {"name": "Main Camera", "position": [0, 40, -120], "euler": [6, 0, 0], "components": [{"type": "Camera"}],
          "children": [{"name": "Music Audio", "components": [
              {"type": "AudioListener"},
-             {"type": "AudioSource", "fields": {"clip": "music_loop", "music": True, "loop": True, "volume": 0.35, "spatial": False}}]}]},
+             {"type": "AudioSource", "fields": {"clip": "music_menu", "music": True, "loop": True, "volume": 0.35, "spatial": False}}]}]},
         {"name": "Sun", "euler": [40, -35, 0], "components": [{"type": "Light", "fields": {
             "type": "directional", "intensity": 0.95, "color": [1, 0.94, 0.82]}}]},
         {"name": "Environment", "components": [{"type": "Environment", "fields": {

@@ -21,13 +21,29 @@ namespace sf {
 //------------------------------------------------------------------------------------------------
 // [Clips]
 //------------------------------------------------------------------------------------------------
+/// The samples of a streamed clip, made as they are played: each call writes the next `frames`
+/// frames (interleaved). One stream per playing voice, read on the main thread.
+class ClipStream {
+ public:
+  virtual ~ClipStream() = default;
+  virtual void read(int16_t* out, int frames) = 0;
+};
+
 struct ClipData {
   std::string name;
   int sampleRate = 44100;
   int channels = 1;              // 1 or 2; only mono clips are placed in 3D
   std::vector<int16_t> samples;  // interleaved
   uint32_t version = 0;          // bump after changing samples
-  int frames() const { return channels > 0 ? int(samples.size()) / channels : 0; }
+  // A streamed clip (long music, ambience) keeps no samples: a source that plays it opens its own
+  // stream, which goes on past streamFrames when the source loops. Not for one-shots.
+  std::function<std::unique_ptr<ClipStream>()> openStream;
+  int streamFrames = 0;          // the length of one pass of the stream
+  bool streamed() const { return bool(openStream); }
+  int frames() const {
+    if (streamed()) return streamFrames;
+    return channels > 0 ? int(samples.size()) / channels : 0;
+  }
   float length() const { return sampleRate > 0 ? float(frames()) / float(sampleRate) : 0.0f; }
 };
 using AudioClip = std::shared_ptr<ClipData>;  // null: none

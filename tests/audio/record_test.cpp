@@ -1,5 +1,5 @@
 // What OpenAL actually plays, recorded by OpenAL Soft's wave writer in real time: sound while a
-// source plays, silence while it is muted or paused, and fall-off with distance.
+// source plays, silence while it is muted or paused, fall-off with distance, and streamed clips.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -76,6 +76,37 @@ TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
     phase("near", true, 0.5);
     o->setPosition({0, 0, 450});
     phase("far", false, 0.5);
+    s->stop();
+
+    // A streamed clip: a tone made as it plays, its pass (0.3 s) shorter than the run, so a loop
+    // goes on past it and a source that does not loop stops after one pass.
+    struct Tone : ClipStream {
+      int64_t at = 0;
+      void read(int16_t* out, int frames) override {
+        for (int i = 0; i < frames; ++i, ++at) out[i] = int16_t(12000 * std::sin(2 * 3.14159265 * 330 * double(at) / 22050.0));
+      }
+    };
+    auto streamed = std::make_shared<ClipData>();
+    streamed->name = "streamed";
+    streamed->sampleRate = 22050;
+    streamed->streamFrames = 6615;
+    streamed->openStream = [] { return std::make_unique<Tone>(); };
+    auto* t = createObject("stream speaker")->addComponent<AudioSource>();
+    t->clip = streamed;
+    t->loop = true;
+    t->spatial = false;
+    t->play();
+    phase("stream", true, 0.6);
+    {  // a long frame (a scene load): the queued second carries the sound through it
+      double t0 = now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(450));
+      phases.push_back({"long frame", t0, now(), true});
+    }
+    phase("stream on", true, 0.5);
+    t->loop = false;
+    t->play();
+    run(0.4);
+    phase("one pass", false, 0.4);
   }  // the device closes here and the writer finishes the file
 
   std::string err;
@@ -89,11 +120,16 @@ TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
     return b > a ? std::sqrt(sum / (b - a)) / 32768.0 : -1.0;
   };
   ASSERT_GE(rec->length(), phases.back().to - 0.1) << "the recording is shorter than the run";
-  double near = 0, far = 0;
+  double near = 0, far = 0, playing = 0;
   for (const Phase& p : phases) {
     // Leave the mixer's latency out at both ends.
     double level = rms(p.from + 0.12, p.to - 0.05);
     std::printf("  %-8s %.2f..%.2f s  rms %.5f\n", p.name, p.from, p.to, level);
+    if (std::string(p.name) == "playing") playing = level;
+    // The streamed tone is as loud as the clip's throughout: a gap in its queue would show here.
+    if (std::string(p.name).starts_with("stream") || std::string(p.name) == "long frame") {
+      EXPECT_GT(level, 0.95 * playing) << p.name;
+    }
     if (std::string(p.name) == "near") near = level;
     if (std::string(p.name) == "far") far = level;
     if (std::string(p.name) == "far") continue;

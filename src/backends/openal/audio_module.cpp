@@ -5,6 +5,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/engine.h"
 #include "engine/io/live.h"
@@ -51,6 +52,7 @@ AudioModule::~AudioModule() {
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
     alDeleteSources(1, &v.source);
+    if (v.chunks[0]) alDeleteBuffers(kStreamChunks, v.chunks);
   }
   for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.name);
   alcMakeContextCurrent(nullptr);
@@ -93,7 +95,7 @@ AudioModule::Voice* AudioModule::acquire(bool oneShot) {
     if (alGetError() == AL_NO_ERROR) {
       v.busy = true;
       v.oneShot = oneShot;
-      voices_.push_back(v);
+      voices_.push_back(std::move(v));
       return &voices_.back();
     }
   }
@@ -124,9 +126,55 @@ void AudioModule::freeVoice(Voice& v) {
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
   }
-  unsigned keep = v.source;
-  v = Voice{};
-  v.source = keep;
+  Voice kept;
+  kept.source = v.source;
+  std::copy(std::begin(v.chunks), std::end(v.chunks), kept.chunks);
+  v = std::move(kept);
+}
+
+void AudioModule::startStream(Voice& v, const AudioSource& s) {
+  v.stream = s.clip->openStream();
+  v.streamedFrames = 0;
+  v.streamLoop = s.loop;
+  if (!v.stream) return;
+  if (!v.chunks[0]) alGenBuffers(kStreamChunks, v.chunks);
+  alSourcei(v.source, AL_LOOPING, AL_FALSE);  // the stream loops itself
+  // A few chunks now, the rest over the next frames, so starting a scene's music and ambience
+  // costs its first frame little.
+  v.freshChunks = 0;
+  while (v.freshChunks < 3 && fillChunk(v, v.chunks[v.freshChunks])) alSourceQueueBuffers(v.source, 1, &v.chunks[v.freshChunks++]);
+}
+
+bool AudioModule::fillChunk(Voice& v, unsigned buffer) {
+  const ClipData& c = *v.clip;
+  int64_t n = std::max(1, c.sampleRate / kStreamChunks);
+  if (!v.streamLoop) n = std::min<int64_t>(n, c.streamFrames - v.streamedFrames);
+  if (n <= 0) return false;
+  chunk_.assign(size_t(n) * size_t(std::max(1, c.channels)), 0);
+  v.stream->read(chunk_.data(), int(n));
+  alBufferData(buffer, c.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, chunk_.data(),
+               ALsizei(chunk_.size() * sizeof(int16_t)), c.sampleRate);
+  v.streamedFrames += n;
+  return alGetError() == AL_NO_ERROR;
+}
+
+void AudioModule::feedStream(Voice& v) {
+  ALint done = 0;
+  alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &done);
+  for (; done > 0; --done) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(v.source, 1, &b);
+    if (fillChunk(v, b)) alSourceQueueBuffers(v.source, 1, &b);
+  }
+  if (v.freshChunks < kStreamChunks) {
+    if (fillChunk(v, v.chunks[v.freshChunks])) alSourceQueueBuffers(v.source, 1, &v.chunks[v.freshChunks++]);
+    else v.freshChunks = kStreamChunks;  // a stream that does not loop has ended
+  }
+  // A long frame (a scene load) can outlast the queue: the device stops, and starts again here.
+  ALint state = 0, queued = 0;
+  alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+  alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+  if (!v.paused && state != AL_PLAYING && queued > 0) alSourcePlay(v.source);
 }
 
 float AudioModule::gainFor(const AudioSource* s, float volumeScale) const {
@@ -164,19 +212,29 @@ void AudioModule::play(AudioSource& s) {
   ++plays_;
   if (!context_ || !s.clip) return;
   alcMakeContextCurrent(ctx(context_));
-  unsigned buf = bufferFor(s.clip);
-  if (!buf) return;
+  const bool streamed = s.clip->streamed();
+  unsigned buf = streamed ? 0 : bufferFor(s.clip);
+  if (!streamed && !buf) return;
   Voice* v = mainVoice(s);
-  if (v) alSourceStop(v->source);
-  else v = acquire(false);
+  if (v) {
+    alSourceStop(v->source);
+    alSourcei(v->source, AL_BUFFER, 0);  // also lets go of a stream's queue
+    v->stream.reset();
+  } else {
+    v = acquire(false);
+  }
   if (!v) return;
   v->owner = s.id();
   v->clip = s.clip;
   v->volumeScale = 1;
   v->startedAt = time::realNow();
   v->paused = false;
-  alSourcei(v->source, AL_BUFFER, ALint(buf));
-  alSourcei(v->source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  if (streamed) {
+    startStream(*v, s);
+  } else {
+    alSourcei(v->source, AL_BUFFER, ALint(buf));
+    alSourcei(v->source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  }
   applySettings(*v, &s);
   alSourcePlay(v->source);
 }
@@ -214,7 +272,7 @@ void AudioModule::release(AudioSource& s) { stop(s); }
 
 AudioModule::Voice* AudioModule::startOneShot(const AudioClip& clip, float volume) {
   ++oneShots_;
-  if (!context_ || !clip) return nullptr;
+  if (!context_ || !clip || clip->streamed()) return nullptr;
   alcMakeContextCurrent(ctx(context_));
   unsigned buf = bufferFor(clip);
   if (!buf) return nullptr;
@@ -293,6 +351,7 @@ void AudioModule::update() {
       freeVoice(v);
       continue;
     }
+    if (v.stream) feedStream(v);
     applySettings(v, s);
   }
   // Buffers of clips nobody holds any more.

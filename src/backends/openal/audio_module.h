@@ -61,8 +61,14 @@ class AudioModule : public EngineModule {
 
  private:
   std::vector<AudioListener*> listeners_;  // reused by each frame's listener lookup
+  static constexpr int kStreamChunks = 16;  // queued buffers of a streamed clip, 1/16 s each: 1 s ahead
   struct Voice {
     unsigned source = 0;        // AL name
+    unsigned chunks[kStreamChunks] = {};  // a streamed clip's buffers, kept with the voice
+    std::unique_ptr<ClipStream> stream;   // set while it plays a streamed clip
+    int64_t streamedFrames = 0;
+    int freshChunks = 0;  // chunks[freshChunks...] are not queued yet: the queue grows a chunk a frame
+    bool streamLoop = false;
     bool busy = false;
     bool oneShot = false;       // a one-shot or a clip at a point, freed when it ends
     ComponentId owner{};        // the audio source it belongs to (null for a clip at a point)
@@ -80,6 +86,13 @@ class AudioModule : public EngineModule {
   unsigned bufferFor(const AudioClip& clip);
   void applySettings(Voice& v, const AudioSource* s);
   void freeVoice(Voice& v);
+  /// Starts a streamed clip on `v`, its first chunks queued.
+  void startStream(Voice& v, const AudioSource& s);
+  /// Fills one chunk with the stream's next frames; false when a stream that does not loop is done.
+  bool fillChunk(Voice& v, unsigned buffer);
+  /// Refills the chunks the device has played, queues one more until a second is queued, and
+  /// restarts a voice that ran dry.
+  void feedStream(Voice& v);
   void updateListener();
 
   AudioConfig cfg_;
@@ -87,6 +100,7 @@ class AudioModule : public EngineModule {
   void* context_ = nullptr;  // ALCcontext*
   std::string deviceName_;
   std::vector<Voice> voices_;
+  std::vector<int16_t> chunk_;  // scratch for one streamed chunk
   struct Buffer {
     unsigned name = 0;
     uint32_t version = 0;

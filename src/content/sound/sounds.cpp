@@ -1,64 +1,38 @@
 // Sound synthesis: filtered noise, swept tones and envelopes. Loops are rendered onto a ring (tails
 // wrap to the start) so their seam is as smooth as any other point; one-off sounds fade in and out
 // over a few milliseconds so they never click.
-#include <future>
 #include "content/sound/sounds.h"
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <string>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
+#include "content/sound/dsp.h"
+#include "content/sound/streams.h"
 
 namespace sf::sounds {
 
 namespace {
 
 constexpr int kRate = 44100;
-constexpr float kPi = 3.14159265358979f;
+using dsp::kPi;
 using Buf = std::vector<float>;
 
 int samples(double seconds) { return int(std::lround(seconds * kRate)); }
 
-struct Noise {
-  uint32_t s;
-  explicit Noise(uint32_t seed) : s(seed ? seed : 1) {}
-  float next() {  // xorshift32, uniform in [-1, 1)
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(s) / 2147483648.0f - 1.0f;
-  }
+// The shared noise and filters, at this file's rate.
+using dsp::Noise;
+struct LowPass : dsp::LowPass {
+  void set(float hz) { dsp::LowPass::set(hz, kRate); }
 };
-
-struct LowPass {
-  float a = 1, y = 0;
-  void set(float hz) { a = 1.0f - std::exp(-2.0f * kPi * hz / kRate); }
-  float run(float x) { return y += a * (x - y); }
-};
-
 struct HighPass {
   LowPass lp;
   void set(float hz) { lp.set(hz); }
   float run(float x) { return x - lp.run(x); }
 };
-
-// State-variable filter (trapezoidal): stable while its cutoff moves every sample.
-struct Svf {
-  float ic1 = 0, ic2 = 0;
-  float band(float x, float hz, float q) {
-    float g = std::tan(kPi * std::min(hz, 0.45f * kRate) / kRate), k = 1.0f / q;
-    float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
-    float v3 = x - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
-    ic1 = 2 * v1 - ic1;
-    ic2 = 2 * v2 - ic2;
-    return v1;
-  }
+struct Svf : dsp::Svf {
+  float band(float x, float hz, float q) { return dsp::Svf::band(x, hz, q, kRate); }
 };
 
 // Attack ramp then exponential decay.
@@ -380,123 +354,6 @@ AudioClip makeJetLoop() {
   return toClip(b);
 }
 
-//------------------------------------------------------------------------------------------------
-// Music: 8 bars at 120 beats a minute in A minor (Am F C G | Am F G E), 16 s.
-//------------------------------------------------------------------------------------------------
-float midiHz(int note) { return 440.0f * std::pow(2.0f, float(note - 69) / 12.0f); }
-
-// A band-limited saw cycle (six harmonics) read by phase.
-struct SawTable {
-  std::vector<float> t;
-  SawTable() : t(2048) {
-    for (size_t i = 0; i < t.size(); ++i) {
-      float p = 2 * kPi * float(i) / float(t.size()), v = 0;
-      for (int h = 1; h <= 6; ++h) v += std::sin(h * p) / float(h);
-      t[i] = v * 0.6f;
-    }
-  }
-  float at(float phase01) const {
-    float x = phase01 * float(t.size());
-    size_t i = size_t(x) % t.size();
-    float f = x - std::floor(x);
-    return t[i] + (t[(i + 1) % t.size()] - t[i]) * f;
-  }
-};
-
-// Shared by the music, which may be made on another thread: see registerProvider.
-const SawTable& sawTable() {
-  static const SawTable table;
-  return table;
-}
-
-AudioClip makeMusicLoop() {
-  const double beat = 0.5, bar = 4 * beat;
-  const int L = samples(8 * bar);
-  Buf b(static_cast<size_t>(L));
-  const int chords[8][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62},
-                            {57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
-  const int roots[8] = {45, 41, 48, 43, 45, 41, 43, 40};
-  const SawTable& saw = sawTable();
-
-  for (int barIndex = 0; barIndex < 8; ++barIndex) {
-    const int c = barIndex % 8;
-    const int start = samples(barIndex * bar);
-    // Pad: two slightly detuned saws per note, softened, swelling over the bar.
-    for (int k = 0; k < 3; ++k) {
-      Buf note(static_cast<size_t>(samples(bar + 0.6)));
-      LowPass lp1, lp2;
-      lp1.set(1500);
-      lp2.set(1500);
-      float f = midiHz(chords[c][k]), pa = 0, pb = 0.37f;
-      for (size_t i = 0; i < note.size(); ++i) {
-        float t = float(i) / kRate;
-        float e = std::min(1.0f, t / 0.35f) * (t > float(bar) ? std::exp(-(t - float(bar)) / 0.18f) : 1.0f);
-        pa += f * 1.0015f / kRate;
-        pb += f * 0.9985f / kRate;
-        pa -= std::floor(pa);
-        pb -= std::floor(pb);
-        note[i] = lp2.run(lp1.run(saw.at(pa) + saw.at(pb))) * e;
-      }
-      addWrapped(b, start, note, 0.09f);
-    }
-    // Bass: eighth-note plucks of the root.
-    for (int e8 = 0; e8 < 8; ++e8) {
-      Buf note(static_cast<size_t>(samples(0.3)));
-      float f = midiHz(roots[c]), p = 0;
-      for (size_t i = 0; i < note.size(); ++i) {
-        float t = float(i) / kRate;
-        p += f / kRate;
-        float tri = 4.0f * std::fabs(p - std::floor(p + 0.5f)) - 1.0f;
-        note[i] = std::tanh(1.5f * tri) * env(t, 0.004f, 0.16f) * (e8 % 2 == 0 ? 1.0f : 0.75f);
-      }
-      addWrapped(b, start + samples(e8 * beat / 2), note, 0.26f);
-    }
-    // Arpeggio: sixteenth notes up and down the chord, an octave higher.
-    const int pattern[8] = {0, 1, 2, 3, 2, 1, 0, 1};
-    for (int s16 = 0; s16 < 16; ++s16) {
-      int step = pattern[s16 % 8];
-      int noteNum = step == 3 ? chords[c][0] + 12 : chords[c][step];
-      Buf note(static_cast<size_t>(samples(0.25)));
-      float f = midiHz(noteNum + 12);
-      for (size_t i = 0; i < note.size(); ++i) {
-        float t = float(i) / kRate, ph = 2 * kPi * f * t;
-        note[i] = (std::sin(ph) + 0.35f * std::sin(2 * ph)) * env(t, 0.002f, 0.09f);
-      }
-      addWrapped(b, start + samples(s16 * beat / 4), note, (s16 % 4 == 0 ? 0.075f : 0.055f));
-    }
-    // Drums: kick on 1 and 3, snare on 2 and 4, hats on the off-beats.
-    Noise n(uint32_t(100 + barIndex));
-    for (int beatIndex = 0; beatIndex < 4; ++beatIndex) {
-      const int at = start + samples(beatIndex * beat);
-      if (beatIndex % 2 == 0) {
-        Buf k(static_cast<size_t>(samples(0.35)));
-        float p = 0;
-        for (size_t i = 0; i < k.size(); ++i) {
-          float t = float(i) / kRate;
-          p += 2 * kPi * (45 + 65 * std::exp(-t / 0.04f)) / kRate;
-          k[i] = std::sin(p) * env(t, 0.002f, 0.16f);
-        }
-        addWrapped(b, at, k, 0.42f);
-      } else {
-        Buf s(static_cast<size_t>(samples(0.3)));
-        Svf f;
-        for (size_t i = 0; i < s.size(); ++i) {
-          float t = float(i) / kRate;
-          s[i] = f.band(n.next(), 1800, 0.7f) * env(t, 0.001f, 0.08f) * 1.6f + std::sin(2 * kPi * 190 * t) * env(t, 0.001f, 0.05f) * 0.5f;
-        }
-        addWrapped(b, at, s, 0.22f);
-      }
-      Buf h(static_cast<size_t>(samples(0.06)));
-      HighPass hp;
-      hp.set(7000);
-      for (size_t i = 0; i < h.size(); ++i) h[i] = hp.run(n.next()) * env(float(i) / kRate, 0.0005f, 0.015f);
-      addWrapped(b, at + samples(beat / 2), h, 0.08f);
-    }
-  }
-  normalize(b, 0.7f);
-  return toClip(b);
-}
-
 struct Maker {
   const char* name;
   AudioClip (*make)();
@@ -504,8 +361,7 @@ struct Maker {
 constexpr Maker kMakers[] = {{"rotor_loop", makeRotorLoop}, {"gun_shot", makeGunShot},     {"gun_burst", makeGunBurst},
                              {"rocket_launch", makeRocketLaunch}, {"missile", makeMissile}, {"explosion", makeExplosion},
                              {"hit", makeHit},                  {"click", makeClick},       {"alarm", makeAlarm},
-                             {"dry_click", makeDryClick},      {"jet_loop", makeJetLoop},
-                             {"music_loop", makeMusicLoop}};
+                             {"dry_click", makeDryClick},      {"jet_loop", makeJetLoop}};
 
 }  // namespace
 
@@ -525,32 +381,48 @@ AudioClip make(std::string_view name) {
       c->name = m.name;
       return c;
     }
-  return nullptr;
+  return makeStreamed(name);
+}
+
+const std::vector<const char*>& streamNames() {
+  static const std::vector<const char*> n = {"music_menu", "music_combat", "music_night", "music_desert", "music_loop",
+                                             "amb_sea", "amb_desert", "amb_city", "amb_snow", "amb_night"};
+  return n;
 }
 
 namespace {
-void lowerThisThreadsPriority() {
-#ifdef __linux__
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);  // a thread's own nice value on Linux
-#endif
+std::unique_ptr<ClipStream> openByName(std::string_view name, int* passFrames) {
+  if (auto s = detail::openMusic(name, passFrames)) return s;
+  return detail::openAmbience(name, passFrames);
 }
 }  // namespace
+
+AudioClip makeStreamed(std::string_view name) {
+  int frames = 0;
+  if (!openByName(name, &frames)) return nullptr;
+  auto c = std::make_shared<ClipData>();
+  c->name = std::string(name);
+  c->sampleRate = kStreamRate;
+  c->channels = 1;
+  c->streamFrames = frames;
+  c->openStream = [n = c->name] { return openByName(n, nullptr); };
+  c->version = 1;
+  return c;
+}
+
+std::vector<int16_t> renderStream(std::string_view name, int frames, int64_t startFrame) {
+  std::vector<int16_t> out(size_t(std::max(0, frames)));
+  auto s = detail::openMusic(name, nullptr, startFrame);
+  if (!s) s = detail::openAmbience(name, nullptr);
+  if (s) s->read(out.data(), int(out.size()));
+  return out;
+}
 
 void registerProvider() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The music takes the longest to make; start it now on another core so a mission that plays it
-  // from its first frame does not wait for it. The table it reads is made first, so it is destroyed
-  // after the future, whose destruction at exit waits for the work to finish.
-  sawTable();
-  // At the lowest priority: on a machine with few cores it would otherwise slow the first frame,
-  // and whoever waits for it leaves it the processor anyway.
-  static std::shared_future<AudioClip> music = std::async(std::launch::async, [] {
-                                                 lowerThisThreadsPriority();
-                                                 return make("music_loop");
-                                               }).share();
-  audio::addClipProvider([](std::string_view name) { return name == "music_loop" ? music.get() : make(name); });
+  audio::addClipProvider([](std::string_view name) { return make(name); });
 }
 
 }  // namespace sf::sounds

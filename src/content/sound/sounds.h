@@ -8,7 +8,9 @@
 //   hit           a round striking metal
 //   click         user-interface click
 //   alarm         two-tone warning, seamless loop
-//   music_loop    eight bars of music, seamless loop
+//   dry_click     an empty weapon's trigger
+//   jet_loop      a jet's roar, seamless loop
+// The music and the ambiences are streamed clips (content/sound/streams.h).
 #pragma once
 
 #include <string_view>
@@ -20,7 +22,7 @@ namespace sf::sounds {
 
 /// The names above.
 const std::vector<const char*>& names();
-/// Makes the clip of that name, or null when there is none.
+/// Makes the clip of that name (a streamed one for the names of streams.h), or null when there is none.
 AudioClip make(std::string_view name);
 /// Registers make() as a clip provider, so scenes can name these clips.
 void registerProvider();

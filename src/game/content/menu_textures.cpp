@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "game/content/level_pictures.h"
 #include "game/content/paint.h"
 #include "platform/assets.h"
 
@@ -64,4 +65,5 @@ void registerMenuTextures() {
   paint::texture("ui_damage_top", 4, 128, [edge](float, float y) { return edge(y / 128); });
   paint::texture("ui_damage_bottom", 4, 128, [edge](float, float y) { return edge(1 - y / 128); });
   paint::texture("ui_damage_flat", 4, 4, [](float, float) { return Color(1, 0.12f, 0.08f, 0.45f); });
+  registerLevelPictures();
 }
