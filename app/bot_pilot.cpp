@@ -4,14 +4,14 @@
 // weapon, health and ammunition left.
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/options.h"
 #include "engine/engine.h"
 #include "engine/io/input_module.h"
-#include "engine/log.h"
 #include "game/bot/BotPilot.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -38,11 +38,14 @@ class BotPilotModule : public EngineModule {
     input->setScriptedTilt(in.flying ? Vec3{in.tilt.x, in.tilt.y, -1} : kLevel);
     hold(*input, Key::Return, in.start, start_);
     hold(*input, Key::E, in.climb, climb_);
-    const bool zones[5] = {in.forward, in.backward, in.gun, in.rockets, in.guided};
+    using G = GlobalGameState;
+    const std::pair<int, bool> zones[] = {{G::ZONE_FORWARD, in.forward}, {G::ZONE_BACKWARD, in.backward},
+                                          {G::ZONE_BULLET, in.gun}, {G::ZONE_MISSILE, in.rockets},
+                                          {G::ZONE_GUIDEMISSILE, in.guided}};
     findAllOfType<TouchController>(controllers_);
     for (TouchController* c : controllers_)
-      for (int i = 0; i < 5; ++i)
-        if (c->getZone(i)) c->setZoneHeld(i, zones[i]);
+      for (const auto& [zone, held] : zones)
+        if (c->getZone(zone)) c->setZoneHeld(zone, held);
     referee(e);
   }
 

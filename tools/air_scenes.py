@@ -189,11 +189,15 @@ def dark_ocean():
                         frequency=4, grassColor=[0.2, 0.24, 0.2], rockColor=[0.28, 0.28, 0.3]))
     objs.append(friendly_base(base_y))
     objs += mission_rig([0, 60, -40], 0)
-    # Waves of gunships from the north, north-east and north-west, and two patrols circling the base.
+    # Waves of gunships from the sea on three sides, three of them raiders that make for the base
+    # itself and circle over it, and three patrols round the island.
     toward = (0, 0)
     for i, at in enumerate([[-120, 95, 520], [90, 80, 560], [420, 100, 380], [-430, 90, 330], [260, 75, 640],
                             [-300, 105, 600], [560, 85, -120], [-560, 100, -60]]):
-        objs.append(gunship("Gunship %d" % (i + 1), at, toward))
+        g = gunship("Gunship %d" % (i + 1), at, toward)
+        if i in (0, 2, 5):
+            g["set"] = {".": {"HelicopterBehaviourF": {"Target": "@Friendly Base/Control Tower"}}}
+        objs.append(g)
     objs += patrol_flight("Patrol 1", ring((0, 0), 260, 90, 6))
     objs += patrol_flight("Patrol 2", ring((0, 0), 330, 75, 6, phase=math.pi / 6), start=3)
     objs += patrol_flight("Patrol 3", ring((0, 0), 420, 105, 8, phase=math.pi / 8), start=5)

@@ -92,18 +92,18 @@ def heading(a, b):
 def convoy(prefix, road_name, road, vehicles, spacing=16, speed=None):
     """Vehicles one behind another driving the road, the first of `vehicles` ((template, name)
     pairs) just short of waypoint 1. Each stands in the second half of its leg, so the waypoint it
-    makes for first (the nearest) is the one ahead and none turns back into the column."""
+    makes for first (the nearest) is the one ahead and none turns back into the column (legs
+    longer than twice the spacing keep the gaps)."""
     out = []
     k, back = 1, 3.0  # the waypoint ahead, and how far short of it
     for template, name in vehicles:
         a, b = road[k - 1], road[k]
         length = math.dist([a[0], a[2]], [b[0], b[2]])
-        while back > length / 2 - 1:  # past the middle: go on to the leg before
-            back -= length / 2 - 1
+        while back > length / 2:  # past the middle: just short of the end of the leg before
             k = (k - 1) % len(road)
             a, b = road[k - 1], road[k]
             length = math.dist([a[0], a[2]], [b[0], b[2]])
-            back = 3.0 + max(0.0, back - 3.0)
+            back = 3.0
         t = 1 - back / length
         behaviour = {"patrolRoute": "@" + road_name}
         if speed:
@@ -125,7 +125,7 @@ def squad(prefix, cx, cz, n, y=0.0, spread=9, rng=None, materials=None):
     return out
 
 
-def scatter(template, prefix, n, rng, area, avoid=(), min_gap=0.0, snap=-100.0, yaw=True):
+def scatter(template, prefix, n, rng, area, avoid=(), min_gap=0.0, snap=-100.0):
     """n props at random spots in area (x0, z0, x1, z1), kept out of the `avoid` discs (x, z, r)."""
     out = []
     x0, z0, x1, z1 = area
@@ -137,7 +137,7 @@ def scatter(template, prefix, n, rng, area, avoid=(), min_gap=0.0, snap=-100.0, 
             continue
         if min_gap and any(math.hypot(x - o["position"][0], z - o["position"][2]) < min_gap for o in out):
             continue
-        out.append(place(template, f"{prefix} {len(out) + 1}", [x, 0, z], rng.uniform(0, 360) if yaw else 0, snap=snap))
+        out.append(place(template, f"{prefix} {len(out) + 1}", [x, 0, z], rng.uniform(0, 360), snap=snap))
     return out
 
 
@@ -244,7 +244,7 @@ def desert_scene():
     objs += rigs()
 
     # The depot: turrets at its corners and on the road, two tanks on guard inside.
-    for i, (dx, dz) in enumerate(((-70, -50), (70, -50), (-85, 70), (85, 70), (0, 120), (-120, 160), (120, 160))):
+    for i, (dx, dz) in enumerate(((-70, -50), (70, -50), (-85, 70), (85, 70), (0, 120), (-110, 120), (110, 120))):
         objs.append(place("enemy_turret", f"Turret {i + 1}", [depot[0] + dx, 1, depot[1] + dz], 180))
     guard = ring(depot[0], depot[1] - 5, 35, 6, y=1)
     objs.append(route("Depot Yard", guard))
@@ -298,25 +298,35 @@ def city_scene():
              for i, s in enumerate((-1, 1))]
     for i, (tx, tz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1), (0, 1), (-1, 0), (1, 0))):
         objs.append(place("model_wall_tower", f"Wall Tower {i + 1}", [cx + tx * half, 0, cz + tz * half], 0))
-    # Houses fill the blocks between the streets; the mosque stands on its square in the middle.
-    def off_street(x, z):
+    # Defenders: AA guns on the mosque square, turrets before the gate and in the corners inside
+    # the wall, soldiers at the gate and in the square.
+    guns = ((-35, 165), (35, 165), (0, 245))
+    turrets = ((-30, -45), (30, -45), (-150, 300), (150, 300), (-150, 0))
+    # Landmarks: the mosque on its square in the middle, a second one, offices and a water tower.
+    landmarks = [("model_building_dome", "Mosque", (square[0], square[1] + 20), 180, [2.2, 2.2, 2.2]),
+                 ("model_building_dome", "East Mosque", (145, 200), 270, [1.3, 1.3, 1.3]),
+                 ("model_building_office", "Office 1", (-145, 235), 0, None),
+                 ("model_building_office", "Office 2", (150, 120), 90, None),
+                 ("model_tower", "Water Tower", (-60, 300), 0, None)]
+    objs += [place(t, name, [x, 0, z], yaw, scale=sc) for t, name, (x, z), yaw, sc in landmarks]
+    # Houses fill the blocks between the streets, clear of the landmarks, the square, the gate and
+    # every defender.
+    clear = [(square[0], square[1], 52), (cx, cz - half, 40)] + [(x, z, 16) for x, z in guns + turrets]
+    clear += [(x, z, 20) for _, _, (x, z), _, _ in landmarks]
+
+    def free(x, z):
         d = min(segment_distance([x, z], road[i - 1], road[i]) for i in range(len(road)))
-        return d > 16 and math.hypot(x - square[0], z - square[1]) > 52 and math.hypot(x - cx, z - (cz - half)) > 40
+        return d > 16 and all(math.hypot(x - ax, z - az) > r for ax, az, r in clear)
     n = 0
     for x in range(-144, 145, 40):
         for z in range(0, 310, 40):
             jx, jz = rng.uniform(-4, 4), rng.uniform(-4, 4)
-            if not off_street(x + jx, z + jz):
+            if not free(x + jx, z + jz):
                 continue
             n += 1
             tall = rng.choice((1.0, 1.0, 1.3, 1.6))
             objs.append(place("model_building_house", f"House {n}", [x + jx, 0, z + jz], rng.choice((0, 90, 180, 270)),
                               scale=[1.3, tall, 1.3]))
-    objs += [place("model_building_dome", "Mosque", [square[0], 0, square[1] + 20], 180, scale=[2.2, 2.2, 2.2]),
-             place("model_building_dome", "East Mosque", [145, 0, 200], 270, scale=[1.3, 1.3, 1.3]),
-             place("model_building_office", "Office 1", [-150, 0, 300], 0),
-             place("model_building_office", "Office 2", [150, 0, 120], 90),
-             place("model_tower", "Water Tower", [-60, 0, 300], 0)]
     for i, (x, z) in enumerate(((-12, 20), (12, 20), (-12, 60), (12, 60), (-12, 95), (12, 95))):
         objs.append(place("model_palm_tall", f"Avenue Palm {i + 1}", [x, 0, z], rng.uniform(0, 360)))
     objs += grove("model_palm", "Outer Palm", -280, -60, 7, 60, rng)
@@ -328,12 +338,8 @@ def city_scene():
     objs.append(route("Cargo Road", road))
     objs += convoy("Cargo", "Cargo Road", road, [("enemy_cargo_tank", "Tank"), ("enemy_tank_desert", "Escort")],
                    spacing=20, speed=5)
-    # Defenders: AA guns on the mosque square, turrets before the gate and in the corners inside
-    # the wall, soldiers at the gate and in the square.
-    for i, (x, z) in enumerate(((-35, 165), (35, 165), (0, 245))):
-        objs.append(place("enemy_aa_gun", f"Gun Battery {i + 1}", [x, 0, z], 180))
-    for i, (x, z) in enumerate(((-30, -45), (30, -45), (-150, 300), (150, 300), (-150, 0))):
-        objs.append(place("enemy_turret", f"Turret {i + 1}", [x, 0, z], 180))
+    objs += [place("enemy_aa_gun", f"Gun Battery {i + 1}", [x, 0, z], 180) for i, (x, z) in enumerate(guns)]
+    objs += [place("enemy_turret", f"Turret {i + 1}", [x, 0, z], 180) for i, (x, z) in enumerate(turrets)]
     desert = {"uniform_green": "uniform_desert"}
     objs += squad("Gate Soldier", 0, -40, 5, rng=rng, materials=desert)
     objs += squad("Square Soldier", 0, 140, 5, rng=rng, materials=desert)
@@ -358,10 +364,10 @@ def snow_env(**over):
 def snow_scene():
     rng = random.Random(4)
     objs = [
-        sun([26, 50, 0], 1.0, [1, 0.96, 0.9]),
+        sun([20, 50, 0], 1.05, [1, 0.94, 0.86]),
         snow_env(skyTop=[0.3, 0.46, 0.72], fogStart=260, fogEnd=1700, fogColor=[0.8, 0.86, 0.93],
                  ambientSky=[0.46, 0.52, 0.62], ambientGround=[0.36, 0.39, 0.44]),
-        terrain("Snowfield", [-1200, 0, -1000], size=2400, shape="hills", height=70, seed=31, frequency=5,
+        terrain("Snowfield", [-1200, 0, -1000], size=2400, shape="hills", height=120, seed=31, frequency=4,
                 flatRadius=300, flatHeight=0, rockSlope=0.86,
                 **dict(SNOW_TERRAIN, grassColor=[0.78, 0.83, 0.9], sandColor=[0.82, 0.86, 0.92],
                        rockColor=[0.34, 0.36, 0.4], snowHeight=22)),

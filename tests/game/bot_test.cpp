@@ -1,6 +1,5 @@
 // The autopilot flies real missions headless, by the player's inputs only, and clears them: a sea,
-// a ground and an air mission, started directly and through the menus, and the command line's
-// result line.
+// a ground and two air missions, started directly, through the menus and from the command line.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -126,8 +125,7 @@ TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
 INSTANTIATE_TEST_SUITE_P(Missions, BotFlight,
                          ::testing::Values(Flight{1, false},   // Sea: boats, warships, a camp ashore
                                            Flight{8, true},    // ArabianCity: convoy, guns, soldiers
-                                           Flight{19, false},  // Desert 1: gunships
-                                           Flight{18, true}),  // Sea 1: a carrier's jets
+                                           Flight{18, true}),  // Sea 1: a carrier's jets (Desert 1's gunships below)
                          [](const auto& info) {
                            return "Mission" + std::to_string(info.param.mission) +
                                   (info.param.throughMenus ? "ThroughTheMenus" : "");

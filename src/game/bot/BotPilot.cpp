@@ -23,9 +23,9 @@ namespace {
 
 constexpr float kDegPerTiltPerSecond = 500;  // turnSpeed 10 per step at 50 steps a second
 constexpr float kPitchPerTilt = 50;          // the helicopter's maxTilt
-constexpr float kMaxTurnRate = 75;
+constexpr float kMaxTurnRate = 75;           // degrees a second: a firm but smooth turn
 constexpr float kRocketDamage = 25;          // what one of the helicopter's rockets does
-constexpr float kGuidedDamage = 60;          // and one guided missile           // degrees a second: a firm but smooth turn
+constexpr float kGuidedDamage = 60;          // and one guided missile
 
 float wrap180(float deg) { return std::remainder(deg, 360.0f); }
 float headingOf(Vec3 v) { return std::atan2(v.x, v.z) * kRadToDeg; }
@@ -113,12 +113,14 @@ void BotPilot::seenEnemies(Object& self, std::vector<Object*>& out) {
   Camera* cam = Camera::main();
   const Vec3 p = self.position();
   float radar = 0;
-  for (RadarSystem* r : findAllOfType<RadarSystem>())
+  findAllOfType<RadarSystem>(radars_);
+  for (RadarSystem* r : radars_)
     if (r->Show) radar = std::max(radar, r->Distance * r->Scale);
   const float w = float(device::screenWidth()), h = float(device::screenHeight());
   offScreen_.clear();
   for (const char* tag : {"Enemy", "AirEnemy"}) {
-    for (Object* e : findAllWithTag(tag)) {
+    findAllWithTag(tag, tagged_);
+    for (Object* e : tagged_) {
       if (looksDead(*e)) continue;
       const float d = distance(e->position(), p);
       bool seen = d <= radar;
@@ -193,10 +195,15 @@ BotInputs BotPilot::think() {
   panelFrames_ = 0;
   Object* self = findObject("Player");
   const float dt = time::delta();
-  if (!self || !gui || (gui && gui->missionOver()) || dt <= 0) {
+  if (!self || !gui || gui->missionOver() || dt <= 0) {
     tilt_ = {};
     mode_ = Mode::Idle;
     return in;
+  }
+  if (self != player_.get()) {
+    // A new mission's helicopter: nothing learnt in the last one holds.
+    *this = BotPilot{};
+    player_ = self;
   }
   in = fly(*self, dt);
   in.flying = true;
@@ -240,8 +247,7 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   if (tgt != target_.get()) {
     target_ = tgt;
     haveLast_ = false;
-    if (tgt) firstHeight_ = looksOf(*tgt).centre.y;
-    if (tgt) kind_ = kindOf(*tgt);
+    if (tgt) firstHeight_ = looksOf(*tgt).centre.y, kind_ = kindOf(*tgt);
     if (mode_ != Mode::Evade) mode_ = Mode::Approach, modeSince_ = now;
   }
 
@@ -254,20 +260,19 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   const float speed = flat(vel);
 
   // Fire coming in: a homing missile or a fresh hit.
-  CombatCues* cues = nullptr;
-  {
-    std::vector<CombatCues*> all = findAllOfType<CombatCues>();
-    if (!all.empty()) cues = all.front();
-  }
-  // When rockets and missiles left: the HUD's counters say.
+  findAllOfType<CombatCues>(cues_);
+  CombatCues* cues = cues_.empty() ? nullptr : cues_.front();
+  // When rockets and missiles leave: the HUD's counters say.
   countShots(GlobalGameState::c_missileCount, lastRocketCount_, rocketTimes_, now);
   countShots(GlobalGameState::c_guideMissileCount, lastGuidedCount_, guidedTimes_, now);
   const float health = GlobalGameState::myhealth;
   if (lastHealth_ >= 0 && health < lastHealth_) hitAt_ = now;
   lastHealth_ = health;
   // Mid-run the pilot holds its aim; on the way in or out it breaks away, at most every 6 s.
-  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend) && now - modeSince_ > 1 &&
-      now - evadedAt_ > 6) {
+  // Badly hurt, it breaks off a run too.
+  const bool careful = GlobalGameState::myhealth < GlobalGameState::maxHealth / 2;
+  if (cues && cues->missileWarning() && (mode_ == Mode::Approach || mode_ == Mode::Extend || (careful && mode_ == Mode::Attack)) &&
+      now - modeSince_ > 1 && now - evadedAt_ > 6) {
     evadedAt_ = now;
     mode_ = Mode::Evade;
     modeSince_ = now;

@@ -4,12 +4,15 @@
 // key that closes the objective panel. It never moves or damages anything itself.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "platform/math.h"
 #include "platform/object.h"
+
+class CombatCues;
+class RadarSystem;
 
 /// What the autopilot holds for the coming frame.
 struct BotInputs {
@@ -27,11 +30,6 @@ class BotPilot {
 
   /// Decides this frame's inputs from the scene in play.
   BotInputs think();
-
-  Mode mode() const { return mode_; }
-  /// The enemy flown at, or null.
-  sf::Object* target() const { return target_.get(); }
-  Kind targetKind() const { return kind_; }
 
  private:
   struct Aim {
@@ -61,6 +59,7 @@ class BotPilot {
   /// Eases the tilt toward what is wanted, so the helicopter never twitches.
   sf::Vec2 smooth(sf::Vec2 want, float dt);
 
+  sf::Ref<sf::Object> player_;  // the helicopter being flown
   sf::Ref<sf::Object> target_;
   Kind kind_ = Kind::Vehicle;
   Mode mode_ = Mode::Idle;
@@ -72,19 +71,21 @@ class BotPilot {
   sf::Vec3 targetVel_{};
   bool haveLast_ = false;
   uint64_t panelFrames_ = 0;
-  double lastHitCheck_ = 0;
   float lastHealth_ = -1;
   double hitAt_ = -100;
   double traceAt_ = 0;
   double evadedAt_ = -100;
   Aim lastAim_;
-  std::vector<sf::Object*> seen_;  // this frame only
+  // This frame's lists, kept to spare an allocation each frame.
+  std::vector<sf::Object*> seen_, tagged_;
+  std::vector<CombatCues*> cues_;
+  std::vector<RadarSystem*> radars_;
   std::vector<std::pair<float, sf::Object*>> offScreen_;
   // Enemies the pilot could not hurt for a long while, and until when it leaves them be.
   std::vector<std::pair<sf::ObjectId, double>> givenUp_;
   float targetHealth_ = -1;
-  float firstHeight_ = 0;
+  double progressAt_ = 0;  // when the target last lost health
+  float firstHeight_ = 0;  // of the target's middle when it was picked
   int lastRocketCount_ = -1, lastGuidedCount_ = -1;
-  std::vector<double> rocketTimes_, guidedTimes_;  // game time of each round fired in the last seconds  // of the target's middle when it was picked
-  double progressAt_ = 0;
+  std::vector<double> rocketTimes_, guidedTimes_;  // game time of each round fired in the last seconds
 };

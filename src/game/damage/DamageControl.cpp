@@ -1,7 +1,6 @@
 #include "game/damage/DamageControl.h"
 
 #include "game/damage/parts.h"
-#include "platform/types.h"
 
 using namespace sf;
 

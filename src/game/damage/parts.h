@@ -1,5 +1,6 @@
-// What the destroyers share: switching behaviours off by their type name (those behaviours
-// live in other folders, so they are reached by name), freeing rigid bodies, placing effect copies.
+// What the destroyers and relays share: switching behaviours off by their type name (those behaviours
+// live in other folders, so they are reached by name), freeing rigid bodies, placing effect copies,
+// finding the gameplay manager.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/damage/DamageControl.h"
 #include "game/enemies/AntiAirGunControl.h"
 #include "game/enemies/RotateTurret.h"
 #include "game/enemies/ShootBullet.h"
@@ -402,6 +403,9 @@ TEST_F(Battle, EveryArmedTemplateFiresAtAHelicopterInRange) {
       {"enemy_aa_gun", "Model/Turret", "bullet_enemy(Clone)"},
       {"enemy_gunboat", "Model/turret", "bullet_enemy(Clone)"},
       {"enemy_destroyer", "Model/turret2", "bullet_enemy(Clone)"},
+      {"enemy_turret", "Turret", "bullet_enemy(Clone)"},
+      {"enemy_cargo_tank_snow", "Gun", "bullet_enemy(Clone)"},
+      {"enemy_tank_desert", "Model/turret", "bullet_rocket enemy(Clone)"},
   };
   std::string objects = test::playerJson({0, 10, 0});
   std::vector<Vec3> at;
@@ -425,7 +429,7 @@ TEST_F(Battle, EveryArmedTemplateFiresAtAHelicopterInRange) {
         if (std::find(seen.begin(), seen.end(), b->id()) != seen.end()) continue;
         seen.push_back(b->id());
         for (size_t i = 0; i < std::size(cases); ++i)
-          if (distance(b->position(), at[i]) < 30 && b->name() == cases[i].projectile) ++fired[i];
+          if (distance(b->position(), at[i]) < 20 && b->name() == cases[i].projectile) ++fired[i];
       }
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -435,6 +439,30 @@ TEST_F(Battle, EveryArmedTemplateFiresAtAHelicopterInRange) {
       EXPECT_GT(angle(t->rotation(), facing[i]), 5) << cases[i].templ << " turns its " << cases[i].turret;
     }
   }
+}
+
+// A destroyed turret falls silent, stops following the helicopter and is removed 6 s later.
+TEST_F(Battle, ADestroyedTurretFallsSilentStopsTurningAndIsRemoved) {
+  bootReal(test::playerJson({0, 10, 0}) + R"(, {"template": "enemy_turret", "name": "T", "position": [0, 0, 60]})");
+  frames(90);
+  Ref<Object> turret(findObject("T"));
+  ASSERT_TRUE(turret);
+  turret->getComponent<DamageControl>()->ApplyDamage(1000);
+  frames(1);
+  std::vector<ObjectId> before;
+  for (Object* b : findAllWithTag("bullet")) before.push_back(b->id());
+  const Quat facing = findObject("T/Turret")->rotation();
+  findObject("Player")->setPosition({50, 10, 20});
+  int shots = 0;
+  for (int f = 0; f < 3 * 60; ++f) {
+    frames(1);
+    for (Object* b : findAllWithTag("bullet"))
+      shots += std::find(before.begin(), before.end(), b->id()) == before.end();
+  }
+  EXPECT_EQ(shots, 0) << "no bullet after its death";
+  EXPECT_LT(angle(findObject("T/Turret")->rotation(), facing), 0.01f) << "it no longer turns to the helicopter";
+  frames(4 * 60);
+  EXPECT_FALSE(turret) << "removed 6 s after its death";
 }
 
 }  // namespace
