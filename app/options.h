@@ -53,7 +53,7 @@ void wireBot(Engine& e, const AppOptions& o);
 /// After wireGame: the campaign soak of --soak (app/soak.cpp).
 void wireSoak(Engine& e, const AppOptions& o);
 
-/// A memory figure of this process from /proc/self/status ("VmRSS", "VmHWM") in MB.
+/// A memory figure of this process from /proc/self/status ("VmRSS") in MB.
 double procMemoryMb(const char* field);
 
 }  // namespace sf

@@ -39,7 +39,6 @@ SoakHands soakHands(Engine& e) {
     if (InputModule* in = InputModule::current()) in->keyEvent(k, down);
   };
   h.residentMb = [] { return procMemoryMb("VmRSS"); };
-  h.peakMb = [] { return procMemoryMb("VmHWM"); };
   h.heapMb = [] { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); };
   h.liveObjects = [&e] { return e.world().objectCount(); };
   h.wallSeconds = [] {

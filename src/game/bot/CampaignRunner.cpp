@@ -120,7 +120,7 @@ void CampaignRunner::finish() {
       afterPassOne = fmt("; after the first pass %+.1f MB (heap %+.1f MB)", lastMb_ - passOneEndMb_, lastHeapMb_ - passOneEndHeapMb_);
     hands_.report(fmt("soak: resident memory first %.1f MB, last %.1f MB, growth %+.1f MB, max %.1f MB", firstMb_, lastMb_,
                       lastMb_ - firstMb_, maxMb_) +
-                  fmt(" (process peak %.1f MB); heap in use first %.1f MB, last %.1f MB", hands_.peakMb(), firstHeapMb_, lastHeapMb_) +
+                  fmt("; heap in use first %.1f MB, last %.1f MB", firstHeapMb_, lastHeapMb_) +
                   afterPassOne);
   }
   hands_.finish(succeeded() ? 0 : 1);

@@ -32,7 +32,6 @@ struct SoakHands {
   std::function<void(Vec2 pixel, bool down)> pointer;  // moves the mouse there, then presses or lets go
   std::function<void(Key key, bool down)> key;
   std::function<double()> residentMb;                  // resident memory now
-  std::function<double()> peakMb;                      // the highest resident memory of the process
   std::function<double()> heapMb;                      // bytes the allocator has handed out and not had back
   std::function<size_t()> liveObjects;                 // scene objects alive now
   std::function<double()> wallSeconds;                 // real time since some fixed moment
