@@ -270,12 +270,12 @@ void CampaignRunner::beginFrame(Engine&) {
     }
     case Step::Failed:
       if (clickWhenReady(giveUp_ ? "UI Root/Failed Panel/Menu" : "UI Root/Failed Panel/Retry"))
-        giveUp_ ? enter(Step::LeftMission) : enter(Step::Opening);
+        enter(giveUp_ ? Step::LeftMission : Step::Opening);
       else wait(giveUp_ ? "the failed panel's MAIN MENU" : "the failed panel's RETRY");
       break;
     case Step::Stuck:
       if (clickWhenReady(giveUp_ ? "UI Root/Pause Panel/Menu" : "UI Root/Pause Panel/Restart"))
-        giveUp_ ? enter(Step::LeftMission) : enter(Step::Opening);
+        enter(giveUp_ ? Step::LeftMission : Step::Opening);
       else wait(giveUp_ ? "the pause panel's MAIN MENU" : "the pause panel's RESTART");
       break;
     case Step::LeftMission:
