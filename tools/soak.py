@@ -9,7 +9,9 @@ too), which is slower. The run passes when the game exits 0 (every mission clear
 line), nothing crashed, no sanitizer report was written, every mission opened on the same number
 of objects each time and the resident memory grew less than --max-growth MB from the end of the
 first pass (which fills the caches: every scene, enemy, effect and sound used once) to the end of
-the last; the growth from the first mission's start is printed too. The last line gives the
+the last; the growth from the first mission's start is printed too. A sanitizer build's allocator
+keeps no count and its quarantine swells the resident memory, so there its leak check at exit
+stands in for the memory check. The last line gives the
 figures; the exit code is 0 on a pass.
 """
 import argparse
@@ -23,7 +25,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "UndefinedBehaviorSanitizer")
 MISSION = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) (\w+): .*rss ([\d.]+) MB")
-START = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) start: rss ([\d.]+) MB, heap [\d.]+ MB, (\d+) objects")
+START = re.compile(r"^soak (\d+)/\d+ mission (\d+) \(([^)]*)\) start: rss ([\d.]+) MB, heap ([\d.]+) MB, (\d+) objects")
 
 
 def main():
@@ -70,10 +72,12 @@ def main():
     starts, ends, outcomes = [], [], {}
     pass_one_end = None  # memory at the last mission end of the first pass
     objects = {}  # mission -> the scene's object count at each start
+    heap_counted = False  # a sanitizer's allocator keeps no count, and its quarantine swells the rss
     for line in lines:
         if m := START.match(line):
             starts.append(float(m.group(4)))
-            objects.setdefault(int(m.group(2)), set()).add(int(m.group(5)))
+            heap_counted |= float(m.group(5)) > 0
+            objects.setdefault(int(m.group(2)), set()).add(int(m.group(6)))
         elif m := MISSION.match(line):
             ends.append(float(m.group(5)))
             if m.group(1) == "1":
@@ -103,7 +107,10 @@ def main():
     # The first pass is the first use of every scene, enemy, effect and sound (the template, mesh
     # and clip caches fill, bounded by the data); what counts is growth over the passes after it.
     steady = (ends[-1] - pass_one_end) if a.passes > 1 and pass_one_end is not None else growth
-    if not steady < a.max_growth:
+    if not heap_counted:
+        print("soak.py: memory growth not checked: the allocator keeps no count (a sanitizer build, whose "
+              "leak check at exit stands in for it)")
+    elif not steady < a.max_growth:
         what = "after the first pass" if a.passes > 1 else "over the pass"
         faults.append(f"resident memory grew {steady:.1f} MB {what} (allowed {a.max_growth:g})")
     for l in summary:
