@@ -106,13 +106,14 @@ def main():
     growth = (ends[-1] - starts[0]) if starts and ends else float("nan")
     # The first pass is the first use of every scene, enemy, effect and sound (the template, mesh
     # and clip caches fill, bounded by the data); what counts is growth over the passes after it.
-    steady = (ends[-1] - pass_one_end) if a.passes > 1 and pass_one_end is not None else growth
-    if not heap_counted:
+    steady = (ends[-1] - pass_one_end) if a.passes > 1 and pass_one_end is not None else float("nan")
+    if a.passes < 2:
+        print("soak.py: memory growth not checked: one pass only fills the caches")
+    elif not heap_counted:
         print("soak.py: memory growth not checked: the allocator keeps no count (a sanitizer build, whose "
               "leak check at exit stands in for it)")
     elif not steady < a.max_growth:
-        what = "after the first pass" if a.passes > 1 else "over the pass"
-        faults.append(f"resident memory grew {steady:.1f} MB {what} (allowed {a.max_growth:g})")
+        faults.append(f"resident memory grew {steady:.1f} MB after the first pass (allowed {a.max_growth:g})")
     for l in summary:
         print(l)
     retries = outcomes.get("failed", 0) + outcomes.get("stuck", 0)
