@@ -106,7 +106,8 @@ def main():
     growth = (ends[-1] - starts[0]) if starts and ends else float("nan")
     # The first pass is the first use of every scene, enemy, effect and sound (the template, mesh
     # and clip caches fill, bounded by the data); what counts is growth over the passes after it.
-    steady = (ends[-1] - pass_one_end) if a.passes > 1 and pass_one_end is not None else float("nan")
+    later = a.passes > 1 and pass_one_end is not None and ends[-1:] != [pass_one_end]
+    steady = (ends[-1] - pass_one_end) if later else float("nan")
     if a.passes < 2:
         print("soak.py: memory growth not checked: one pass only fills the caches")
     elif not heap_counted:
