@@ -71,6 +71,7 @@ def main():
 
     starts, ends, outcomes = [], [], {}
     pass_one_end = None  # memory at the last mission end of the first pass
+    later_pass = False
     objects = {}  # mission -> the scene's object count at each start
     heap_counted = False  # a sanitizer's allocator keeps no count, and its quarantine swells the rss
     for line in lines:
@@ -82,6 +83,8 @@ def main():
             ends.append(float(m.group(5)))
             if m.group(1) == "1":
                 pass_one_end = ends[-1]
+            else:
+                later_pass = True
             outcomes[m.group(4)] = outcomes.get(m.group(4), 0) + 1
     summary = [l for l in lines if l.startswith("soak: ")]
     sanitizer = [l for l in stderr.splitlines() if any(m in l for m in SANITIZER_MARKS)]
@@ -106,14 +109,13 @@ def main():
     growth = (ends[-1] - starts[0]) if starts and ends else float("nan")
     # The first pass is the first use of every scene, enemy, effect and sound (the template, mesh
     # and clip caches fill, bounded by the data); what counts is growth over the passes after it.
-    later = a.passes > 1 and pass_one_end is not None and ends[-1:] != [pass_one_end]
-    steady = (ends[-1] - pass_one_end) if later else float("nan")
+    steady = (ends[-1] - pass_one_end) if pass_one_end is not None and later_pass else float("nan")
     if a.passes < 2:
         print("soak.py: memory growth not checked: one pass only fills the caches")
     elif not heap_counted:
         print("soak.py: memory growth not checked: the allocator keeps no count (a sanitizer build, whose "
               "leak check at exit stands in for it)")
-    elif not steady < a.max_growth:
+    elif later_pass and not steady < a.max_growth:
         faults.append(f"resident memory grew {steady:.1f} MB after the first pass (allowed {a.max_growth:g})")
     for l in summary:
         print(l)
