@@ -1,6 +1,7 @@
 // Wires the game's component types into the engine.
 #include "app/options.h"
 #include "engine/engine.h"
+#include "engine/io/device_module.h"
 #include "game/content/hud_rig_textures.h"
 #include "game/content/hud_textures.h"
 #include "game/content/menu_textures.h"
@@ -41,6 +42,12 @@ void wireGame(Engine& e, const AppOptions& o) {
   else settings::setRunQuality(std::nullopt);
   // Flags on the command line win over the stored window mode; a headless run has no window.
   settings::apply(!o.windowFlags && !o.headless);
+  for (EngineModule* m : e.modules())
+    if (auto* d = dynamic_cast<DeviceModule*>(m)) {
+      // A headless run has no window: it takes the stored mode as its own, so F11 flips that.
+      if (o.headless && !o.windowFlags) d->noteWindowMode(settings::current().fullscreen, settings::current().vsync);
+      d->setFullscreenToggled(&settings::windowModeToggled);
+    }
   // The mission flag sets the mission number before the first scene, as the menus would; the
   // mission then opens behind its objective panel, as from the briefing's play button.
   if (o.mission) GlobalEngine::currentScene = *o.mission;

@@ -26,6 +26,7 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
 
   InputModule* input = e.addModule(std::make_unique<InputModule>());
   DeviceModule* device = e.addModule(std::make_unique<DeviceModule>(o.headless));
+  device->noteWindowMode(o.fullscreen && !o.headless, o.vsync && !o.headless);  // as the window opens
   GuiModule* gui = e.addModule(std::make_unique<GuiModule>());
   gui->setProjector([](Vec3 world) -> std::optional<Vec3> {
     Camera* cam = Camera::main();
@@ -43,9 +44,11 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
   sdl->setWindow(video->sdlWindow());
   video->addEventListener([sdl](const void* ev) { sdl->handleEvent(ev); });
   if (!o.headless) {
-    device->setWindowModeHandler([video](bool fullscreen, bool vsync) {
+    // Vsync only when it changes: a full-screen switch asks for both, and some drivers refuse vsync.
+    device->setWindowModeHandler([video, vsyncNow = o.vsync](bool fullscreen, bool vsync) mutable {
       video->setFullscreen(fullscreen);
-      video->setVsync(vsync);
+      if (vsync != vsyncNow) video->setVsync(vsync);
+      vsyncNow = vsync;
     });
     sdl->openDevices();  // a developer's gamepad must not steer headless runs
     device->setDesktop(std::make_unique<SdlDesktop>());

@@ -120,9 +120,12 @@ SETTING_COLUMNS = [
     [("musicVolume", "MUSIC VOLUME"), ("effectsVolume", "EFFECTS VOLUME"), ("fullscreen", "WINDOW MODE"),
      ("vsync", "VSYNC"), ("quality", "QUALITY"), ("hitMarker", "HIT MARKER"), ("enemyArrows", "ENEMY ARROWS")],
 ]
-ACTIONS = [("forward", "FORWARD"), ("backward", "BACKWARD"), ("gun", "GUN"), ("rockets", "ROCKETS"),
-           ("guided missile", "GUIDED MISSILE")]
-CONTROLS_TEXT = ("Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E\n"
+ZONES = [("forward", "FORWARD"), ("backward", "BACKWARD"), ("gun", "GUN"), ("rockets", "ROCKETS"),
+         ("guided missile", "GUIDED MISSILE")]
+ACTIONS = ZONES + [("climb", "CLIMB"), ("level", "LEVEL THE NOSE")]
+# Each action's key, first and second gamepad button: the row's buttons, named as the game finds them.
+SLOTS = [("Key", "RebindKey"), ("Button", "RebindButton"), ("Second Button", "RebindSecondButton")]
+CONTROLS_TEXT = ("Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E    Level: L\n"
                  "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc")
 
 
@@ -150,17 +153,18 @@ def settings_panels(R, in_mission):
         *rows, *bottom], active=False, dim=0.72)
     key_rows = []
     for i, (action, label) in enumerate(ACTIONS):
-        y = 96 + i * 44
-        key_rows.append(image(action, [190, y, 420, 38], [1, 1, 1, 0.07], raycast=False, children=[
-            text("Label", [204, y, 140, 38], label, 13, align="MiddleLeft", color=MUTED),
-            text("Value", [340, y, 152, 38], "", 13),
-            button("Change", [496, y + 4, 104, 30], "CHANGE", [call(R, "Rebind", action)], color=SLATE, size=13)]))
+        y = 84 + i * 36
+        key_rows.append(image(action, [110, y, 580, 32], [1, 1, 1, 0.07], raycast=False, children=[
+            text("Label", [122, y, 150, 32], label, 12, align="MiddleLeft", color=MUTED)] + [
+            button(name, [276 + k * 138, y + 2, 132, 28], "", [call(R, method, action)], color=SLATE, size=12)
+            for k, (name, method) in enumerate(SLOTS)]))
     keys = panel("Keys Panel", [
-        card("Card", [150, 24, 500, 380]),
-        text("Title", [200, 34, 400, 40], "KEYS AND BUTTONS", 26),
-        text("Hint", [170, 70, 460, 20], "Each action's key and first gamepad button", 12, color=MUTED, bold=False),
+        card("Card", [96, 16, 608, 392]),
+        text("Title", [200, 24, 400, 36], "KEYS AND BUTTONS", 24),
+        text("Hint", [116, 58, 568, 20], "Key, gamepad button and second button: click one, then press the new one",
+             12, color=MUTED, bold=False),
         *key_rows,
-        text("Prompt", [170, 320, 460, 64], "", 14, color=[1, 0.86, 0.5, 1], bold=False, wrap=True),
+        text("Prompt", [116, 340, 568, 60], "", 14, color=[1, 0.86, 0.5, 1], bold=False, wrap=True),
         button("Back", [24, 420, 140, 44], "BACK", [call(R, "CloseKeys")], anchor="BottomLeft", color=SLATE, size=18),
         button("Restore", [560, 420, 220, 44], "RESTORE DEFAULTS", [call(R, "RestoreKeys")], anchor="BottomRight",
                color=SLATE, size=15)], active=False, dim=0.72)
@@ -302,7 +306,7 @@ def main_menu():
         {"name": "Sea", "tag": "water", "layer": "Water", "components": [{"type": "Water", "fields": {"size": 6000}}]},
         # The keys of the flight and weapon zones, read from the bindings file for the keys screen.
         {"name": "Key Defaults", "components": [{"type": "TouchController", "fields": {
-            "zones": [{"name": a, "rect": [0, 0, 0, 0]} for a, _ in ACTIONS]}}]},
+            "zones": [{"name": a, "rect": [0, 0, 0, 0]} for a, _ in ZONES]}}]},
         {"name": "Helicopter", "position": [14, 37, -80], "euler": [4, 200, -6], "children": [{"template": "model_helicopter", "name": "Model"}]},
         ui_root]}
 

@@ -149,6 +149,8 @@ void Prefs::save() {
 }
 
 namespace prefs {
+void removeKilledWrites(const std::string& path) { removeStaleTemporaries(fs::path(path)); }
+
 bool writeFileAtomically(const std::string& pathText, std::string_view text, std::string* error) {
   const fs::path path_(pathText);
   std::error_code ec;

@@ -110,6 +110,8 @@ bool hasKey(std::string_view key);
 /// kill at any moment leaves the old or the new file; creates the folder. False, with the reason
 /// in *error, when it could not.
 bool writeFileAtomically(const std::string& path, std::string_view text, std::string* error = nullptr);
+/// Removes the temporary files that killed writes of `path` left behind (a live writer's stay).
+void removeKilledWrites(const std::string& path);
 }  // namespace prefs
 
 //------------------------------------------------------------------------------------------------

@@ -98,12 +98,18 @@ class TouchController : public Component {
   void setZoneHeld(int index, bool held);
   void tapZone(int index);
 
+  /// Called each time a controller shows (after its bindings file is read): the game hands it
+  /// the player's rebound keys there, so a controller made or shown later answers to them too.
+  static void setShowHook(void (*hook)(TouchController&)) { showHook_ = hook; }
+
   void onCreate() override;
+  void onEnable() override;
   void onFrame() override;
   void onGuiPass() override;
   void onDisable() override;
 
  private:
+  static inline void (*showHook_)(TouchController&) = nullptr;
   std::vector<Rect> rects_;  // each zone's screen rectangle, reused by poll()
   void clearStates();
   void drawZones();

@@ -1,11 +1,14 @@
 // The settings: their file (first launch, round trip, bad values, a corrupt file), the screen in
 // the real menus and what it reaches (mixer, renderer), rebinding, pause on focus loss, the touch
 // zones on a desktop and the combat cues.
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
 #include "backends/openal/audio_module.h"
+#include "engine/io/device_module.h"
 #include "engine/io/gui_module.h"
 #include "engine/io/input_module.h"
 #include "game/state/GlobalEngine.h"
@@ -13,6 +16,7 @@
 #include "game/ui/AllGUI.h"
 #include "game/ui/CombatCues.h"
 #include "game/ui/GameSettings.h"
+#include "game/ui/KeyBindings.h"
 #include "game/ui/SettingsMenu.h"
 #include "platform/touch.h"
 #include "support/game_fixture.h"
@@ -88,6 +92,8 @@ TEST_F(Settings, FirstLaunchNeedsNoFileAndEveryFieldSurvivesTheRoundTrip) {
   s.touchControls = GameSettings::TouchControls::Never;
   s.keys["gun"] = Key::G;
   s.buttons["rockets"] = PadButton::LeftShoulder;
+  s.secondButtons["gun"] = PadButton::Count;  // gave its second button away
+  s.secondButtons["climb"] = PadButton::LeftStick;
   const GameSettings changed = s;
   settings::save();
   ASSERT_TRUE(fs::exists(file_));
@@ -102,7 +108,9 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
                  Case{R"({"tiltSensitivity": 0})", "tiltSensitivity"}, Case{R"({"quality": "ultra"})", "quality"},
                  Case{R"({"invertPitch": 1})", "invertPitch"}, Case{R"({"touchControls": 2})", "touchControls"},
                  Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
-                 Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"}}) {
+                 Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"},
+                 Case{R"({"secondButtons": {"climb": 3}})", "secondButtons.climb"},
+                 Case{R"({"keys": {"fly": "G"}})", "keys.fly"}}) {
     SCOPED_TRACE(c.json);
     Json j = Json::parse(c.json);
     j["effectsVolume"] = 30;  // a good value beside the bad one is still taken
@@ -181,61 +189,65 @@ TEST_F(Settings, TheScreenStepsStoresAndAppliesAtOnce) {
   EXPECT_NEAR(service<AudioModule>()->musicVolume(), 0.4f, 1e-6);
 }
 
-TEST_F(Settings, BindingSwapsWithTheActionThatHadTheKeyAndRefusesTheGamesOwn) {
+TEST_F(Settings, BindingTradesWithTheActionThatHadTheInputAndRefusesTheGamesOwn) {
+  using bindings::Slot;
   GameSettings s;
-  // The defaults come from the bindings file through a controller that has loaded it.
+  // The zones' defaults come from the bindings file through a controller that has loaded it.
   launch();
   engine_->loadFirstScene("main menu");
   frames(1);
-  ASSERT_EQ(SettingsMenu::keyOf(s, "gun"), Key::Space);
-  EXPECT_EQ(SettingsMenu::bind(s, "gun", Key::G), "GUN: G");
-  EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::G);
-  EXPECT_NE(SettingsMenu::bind(s, "rockets", Key::G).find("GUN now on R"), std::string::npos);
-  EXPECT_EQ(SettingsMenu::keyOf(s, "rockets"), Key::G);
-  EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::R) << "the two trade keys";
-  for (Key taken : {Key::Escape, Key::Return, Key::Left, Key::A, Key::L, Key::E, Key::F12}) {
+  ASSERT_EQ(bindings::keyOf(s, "gun"), Key::Space);
+  EXPECT_EQ(bindings::bind(s, "gun", Key::G), "GUN: G");
+  EXPECT_EQ(bindings::keyOf(s, "gun"), Key::G);
+  EXPECT_NE(bindings::bind(s, "rockets", Key::G).find("GUN now on R"), std::string::npos);
+  EXPECT_EQ(bindings::keyOf(s, "rockets"), Key::G);
+  EXPECT_EQ(bindings::keyOf(s, "gun"), Key::R) << "the two trade keys";
+  // Climbing and levelling trade like the zones.
+  EXPECT_NE(bindings::bind(s, "level", Key::E).find("CLIMB now on L"), std::string::npos);
+  EXPECT_EQ(bindings::keyOf(s, "climb"), Key::L);
+  for (Key taken : {Key::Escape, Key::Return, Key::Left, Key::Up, Key::A, Key::F11, Key::F12}) {
     SCOPED_TRACE(keyName(taken));
-    EXPECT_NE(SettingsMenu::bind(s, "gun", taken).find("is kept for"), std::string::npos);
-    EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::R);
+    EXPECT_NE(bindings::bind(s, "gun", taken).find("is kept for"), std::string::npos);
+    EXPECT_EQ(bindings::keyOf(s, "gun"), Key::R);
   }
-  SettingsMenu::bind(s, "gun", Key::Space);
-  SettingsMenu::bind(s, "rockets", Key::R);
+  for (auto [action, key] : {std::pair{"gun", Key::Space}, {"rockets", Key::R}, {"level", Key::L}})
+    bindings::bind(s, action, key);
   EXPECT_TRUE(s.keys.empty()) << "bindings back at their defaults are dropped";
 
-  // Gamepad buttons follow the same rules, apart from the keys.
-  ASSERT_EQ(SettingsMenu::buttonOf(s, "rockets"), PadButton::West);
-  EXPECT_NE(SettingsMenu::bind(s, "rockets", PadButton::South).find("GUN now on West"), std::string::npos);
-  EXPECT_EQ(SettingsMenu::buttonOf(s, "gun"), PadButton::West);
-  EXPECT_NE(SettingsMenu::bind(s, "gun", PadButton::Start).find("is kept for pausing"), std::string::npos);
-  EXPECT_EQ(SettingsMenu::buttonOf(s, "gun"), PadButton::West);
-  EXPECT_EQ(SettingsMenu::keyOf(s, "gun"), Key::Space) << "a button leaves the key alone";
+  // Any button slot of any action trades with any other.
+  struct Case { const char* action; Slot slot; PadButton button; const char* said; const char* other; Slot otherSlot;
+                PadButton otherNow; };
+  for (Case c : {Case{"rockets", Slot::Button, PadButton::South, "GUN now on West", "gun", Slot::Button, PadButton::West},
+                 Case{"rockets", Slot::SecondButton, PadButton::LeftShoulder, "GUIDED MISSILE now on nothing",
+                      "guided missile", Slot::SecondButton, bindings::kNoButton},
+                 Case{"climb", Slot::Button, PadButton::RightStick, "LEVEL now on nothing", "level", Slot::Button,
+                      bindings::kNoButton},
+                 Case{"gun", Slot::Button, PadButton::RightShoulder, "GUN now on South", "gun", Slot::SecondButton,
+                      PadButton::South}}) {
+    SCOPED_TRACE(std::string(c.action) + " " + padButtonName(c.button));
+    GameSettings t;
+    EXPECT_NE(bindings::bind(t, c.action, c.button, c.slot).find(c.said), std::string::npos);
+    EXPECT_EQ(bindings::buttonOf(t, c.action, c.slot), c.button);
+    EXPECT_EQ(bindings::buttonOf(t, c.other, c.otherSlot), c.otherNow);
+    EXPECT_EQ(bindings::keyOf(t, c.action), bindings::keyOf(GameSettings{}, c.action)) << "a button leaves the key alone";
+  }
+  EXPECT_NE(bindings::bind(s, "gun", PadButton::Start).find("is kept for pausing"), std::string::npos);
+  EXPECT_EQ(bindings::buttonOf(s, "gun"), PadButton::South);
 }
 
-TEST_F(Settings, AReboundKeyFiresTheGunInAMissionAndTheOldOneNoLonger) {
+// A rebinding made in flight reaches the controller and the helicopter showing at the change.
+TEST_F(Settings, ARebindingInFlightReachesTheGameAtOnce) {
   launch();
   ASSERT_TRUE(openMission(1));
   closeObjectivePanel();
   frames(1);
-  // Through the keys screen, as a player does: pause, settings, keys, CHANGE, then G.
-  key("Escape", true);
-  key("Escape", false);
-  ASSERT_TRUE(shown("UI Root/Pause Panel"));
-  click("UI Root/Pause Panel/Settings");
-  click("UI Root/Settings Panel/Keys");
-  click("UI Root/Keys Panel/gun/Change");
-  EXPECT_TRUE(findObject("UI Root")->getComponent<SettingsMenu>()->waitingForKey());
-  key("G", true);
-  key("G", false);
-  EXPECT_EQ(textAt("UI Root/Keys Panel/gun/Value"), "G  /  South");
-  EXPECT_EQ(stored()["keys"]["gun"], "G");
-  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Gun: G"), std::string::npos);
-  // Escape backs out of the keys, the settings and the pause panel in turn.
-  for (int i = 0; i < 3; ++i) {
-    key("Escape", true);
-    key("Escape", false);
+  for (auto [action, name] : {std::pair{"gun", "G"}, {"level", "K"}}) {
+    script(std::string("@0 send \"UI Root\" RebindKey ") + action + "\n");
+    frames(1);
+    key(name, true);
+    key(name, false);
   }
-  ASSERT_FALSE(shown("UI Root/Pause Panel"));
-  ASSERT_EQ(time::scale(), 1);
+  EXPECT_EQ(stored()["keys"], (Json{{"gun", "G"}, {"level", "K"}}));
 
   const int before = GlobalGameState::c_bulletCount;
   key("Space", true);
@@ -247,12 +259,150 @@ TEST_F(Settings, AReboundKeyFiresTheGunInAMissionAndTheOldOneNoLonger) {
   key("G", false);
   EXPECT_LT(GlobalGameState::c_bulletCount, before) << "G fires it";
 
-  // A rebound gamepad button reaches the zone the same way; its other buttons stay.
-  SettingsMenu::bind(settings::current(), "gun", PadButton::North);
+  // The nose, trimmed down with the arrow, is levelled by K and no longer by L.
+  auto pitch = [&] { return std::remainder(findObject("Player")->eulerAngles().x, 360.0f); };
+  key("Up", true);
+  frames(40);
+  key("Up", false);
+  frames(5);
+  const float held = pitch();
+  ASSERT_GT(held, 3);
+  key("L", true);
+  key("L", false);
+  frames(60);
+  EXPECT_GT(pitch(), held - 0.5f) << "L no longer levels";
+  key("K", true);
+  key("K", false);
+  frames(120);
+  EXPECT_NEAR(pitch(), 0, 0.2f) << "K levels";
+
+  // RESTORE DEFAULTS reaches them the same way: Space is the gun again.
+  script("@0 send \"UI Root\" RestoreKeys\n");
   frames(1);
+  EXPECT_EQ(stored()["keys"], Json::object());
+  const int beforeSpace = GlobalGameState::c_bulletCount;
+  key("Space", true);
+  frames(20);
+  key("Space", false);
+  EXPECT_LT(GlobalGameState::c_bulletCount, beforeSpace);
+}
+
+// A rebinding made in the menu reaches a mission's controller, helicopter and climb button made
+// after it, and one made while the pause panel hides the zones reaches them when they show again.
+TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(2);
+  click("UI Root/Menu/Settings");
+  click("UI Root/Settings Panel/Keys");
+  auto pressKey = [&](const std::string& row, const char* name) {
+    click("UI Root/Keys Panel/" + row);
+    EXPECT_TRUE(findObject("UI Root")->getComponent<SettingsMenu>()->waitingForKey()) << row;
+    key(name, true);
+    key(name, false);
+  };
+  pressKey("gun/Key", "G");
+  pressKey("climb/Key", "Q");
+  // A gamepad, and its left-stick click for climbing.
+  InputEvent pad;  // events as the window reports them, applied at the next frame's start
+  pad.kind = InputEvent::PadAdded;
+  pad.id = 7;
+  service<InputModule>()->queue(pad);
+  auto stick = [&](bool down) {
+    InputEvent b;
+    b.kind = InputEvent::PadButtonEvent;
+    b.id = 7;
+    b.padButton = PadButton::LeftStick;
+    b.down = down;
+    service<InputModule>()->queue(b);
+    frames(1);
+  };
+  click("UI Root/Keys Panel/climb/Button");
+  stick(true);
+  stick(false);
+  EXPECT_EQ(textAt("UI Root/Keys Panel/gun/Key"), "G");
+  EXPECT_EQ(textAt("UI Root/Keys Panel/climb/Key"), "Q");
+  EXPECT_EQ(textAt("UI Root/Keys Panel/climb/Button"), "LeftStick");
+  EXPECT_EQ(stored()["secondButtons"], Json::object());
+  EXPECT_EQ(stored()["buttons"], (Json{{"climb", "LeftStick"}}));
+
+  ASSERT_TRUE(openMission(1));
+  closeObjectivePanel();
+  frames(1);
+  EXPECT_EQ(textAt("Mission/Climb Button/Key"), "Q");
+  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Climb: Q"), std::string::npos);
+  const int before = GlobalGameState::c_bulletCount;
+  key("Space", true);
+  frames(20);
+  key("Space", false);
+  EXPECT_EQ(GlobalGameState::c_bulletCount, before);
+  key("G", true);
+  frames(20);
+  key("G", false);
+  const int afterG = GlobalGameState::c_bulletCount;
+  EXPECT_LT(afterG, before) << "G fires the gun in a mission opened after the change";
+
+  // Climbing: E no longer, Q and the stick click do.
+  Object* heli = findObject("Player");
+  heli->setPosition({heli->position().x, 60, heli->position().z});
+  frames(1);
+  auto rise = [&](const std::function<void(bool)>& hold) {
+    const float y0 = heli->position().y;
+    hold(true);
+    frames(30);
+    hold(false);
+    return heli->position().y - y0;
+  };
+  const float byE = rise([&](bool d) { key("E", d); });
+  const float byQ = rise([&](bool d) { key("Q", d); });
+  const float byStick = rise([&](bool d) { stick(d); });
+  EXPECT_GT(byQ, byE + 1);
+  EXPECT_GT(byStick, byE + 1);
+
+  // Rebound while the pause panel hides the zones: they answer to it once they show again.
+  key("Escape", true);
+  key("Escape", false);
+  ASSERT_TRUE(shown("UI Root/Pause Panel"));
+  click("UI Root/Pause Panel/Settings");
+  click("UI Root/Settings Panel/Keys");
+  pressKey("gun/Key", "H");
+  for (int i = 0; i < 3; ++i) {
+    key("Escape", true);
+    key("Escape", false);
+  }
+  ASSERT_FALSE(shown("UI Root/Pause Panel"));
+  key("H", true);
+  frames(20);
+  key("H", false);
+  EXPECT_LT(GlobalGameState::c_bulletCount, afterG) << "H fires it";
   const TouchZone* gun = findObject("_Touch Controller")->getComponent<TouchController>()->getZone(2);
   ASSERT_NE(gun, nullptr);
-  EXPECT_EQ(gun->buttons, (std::vector<PadButton>{PadButton::North, PadButton::RightShoulder}));
+  EXPECT_EQ(gun->keys, std::vector<Key>{Key::H});
+  EXPECT_EQ(gun->buttons, (std::vector<PadButton>{PadButton::South, PadButton::RightShoulder}));
+}
+
+TEST_F(Settings, F11AndAltEnterStoreTheWindowModeAndTheScreenShowsIt) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(2);
+  click("UI Root/Menu/Settings");
+  ASSERT_EQ(valueOf("fullscreen"), "WINDOW");
+  key("F11", true);
+  key("F11", false);
+  EXPECT_EQ(valueOf("fullscreen"), "FULL SCREEN");
+  EXPECT_EQ(stored()["fullscreen"], true);
+  EXPECT_TRUE(service<DeviceModule>()->fullscreen());
+  // Alt+Enter switches back, and presses no menu button on the way.
+  for (auto [name, down] : {std::pair{"LeftAlt", true}, {"Return", true}, {"Return", false}, {"LeftAlt", false}})
+    key(name, down);
+  EXPECT_EQ(valueOf("fullscreen"), "WINDOW");
+  EXPECT_EQ(stored()["fullscreen"], false);
+  EXPECT_TRUE(shown("UI Root/Settings Panel"));
+  key("F11", true);
+  key("F11", false);
+  // The next launch opens as the player left it.
+  launch();
+  EXPECT_TRUE(settings::current().fullscreen);
 }
 
 TEST_F(Settings, LosingTheFocusInFlightPausesUnlessSwitchedOff) {

@@ -99,11 +99,13 @@ inline bool firingPoint(Object* e, Vec3& out, Vec3 prefer = {0, 0, -1e6f}) {
   return false;
 }
 
-/// An engine over the game's data with `scene` loaded as mission `mission`, its objective panel
-/// closed as START MISSION does, after half a second of play. Null (and a failure) on a load error.
-inline std::unique_ptr<Engine> openCampaignMission(const std::string& scene, int mission) {
+/// An engine over a data folder (the game's own by default) with `scene` loaded as mission
+/// `mission`, its objective panel closed as START MISSION does, after half a second of play. Null
+/// (and a failure) on a load error.
+inline std::unique_ptr<Engine> openCampaignMission(const std::string& scene, int mission,
+                                                   const std::string& dataDir = SKYFANG_DATA_DIR) {
   EngineConfig cfg;
-  cfg.dataDir = SKYFANG_DATA_DIR;
+  cfg.dataDir = dataDir;
   cfg.logToStderr = false;
   cfg.logLevel = LogLevel::Debug;
   auto engine = std::make_unique<Engine>(cfg);
@@ -127,13 +129,14 @@ inline std::unique_ptr<Engine> openCampaignMission(const std::string& scene, int
 /// it is ready to fly: no error line in the log, the player exists, at least one enemy, every enemy
 /// registered with the gameplay manager (so the mission clears only when all are gone), and every
 /// enemy reachable: inside the flyable area, aircraft in flight inside the altitude band, ground and
-/// sea targets below it, on their feet or afloat, and hittable from it.
-inline void expectCampaignSceneReady(const std::string& scene) {
+/// sea targets below it, on their feet or afloat, and hittable from it. `dataDir` is the game's
+/// own data unless a test gives another.
+inline void expectCampaignSceneReady(const std::string& scene, const std::string& dataDir = SKYFANG_DATA_DIR) {
   SCOPED_TRACE("scene \"" + scene + "\"");
   const int level = missions::levelIndexOfScene(scene);
   ASSERT_GT(level, 0) << "not an environment scene of the mission catalogue";
 
-  auto engine = openCampaignMission(scene, missions::missionOf(level, 1));
+  auto engine = openCampaignMission(scene, missions::missionOf(level, 1), dataDir);
   if (!engine) return;
 
   for (const LogLine& l : engine->logger().lines())

@@ -1,5 +1,5 @@
-// The SDL window and GL context, its events and keys (F11 / Alt+Enter full screen, F12 screenshot,
-// F3 debug lines), and the frame: scene in render, overlay and screenshots in endFrame, present.
+// The SDL window and GL context, its events and keys (F12 screenshot, F3 debug lines), and the
+// frame: scene in render, overlay and screenshots in endFrame, present.
 #include "backends/sdl_gl/window.h"
 
 #include <SDL2/SDL.h>
@@ -171,10 +171,8 @@ void VideoModule::handleEvent(Engine& e, const void* p) {
       break;
     case SDL_KEYDOWN:
       if (ev.key.repeat) break;
-      if (ev.key.keysym.sym == SDLK_F11 ||
-          (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT))) {
-        setFullscreen(!fullscreen_);
-      } else if (ev.key.keysym.sym == SDLK_F12) {
+      // F11 and Alt+Enter reach the device module as keys, which switches and stores the mode.
+      if (ev.key.keysym.sym == SDLK_F12) {
         namespace fs = std::filesystem;
         fs::path dir = shots::picturesDir();
         fs::path file = dir / shots::timestampedName();

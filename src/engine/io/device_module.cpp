@@ -8,6 +8,7 @@
 #include "engine/io/live.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
+#include "platform/input.h"
 #include "platform/types.h"
 
 namespace sf {
@@ -129,8 +130,21 @@ void DeviceModule::adCall(const char* what) {
   log::debug(std::string("ads: ") + what + " (this game shows no adverts)");
 }
 
+void DeviceModule::endFrame(Engine&) {
+  using input::keyDown;
+  const bool alt = input::key(Key::LeftAlt) || input::key(Key::RightAlt);
+  if (keyDown(Key::F11) || (alt && keyDown(Key::Return))) toggleFullscreen();
+}
+
+void DeviceModule::toggleFullscreen() {
+  setWindowMode(!fullscreen_, vsync_);
+  if (toggled_) toggled_(fullscreen_);
+}
+
 void DeviceModule::setWindowMode(bool fullscreen, bool vsync) {
   askedWindowMode_ = {fullscreen, vsync};
+  fullscreen_ = fullscreen;
+  vsync_ = vsync;
   if (windowMode_) windowMode_(fullscreen, vsync);
 }
 

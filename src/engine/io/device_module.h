@@ -39,6 +39,8 @@ class DeviceModule : public EngineModule {
 
   const char* moduleName() const override { return "device"; }
   void beginFrame(Engine& e) override;
+  /// F11 and Alt+Enter switch full screen and back (read here, after the script's keys are in).
+  void endFrame(Engine& e) override;
   void dump(nlohmann::json& out) const override;
 
   void setDesktop(std::unique_ptr<DesktopServices> d) { desktop_ = std::move(d); }
@@ -59,6 +61,15 @@ class DeviceModule : public EngineModule {
   /// Recorded, and handed to the window when there is one (setWindowModeHandler).
   void setWindowMode(bool fullscreen, bool vsync);
   void setWindowModeHandler(std::function<void(bool fullscreen, bool vsync)> fn) { windowMode_ = std::move(fn); }
+  /// The mode the run starts in, without asking the window for it.
+  void noteWindowMode(bool fullscreen, bool vsync) {
+    fullscreen_ = fullscreen;
+    vsync_ = vsync;
+  }
+  bool fullscreen() const { return fullscreen_; }
+  /// Switches full screen or back, as F11 does, and tells `toggled` (the game stores it).
+  void toggleFullscreen();
+  void setFullscreenToggled(std::function<void(bool fullscreen)> fn) { toggled_ = std::move(fn); }
   ScreenOrientation orientation() const { return orientation_; }
 
   /// The notice to draw now ("Copied to clipboard"), or empty.
@@ -89,6 +100,8 @@ class DeviceModule : public EngineModule {
   int focusChanges_ = 0;
   std::function<void(bool, bool)> windowMode_;
   std::optional<std::pair<bool, bool>> askedWindowMode_;
+  bool fullscreen_ = false, vsync_ = true;
+  std::function<void(bool)> toggled_;
   bool banner_ = false;
   int bannerShows_ = 0, bannerHides_ = 0, fullScreen_ = 0;
 };

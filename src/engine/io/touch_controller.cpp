@@ -46,6 +46,11 @@ void Codec<TouchZone>::write(const TouchZone& v, Json& j, const CodecContext& ct
 
 void TouchController::onCreate() { init(); }
 
+void TouchController::onEnable() {
+  init();
+  if (showHook_) showHook_(*this);
+}
+
 void TouchController::init() {
   if (initialised_) return;
   initialised_ = true;

@@ -9,6 +9,7 @@
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
 #include "game/ui/GameSettings.h"
+#include "game/ui/KeyBindings.h"
 #include "platform/input.h"
 
 using namespace sf;
@@ -23,6 +24,8 @@ void PlayerControl::onCreate() {
   if (Object* smoke = object().find("Smoke")) pEmitter = smoke->getComponent<ParticleSystem>();
   GlobalGameState::loadAllowance(GlobalEngine::currentScene);
 }
+
+void PlayerControl::onEnable() { bindings::applyTo(*this); }
 
 void PlayerControl::addThrust(Vec3 localForce) {
   if (float t = thrustQuantum(); t > 0) thrustAsked += length(localForce) / t;
@@ -41,11 +44,17 @@ void PlayerControl::SetTriggerState(bool isPressed, bool isForward) {
 
 void PlayerControl::onFrame() {
   if (isButtonPressed) SetTriggerState(true, isForwardPressed);
-  if (GoUp) addThrust({0, thrustQuantum(), 0});
+  auto held = [](const std::array<PadButton, 2>& bs) {
+    return std::any_of(bs.begin(), bs.end(), [](PadButton b) { return b != PadButton::Count && input::padButton(b); });
+  };
+  auto pressed = [](const std::array<PadButton, 2>& bs) {
+    return std::any_of(bs.begin(), bs.end(), [](PadButton b) { return b != PadButton::Count && input::padButtonDown(b); });
+  };
+  if (GoUp || held(climbButtons)) addThrust({0, thrustQuantum(), 0});
   if (isFiringBullets) shoot(b_WeaponLauncher);
   if (isFiringGuideMisseles) shoot(gm_WeaponLauncher);
   if (isFiringMissele) shoot(m_WeaponLauncher);
-  if (input::keyDown(Key::L) || input::padButtonDown(PadButton::RightStick)) levelling = true;
+  if ((levelKey != Key::None && input::keyDown(levelKey)) || pressed(levelButtons)) levelling = true;
   checkAmmunition();
 }
 

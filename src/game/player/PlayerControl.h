@@ -34,6 +34,11 @@ class PlayerControl : public sf::Component {
   // Keyboard and gamepad: the nose keeps the pitch it was left at, and the level key (L, or a
   // click of the right stick) levels it. A tilt device keeps the spring back to level.
   bool pitchTrim = true;
+  // The inputs the player can rebind, handed over from the settings when the helicopter shows and
+  // when they change (the climb key is its climb button's).
+  sf::Key levelKey = sf::Key::L;
+  std::array<sf::PadButton, 2> levelButtons{sf::PadButton::RightStick, sf::PadButton::Count};
+  std::array<sf::PadButton, 2> climbButtons{sf::PadButton::Count, sf::PadButton::Count};
 
   static constexpr float kMinAltitude = 40;
   static constexpr float kMaxAltitude = 110;
@@ -53,6 +58,7 @@ class PlayerControl : public sf::Component {
   void Recalibrate();
 
   void onCreate() override;
+  void onEnable() override;
   void onFrame() override;
   void onStep() override;
   void onContactBegin(const sf::Contact& c) override;

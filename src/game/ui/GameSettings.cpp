@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ui/KeyBindings.h"
 #include "platform/audio.h"
 #include "platform/codec.h"
 #include "platform/device.h"
@@ -22,6 +23,8 @@ namespace {
 GameSettings gSettings;
 std::string gPath;
 std::optional<GameSettings::Quality> gRunQuality;
+uint64_t gVersion = 0;
+bool gSaveFailing = false;
 
 const char* const kQuality[] = {"low", "medium", "high"};
 const char* const kTouch[] = {"auto", "always", "never"};
@@ -67,8 +70,11 @@ std::string defaultPath() {
 Json toJson(const GameSettings& s) {
   Json keys = Json::object();
   for (const auto& [action, key] : s.keys) keys[action] = keyName(key);
-  Json buttons = Json::object();
-  for (const auto& [action, b] : s.buttons) buttons[action] = padButtonName(b);
+  auto buttons = [](const std::map<std::string, PadButton, std::less<>>& binds) {
+    Json j = Json::object();
+    for (const auto& [action, b] : binds) j[action] = b == PadButton::Count ? "None" : padButtonName(b);
+    return j;
+  };
   return Json{{"tiltSensitivity", s.tiltSensitivity},
               {"mouseSensitivity", s.mouseSensitivity},
               {"invertPitch", s.invertPitch},
@@ -85,7 +91,8 @@ Json toJson(const GameSettings& s) {
               {"pauseOnFocusLoss", s.pauseOnFocusLoss},
               {"touchControls", GameSettings::touchControlsName(s.touchControls)},
               {"keys", keys},
-              {"buttons", buttons}};
+              {"buttons", buttons(s.buttons)},
+              {"secondButtons", buttons(s.secondButtons)}};
 }
 
 GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
@@ -142,20 +149,24 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
     } else {
       for (const auto& [action, v] : j["keys"].items()) {
         Key k = v.is_string() ? keyFromName(v.get<std::string>()) : Key::None;
-        if (k == Key::None) problems.push_back("key 'keys." + action + "': expected a key name, got " + v.dump());
+        if (!bindings::isAction(action)) problems.push_back("key 'keys." + action + "': no such action");
+        else if (k == Key::None) problems.push_back("key 'keys." + action + "': expected a key name, got " + v.dump());
         else s.keys[action] = k;
       }
     }
   }
-  if (j.contains("buttons")) {
-    if (!j["buttons"].is_object()) {
-      bad("buttons", "an object of action names and gamepad button names");
-    } else {
-      for (const auto& [action, v] : j["buttons"].items()) {
-        PadButton b;
-        if (v.is_string() && padButtonFromName(v.get<std::string>(), b)) s.buttons[action] = b;
-        else problems.push_back("key 'buttons." + action + "': expected a gamepad button name, got " + v.dump());
-      }
+  for (auto [key, binds] : {std::pair{"buttons", &s.buttons}, std::pair{"secondButtons", &s.secondButtons}}) {
+    if (!j.contains(key)) continue;
+    if (!j[key].is_object()) {
+      bad(key, "an object of action names and gamepad button names");
+      continue;
+    }
+    for (const auto& [action, v] : j[key].items()) {
+      PadButton b;
+      if (!bindings::isAction(action)) problems.push_back(std::string("key '") + key + "." + action + "': no such action");
+      else if (v == "None") (*binds)[action] = PadButton::Count;
+      else if (v.is_string() && padButtonFromName(v.get<std::string>(), b)) (*binds)[action] = b;
+      else problems.push_back(std::string("key '") + key + "." + action + "': expected a gamepad button name, got " + v.dump());
     }
   }
   return s;
@@ -192,11 +203,14 @@ std::string checkNamedFile(const std::string& p) {
 }
 
 void open(const std::string& p) {
+  ++gVersion;
   gSettings = {};
   gPath = p;
+  gSaveFailing = false;
   if (p.empty()) return;
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
+  prefs::removeKilledWrites(p);  // what a kill cut short, as the next write would
   if (!fs::exists(st)) return;  // first launch: the defaults, written on the first change
   if (!fs::is_regular_file(st)) {
     log::error("settings " + p + " is not a regular file; using the defaults and storing nothing this run");
@@ -225,8 +239,13 @@ void open(const std::string& p) {
 void save() {
   if (gPath.empty()) return;
   std::string why;
-  if (!prefs::writeFileAtomically(gPath, toJson(gSettings).dump(2) + "\n", &why))
-    log::error("settings " + gPath + ": " + why);
+  if (prefs::writeFileAtomically(gPath, toJson(gSettings).dump(2) + "\n", &why)) {
+    gSaveFailing = false;
+    return;
+  }
+  // One line until a write goes through again (a full disk would say it at every change).
+  if (!gSaveFailing) log::error("settings " + gPath + ": " + why + "; the changes are kept for this run only");
+  gSaveFailing = true;
 }
 
 void apply(bool window) {
@@ -237,9 +256,19 @@ void apply(bool window) {
 }
 
 void changed(bool window) {
+  ++gVersion;
   save();
   apply(window);
 }
+
+void windowModeToggled(bool fullscreen) {
+  if (gSettings.fullscreen == fullscreen) return;
+  gSettings.fullscreen = fullscreen;
+  ++gVersion;
+  save();
+}
+
+uint64_t version() { return gVersion; }
 
 bool touchControlsShown() {
   switch (gSettings.touchControls) {

@@ -3,6 +3,7 @@
 // applied to the mixer, the renderer and the window when they change.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,9 +34,11 @@ struct GameSettings {
   bool enemyArrows = true;     // screen-edge arrows to enemies off screen
   bool pauseOnFocusLoss = true;
   TouchControls touchControls = TouchControls::Auto;
-  // Rebound keys by action name; an action not listed keeps its default keys.
+  // Rebound inputs by action name; an action not listed keeps its default there. A button of
+  // PadButton::Count is none (an action that gave its button away in a trade).
   std::map<std::string, sf::Key, std::less<>> keys;
-  std::map<std::string, sf::PadButton, std::less<>> buttons;  // the same for the first gamepad button
+  std::map<std::string, sf::PadButton, std::less<>> buttons;        // the first gamepad button
+  std::map<std::string, sf::PadButton, std::less<>> secondButtons;  // the second
 
   bool operator==(const GameSettings&) const = default;
 
@@ -70,6 +73,10 @@ const std::string& path();
 void apply(bool window = false);
 /// Stores and applies a change the player made.
 void changed(bool window = false);
+/// The window switched full screen or back through its own keys (F11, Alt+Enter): stored.
+void windowModeToggled(bool fullscreen);
+/// Counts the changes (opening a file, each change), so a screen that shows them knows to redraw.
+uint64_t version();
 /// The settings as stored, and read back (for tests and the file).
 nlohmann::json toJson(const GameSettings& s);
 /// Reads what it can; `problem` gets one line per value it could not take ("key 'x': ...").

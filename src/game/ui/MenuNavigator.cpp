@@ -11,6 +11,9 @@ using namespace sf;
 
 namespace {
 
+// Alt+Enter switches full screen; it presses no button.
+bool altHeld() { return input::key(Key::LeftAlt) || input::key(Key::RightAlt); }
+
 Vec2 centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
 bool usable(const UiButton* b) { return b && b->interactable && b->isActiveAndEnabled(); }
@@ -104,7 +107,7 @@ void MenuNavigator::onFrame() {
 
   if (Dir d = readDirection(); d != Dir::None) move(d, all);
   if (UiButton* f = focus_.get();
-      f && (input::keyDown(Key::Return) || input::padButtonDown(PadButton::South))) {
+      f && ((input::keyDown(Key::Return) && !altHeld()) || input::padButtonDown(PadButton::South))) {
     f->click();
     return;
   }

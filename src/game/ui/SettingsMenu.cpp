@@ -28,109 +28,19 @@ std::string fixed2(float v) {
   return buf;
 }
 
-// Keys and buttons the game keeps for itself: menus, steering, levelling, climbing, the window.
-template <class T>
-struct Reserved {
-  T input;
-  const char* use;
-};
-constexpr Reserved<Key> kReservedKeys[] = {
-    {Key::Escape, "pausing and going back"}, {Key::Return, "pressing buttons"}, {Key::Up, "the nose"},
-    {Key::Down, "the nose"},                 {Key::Left, "turning"},          {Key::Right, "turning"},
-    {Key::A, "turning"},                     {Key::D, "turning"},             {Key::L, "levelling the nose"},
-    {Key::E, "climbing"},                    {Key::F3, "debug lines"},        {Key::F11, "full screen"},
-    {Key::F12, "screenshots"}};
-constexpr Reserved<PadButton> kReservedButtons[] = {
-    {PadButton::Start, "pausing"},          {PadButton::East, "going back"},     {PadButton::Back, "the system"},
-    {PadButton::Guide, "the system"},       {PadButton::RightStick, "levelling the nose"},
-    {PadButton::DpadUp, "moving through menus"}, {PadButton::DpadDown, "moving through menus"},
-    {PadButton::DpadLeft, "moving through menus"}, {PadButton::DpadRight, "moving through menus"}};
-
-constexpr PadButton kNoButton = PadButton::Count;
-
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-// The first key and button each zone had from the scene and the bindings file, by zone name,
-// learnt before any rebinding touched them, so "restore defaults" has something to go back to.
-std::map<std::string, Key, std::less<>>& defaultKeys() {
-  static std::map<std::string, Key, std::less<>> keys;
-  return keys;
-}
-std::map<std::string, PadButton, std::less<>>& defaultButtons() {
-  static std::map<std::string, PadButton, std::less<>> buttons;
-  return buttons;
-}
+// What each slot's row button is called on the keys panel.
+constexpr std::pair<bindings::Slot, const char*> kSlotRows[] = {
+    {bindings::Slot::Key, "Key"}, {bindings::Slot::Button, "Button"}, {bindings::Slot::SecondButton, "Second Button"}};
 
-void learnDefaults(TouchController& c) {
-  c.init();
-  for (const TouchZone& z : c.zones) {
-    if (z.name.empty() || defaultKeys().count(z.name)) continue;
-    defaultKeys()[z.name] = z.keys.empty() ? Key::None : z.keys[0];
-    defaultButtons()[z.name] = z.buttons.empty() ? kNoButton : z.buttons[0];
-  }
-}
-
-// The first entry of a zone's list becomes `v` (or goes, for none); the others stay.
-template <class T>
-void setFirst(std::vector<T>& list, T v, T none) {
-  if (list.empty()) {
-    if (v != none) list.push_back(v);
-  } else if (v == none) {
-    list.erase(list.begin());
-  } else {
-    list[0] = v;
-  }
-}
-
-// The rebound keys and buttons reach the zones.
-void applyKeys(TouchController& c, const GameSettings& s) {
-  learnDefaults(c);
-  for (TouchZone& z : c.zones) {
-    if (!defaultKeys().count(z.name)) continue;
-    setFirst(z.keys, SettingsMenu::keyOf(s, z.name), Key::None);
-    setFirst(z.buttons, SettingsMenu::buttonOf(s, z.name), kNoButton);
-  }
-}
-
-template <class T>
-T boundTo(const std::map<std::string, T, std::less<>>& binds, const std::map<std::string, T, std::less<>>& defaults,
-          std::string_view action, T none) {
-  if (auto it = binds.find(action); it != binds.end()) return it->second;
-  if (auto it = defaults.find(action); it != defaults.end()) return it->second;
-  return none;
-}
-
-// Binds `v` to `action`: an action that had it trades with this one; what the game keeps is
-// refused; bindings equal to the default are dropped, so the file holds only what was changed.
-template <class T, size_t N>
-std::string bindIn(std::map<std::string, T, std::less<>>& binds, const std::map<std::string, T, std::less<>>& defaults,
-                   std::string_view action, T v, T none, const Reserved<T> (&reserved)[N], const char* (*name)(T),
-                   const char* what) {
-  for (const Reserved<T>& r : reserved)
-    if (r.input == v) return std::string(name(v)) + " is kept for " + r.use + ": choose another " + what;
-  const T old = boundTo(binds, defaults, action, none);
-  std::string line = upper(action) + ": " + name(v);
-  for (std::string_view other : SettingsMenu::kActions) {
-    if (other == action || boundTo(binds, defaults, other, none) != v) continue;
-    binds[std::string(other)] = old;
-    line += "   (" + upper(other) + " now on " + (old == none ? std::string("nothing") : name(old)) + ")";
-  }
-  binds[std::string(action)] = v;
-  for (auto it = binds.begin(); it != binds.end();) {
-    auto d = defaults.find(it->first);
-    it = d != defaults.end() && d->second == it->second ? binds.erase(it) : std::next(it);
-  }
-  return line;
-}
-
-std::string inputText(Key k, PadButton b) {
-  std::string t = k == Key::None ? "-" : keyName(k);
-  if (b != kNoButton) t += "  /  " + std::string(padButtonName(b));
-  return t;
+std::string slotText(const GameSettings& s, std::string_view action, bindings::Slot slot) {
+  return slot == bindings::Slot::Key ? bindings::keyText(bindings::keyOf(s, action))
+                                     : bindings::buttonText(bindings::buttonOf(s, action, slot));
 }
 
 }  // namespace
@@ -179,47 +89,24 @@ bool SettingsMenu::step(GameSettings& s, std::string_view id, int dir) {
   return true;
 }
 
-Key SettingsMenu::keyOf(const GameSettings& s, std::string_view action) {
-  return boundTo(s.keys, defaultKeys(), action, Key::None);
-}
-
-PadButton SettingsMenu::buttonOf(const GameSettings& s, std::string_view action) {
-  return boundTo(s.buttons, defaultButtons(), action, kNoButton);
-}
-
-std::string SettingsMenu::bind(GameSettings& s, std::string_view action, Key key) {
-  return bindIn(s.keys, defaultKeys(), action, key, Key::None, kReservedKeys, keyName, "key");
-}
-
-std::string SettingsMenu::bind(GameSettings& s, std::string_view action, PadButton button) {
-  return bindIn(s.buttons, defaultButtons(), action, button, kNoButton, kReservedButtons, padButtonName, "button");
-}
-
 std::string SettingsMenu::controlsText(const GameSettings& s) {
-  auto k = [&](std::string_view a) {
-    Key key = keyOf(s, a);
-    return key == Key::None ? std::string("-") : std::string(keyName(key));
-  };
-  return "Steer: tilt, or arrows / A D    Thrust: " + k("forward") + " / " + k("backward") + "    Climb: E\n" +
-         "Gun: " + k("gun") + "    Rockets: " + k("rockets") + "    Guided missile: " + k("guided missile") +
-         "    Pause: Esc";
-}
-
-// The pause panel hides the zones while the keys change, so the keys are handed to the controllers
-// showing each frame, which costs a few comparisons and, into a kept buffer, no allocation.
-void SettingsMenu::applyKeysToControls() {
-  findAllOfType(controls_);
-  for (TouchController* c : controls_) applyKeys(*c, settings::current());
+  auto k = [&](std::string_view a) { return bindings::keyText(bindings::keyOf(s, a)); };
+  return "Steer: tilt, or arrows / A D    Thrust: " + k("forward") + " / " + k("backward") + "    Climb: " + k("climb") +
+         "    Level: " + k("level") + "\n" + "Gun: " + k("gun") + "    Rockets: " + k("rockets") +
+         "    Guided missile: " + k("guided missile") + "    Pause: Esc";
 }
 
 void SettingsMenu::onCreate() {
-  applyKeysToControls();
   settings::apply();
   refresh();
 }
 
+// Again once the whole scene is up: its touch controllers have told the bindings their defaults.
+void SettingsMenu::onStart() { refresh(); }
+
 void SettingsMenu::refresh() {
   const GameSettings& s = settings::current();
+  shownVersion_ = settings::version();
   for (const Ref<UiText>& r : controlsCards)
     if (UiText* t = r.get()) t->setText(controlsText(s));
   if (Object* p = panel.get())
@@ -227,12 +114,13 @@ void SettingsMenu::refresh() {
       if (Object* row = p->find(std::string(id) + "/Value"))
         if (auto* t = row->getComponent<UiText>()) t->setText(valueText(s, id));
   if (Object* p = keysPanel.get())
-    for (std::string_view a : kActions)
-      if (Object* row = p->find(std::string(a) + "/Value"))
-        if (auto* t = row->getComponent<UiText>()) {
-          const bool asking = rebinding_ && *rebinding_ == a;
-          t->setText(asking ? "..." : inputText(keyOf(s, a), buttonOf(s, a)));
-        }
+    for (std::string_view a : bindings::kActions)
+      for (auto [slot, name] : kSlotRows)
+        if (Object* row = p->find(std::string(a) + "/" + name))
+          if (auto* t = row->getComponent<UiText>()) {
+            const bool asking = rebinding_ && rebinding_->action == a && rebinding_->slot == slot;
+            t->setText(asking ? "..." : slotText(s, a, slot));
+          }
 }
 
 void SettingsMenu::setPrompt(const std::string& text) {
@@ -313,57 +201,70 @@ void SettingsMenu::CloseKeys() {
   }
 }
 
-void SettingsMenu::Rebind(std::string action) {
-  if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions)) {
+void SettingsMenu::rebind(const std::string& action, bindings::Slot slot) {
+  if (!bindings::isAction(action)) {
     log::warning("settings: no action '" + action + "' to rebind");
     return;
   }
-  rebinding_ = action;
+  rebinding_ = Asking{action, slot};
   armedFrame_ = int(time::frameCount());
-  setPrompt("Press the new key or gamepad button for " + upper(action) + "   (Escape: keep " +
-            inputText(keyOf(settings::current(), action), buttonOf(settings::current(), action)) + ")");
+  const bool key = slot == bindings::Slot::Key;
+  const std::string now = slotText(settings::current(), action, slot);
+  setPrompt(std::string("Press the new ") + (key ? "key" : "gamepad button") + " for " + upper(action) +
+            "   (Escape or B: keep " + (now == "-" ? "none" : now) + ")");
+  refresh();
+}
+
+void SettingsMenu::keysChanged(const std::string& line) {
+  settings::changed();
+  bindings::applyAll();
+  setPrompt(line);
   refresh();
 }
 
 void SettingsMenu::RestoreKeys() {
   rebinding_.reset();
-  settings::current().keys.clear();
-  settings::current().buttons.clear();
-  settings::changed();
-  setPrompt("Default keys and buttons restored");
-  refresh();
+  GameSettings& s = settings::current();
+  s.keys.clear();
+  s.buttons.clear();
+  s.secondButtons.clear();
+  keysChanged("Default keys and buttons restored");
 }
 
 void SettingsMenu::onFrame() {
-  applyKeysToControls();
+  // Settings changed elsewhere (F11 stores the window mode) show at once.
+  if (settings::version() != shownVersion_) refresh();
   if (!rebinding_ || int(time::frameCount()) == armedFrame_) return;
-  if (input::keyDown(Key::Escape)) {
+  if (input::keyDown(Key::Escape) || input::padButtonDown(PadButton::East)) {
     rebinding_.reset();
     setPrompt("Nothing changed");
     refresh();
     return;
   }
   GameSettings& s = settings::current();
-  const std::string action = *rebinding_;
+  const Asking ask = *rebinding_;
   std::string line;
   bool done = false;
-  for (int k = int(Key::A); k < int(Key::Count) && line.empty(); ++k)
-    if (input::keyDown(Key(k))) {
-      line = bind(s, action, Key(k));
-      done = keyOf(s, action) == Key(k);
-    }
-  for (int b = 0; b < int(PadButton::Count) && line.empty(); ++b)
-    if (input::padButtonDown(PadButton(b))) {
-      line = bind(s, action, PadButton(b));
-      done = buttonOf(s, action) == PadButton(b);
-    }
-  if (line.empty()) return;
-  if (done) {
-    rebinding_.reset();
-    settings::changed();
+  if (ask.slot == bindings::Slot::Key) {
+    for (int k = int(Key::A); k < int(Key::Count) && line.empty(); ++k)
+      if (input::keyDown(Key(k))) {
+        line = bindings::bind(s, ask.action, Key(k));
+        done = bindings::keyOf(s, ask.action) == Key(k);
+      }
+  } else {
+    for (int b = 0; b < int(PadButton::Count) && line.empty(); ++b)
+      if (input::padButtonDown(PadButton(b))) {
+        line = bindings::bind(s, ask.action, PadButton(b), ask.slot);
+        done = bindings::buttonOf(s, ask.action, ask.slot) == PadButton(b);
+      }
   }
-  setPrompt(line);
-  refresh();
+  if (line.empty()) return;
+  if (!done) {  // refused: the prompt says why and waits on
+    setPrompt(line);
+    return;
+  }
+  rebinding_.reset();
+  keysChanged(line);
 }
 
 void SettingsMenu::onFocusChanged(bool focused) {

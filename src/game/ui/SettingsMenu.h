@@ -1,5 +1,5 @@
 // The settings screen on "UI Root" (main menu and pause panel): each row steps one setting with its
-// arrows, stores it at once and applies it; the keys panel rebinds the flight and weapon keys. In
+// arrows, stores it at once and applies it; the keys panel rebinds the flight and weapon keys and buttons. In
 // a mission it also pauses the game when the window loses the focus.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/ui/GameSettings.h"
+#include "game/ui/KeyBindings.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/touch.h"
@@ -27,26 +28,15 @@ class SettingsMenu : public sf::Component {
       "tiltSensitivity", "mouseSensitivity", "invertPitch", "tiltRange",     "touchControls",
       "pauseOnFocusLoss", "musicVolume",     "effectsVolume", "fullscreen",  "vsync",
       "quality",          "lockTone",        "missileWarning", "hitMarker",  "enemyArrows"};
-  /// The actions whose keys can be rebound: the touch zones' names.
-  static constexpr std::string_view kActions[] = {"forward", "backward", "gun", "rockets", "guided missile"};
-
   /// The text a row shows for its setting.
   static std::string valueText(const GameSettings& s, std::string_view id);
   /// Steps a setting one notch up (+1) or down (-1), wrapping the choices; false for an unknown id.
   static bool step(GameSettings& s, std::string_view id, int dir);
-  /// Binds `key` to `action`: a key on another action moves here and that action gets this one's
-  /// old key; keys the game keeps for itself are refused. The line to show the player.
-  static std::string bind(GameSettings& s, std::string_view action, sf::Key key);
-  /// The same for the action's first gamepad button.
-  static std::string bind(GameSettings& s, std::string_view action, sf::PadButton button);
-  /// The key an action answers to now (its rebinding, else the default).
-  static sf::Key keyOf(const GameSettings& s, std::string_view action);
-  /// Its first gamepad button (PadButton::Count: none).
-  static sf::PadButton buttonOf(const GameSettings& s, std::string_view action);
   /// The short card of keys, with the rebound ones.
   static std::string controlsText(const GameSettings& s);
 
   void onCreate() override;
+  void onStart() override;
   void onFrame() override;
 
   // --- buttons ---
@@ -57,8 +47,10 @@ class SettingsMenu : public sf::Component {
   void Recalibrate();
   void OpenKeys();
   void CloseKeys();
-  /// Waits for the next key or gamepad button, which becomes the action's (Escape cancels).
-  void Rebind(std::string action);
+  /// Waits for the next key, or gamepad button, which becomes the action's (Escape or B cancels).
+  void RebindKey(std::string action) { rebind(action, bindings::Slot::Key); }
+  void RebindButton(std::string action) { rebind(action, bindings::Slot::Button); }
+  void RebindSecondButton(std::string action) { rebind(action, bindings::Slot::SecondButton); }
   void RestoreKeys();
   void onFocusChanged(bool focused);
 
@@ -70,12 +62,17 @@ class SettingsMenu : public sf::Component {
   void setPrompt(const std::string& text);
   /// The HUD draws over every widget: while the settings are up, it is put away.
   void hideHud(bool hide);
-  /// The rebound keys and buttons reach the controllers showing now.
-  void applyKeysToControls();
+  void rebind(const std::string& action, bindings::Slot slot);
+  /// A rebinding was made: stored, and handed to what shows now.
+  void keysChanged(const std::string& line);
 
-  std::optional<std::string> rebinding_;
+  struct Asking {
+    std::string action;
+    bindings::Slot slot;
+  };
+  std::optional<Asking> rebinding_;
   std::vector<sf::Ref<sf::Component>> hidden_;       // HUD parts switched off, to switch on again
   std::vector<sf::Ref<sf::Component>> hudLaunchers_;  // launchers whose lock brackets were shown
-  std::vector<sf::TouchController*> controls_;  // reused each frame by applyKeysToControls
+  uint64_t shownVersion_ = 0;  // the settings' change count the rows show
   int armedFrame_ = -1;  // the frame the prompt opened: the click's own Enter is not the answer
 };

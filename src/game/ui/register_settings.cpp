@@ -2,6 +2,7 @@
 
 #include "game/ui/CombatCues.h"
 #include "game/ui/GameSettings.h"
+#include "game/ui/KeyBindings.h"
 #include "game/ui/SettingsMenu.h"
 #include "platform/types.h"
 
@@ -22,9 +23,12 @@ void registerSettingsTypes(TypeRegistry& r) {
       .method("Recalibrate", &S::Recalibrate)
       .method("OpenKeys", &S::OpenKeys)
       .method("CloseKeys", &S::CloseKeys)
-      .method("Rebind", &S::Rebind)
+      .method("RebindKey", &S::RebindKey)
+      .method("RebindButton", &S::RebindButton)
+      .method("RebindSecondButton", &S::RebindSecondButton)
       .method("RestoreKeys", &S::RestoreKeys)
       .method("onFocusChanged", &S::onFocusChanged);
+  bindings::install();
   r.addStatics("GameSettings", [] {
     Json j = settings::toJson(settings::current());
     j["file"] = settings::path();

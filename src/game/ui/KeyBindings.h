@@ -1,0 +1,48 @@
+// The player's key and gamepad bindings: the actions that can be rebound, what each answers to by
+// default, moving an input from one action to another, and handing the bindings to the touch zones,
+// the climb button and the helicopter when they change or when those appear.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/ui/GameSettings.h"
+#include "platform/input.h"
+#include "platform/touch.h"
+
+class PlayerControl;
+
+namespace bindings {
+
+/// The actions that can be rebound: the five touch zones by name, then climbing and levelling.
+inline constexpr std::string_view kActions[] = {"forward", "backward", "gun",  "rockets",
+                                                "guided missile", "climb", "level"};
+/// What can be changed of an action: its key and two gamepad buttons.
+enum class Slot { Key, Button, SecondButton };
+inline constexpr sf::PadButton kNoButton = sf::PadButton::Count;
+
+bool isAction(std::string_view action);
+/// The key an action answers to now (its rebinding, else the default; Key::None when unknown).
+sf::Key keyOf(const GameSettings& s, std::string_view action);
+/// Its first (Slot::Button) or second gamepad button; kNoButton when it has none there.
+sf::PadButton buttonOf(const GameSettings& s, std::string_view action, Slot slot = Slot::Button);
+/// Binds `key` to `action`. An action that had it trades, taking this one's old key; keys the game
+/// keeps for itself are refused. Returns the line to show the player.
+std::string bind(GameSettings& s, std::string_view action, sf::Key key);
+/// The same for one of the action's gamepad buttons (any button slot of any action trades).
+std::string bind(GameSettings& s, std::string_view action, sf::PadButton button, Slot slot = Slot::Button);
+/// "W", "Space", or "-" for none; a button's name, or "-".
+std::string keyText(sf::Key k);
+std::string buttonText(sf::PadButton b);
+
+/// The zones of `c` answer to the bindings (learning the file's defaults first).
+void applyTo(sf::TouchController& c);
+/// The helicopter's level and climb inputs and its climb button's key and hint.
+void applyTo(PlayerControl& p);
+/// Hands the bindings to every controller and helicopter showing now; hidden ones take them when
+/// they show (the controllers' show hook, the helicopter's onEnable).
+void applyAll();
+/// Installs the show hook on the touch controllers (once, at type registration).
+void install();
+
+}  // namespace bindings
