@@ -32,6 +32,8 @@ const char* const kUsage =
     "  --fullscreen, --windowed\n"
     "  --no-vsync             do not wait for the display between frames\n"
     "  --bench frames         print frame timings, launch time and memory at the end\n"
+    "  --soak N               play the 30 missions through the menus N times, the autopilot flying,\n"
+    "                         reporting memory (progress and settings stay in memory)\n"
     "  --data DIR             the game's data folder\n"
     "  --bot                  the autopilot flies every mission that loads; with --mission the run\n"
     "                         ends with that mission and prints its result line\n";
@@ -79,7 +81,7 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     // Every remaining flag takes a value.
     static const char* const withValue[] = {"--scene", "--mission", "--frames", "--seconds", "--dt", "--seed",
                                             "--script", "--dump", "--prefs", "--settings", "--quality", "--log-level", "--screenshot",
-                                            "--width", "--height", "--bench", "--data"};
+                                            "--width", "--height", "--bench", "--data", "--soak"};
     bool known = false;
     for (const char* f : withValue) known |= a == f;
     if (!known) return bad("unknown flag '" + std::string(a) + "'");
@@ -125,10 +127,15 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     } else if (a == "--bench") {
       if (v != "frames") return bad("--bench knows the scenario 'frames' (frame timings of the run), got '" + v + "'");
       o.bench = v;
+    } else if (a == "--soak") {
+      if (!parseU64(v, n) || n < 1 || n > 100) return bad("--soak must be a number of passes 1..100, got '" + v + "'");
+      o.soak = int(n);
     } else if (a == "--data") {
       o.dataDir = v;
     }
   }
+  if (o.soak && (o.scene || o.mission)) return bad("--soak starts from the start-up scene: it takes no --scene or --mission");
+  if (o.soak) o.bot = true;  // the autopilot flies what the soak opens
   return {};
 }
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include <sys/resource.h>
 
+#include "app/options.h"
 #include "backends/sdl_gl/window.h"
 #include "engine/engine.h"
 #include "engine/world.h"
@@ -16,15 +16,6 @@
 namespace sf {
 
 namespace {
-
-// Resident memory in MB, from /proc.
-double residentMb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
 
 // CPU time of every thread of the process so far (the software rasteriser's too), in ms.
 double cpuMs() {
@@ -127,7 +118,7 @@ void FrameBench::print(uint64_t warmup) const {
               "(%.0f fps); launch to first frame %.1f ms, to the first frame of '%s' %.1f ms; resident memory "
               "%.1f MB\n",
               run.size(), (unsigned long long)warmup, sum / double(run.size()), pct(0.5), pct(0.95), sorted.back(),
-              1000.0 * double(run.size()) / sum, firstFrameMs_, scene_.c_str(), firstSceneFrameMs_, residentMb());
+              1000.0 * double(run.size()) / sum, firstFrameMs_, scene_.c_str(), firstSceneFrameMs_, procMemoryMb("VmRSS"));
   double mean[3] = {};
   for (const Frame& f : run) {
     mean[0] += f.logicMs;

@@ -64,7 +64,8 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   }
   EngineConfig cfg;
   cfg.dataDir = findDataDir(o, argv0);
-  cfg.prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
+  // A soak plays on progress of its own, kept in memory, unless it is given a file.
+  cfg.prefsPath = !o.prefs.empty() ? fs::path(o.prefs) : o.soak ? fs::path() : Prefs::defaultPath();
   cfg.seed = o.seed;
   cfg.logLevel = o.logLevel;
   cfg.headless = o.headless;
@@ -92,6 +93,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   wireInputAudio(e, o);
   wireGame(e, o);
   wireBot(e, o);
+  wireSoak(e, o);
 
   // Script lines run after the input modules have rolled their state over for the frame.
   if (script) e.addModule(std::move(script));
@@ -154,6 +156,6 @@ int main(int argc, char** argv) {
     return r.exitCode;
   }
   const bool namedSettings = !o.settings.empty();
-  if (!namedSettings) o.settings = settings::defaultPath();
+  if (!namedSettings && !o.soak) o.settings = settings::defaultPath();  // a soak keeps the defaults in memory
   return run(o, namedSettings, argv[0], launched);
 }

@@ -35,6 +35,7 @@ struct AppOptions {
   // run modes
   std::string bench;  // --bench scenario: "frames"
   bool bot = false;   // --bot: the autopilot flies
+  int soak = 0;       // --soak N: passes of the whole campaign through the menus
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };
 
@@ -49,5 +50,10 @@ void wireInputAudio(Engine& e, const AppOptions& o);
 void wireGame(Engine& e, const AppOptions& o);
 // --bot (app/bot_pilot.cpp), after the input modules.
 void wireBot(Engine& e, const AppOptions& o);
+/// After wireGame: the campaign soak of --soak (app/soak.cpp).
+void wireSoak(Engine& e, const AppOptions& o);
+
+/// A memory figure of this process from /proc/self/status ("VmRSS") in MB.
+double procMemoryMb(const char* field);
 
 }  // namespace sf

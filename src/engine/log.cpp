@@ -27,6 +27,7 @@ bool parseLogLevel(std::string_view s, LogLevel& out) {
 
 void Logger::write(LogLevel level, std::string_view text, uint64_t frame) {
   if (level < level_ || level == LogLevel::Off) return;
+  ++written_[size_t(level)];
   if (toStderr_) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(text.size()), text.data());
   lines_.push_back({level, frame, std::string(text)});
   if (lines_.size() > kMaxLines) lines_.pop_front();

@@ -26,12 +26,15 @@ class Logger {
   const std::deque<LogLine>& lines() const { return lines_; }
   /// How many lines containing `text` were logged (tests).
   int count(std::string_view text) const;
+  /// How many lines were written at this level since the start (kept lines or not).
+  uint64_t written(LogLevel level) const { return level < LogLevel::Off ? written_[size_t(level)] : 0; }
   static constexpr size_t kMaxLines = 5000;
 
  private:
   LogLevel level_;
   bool toStderr_;
   std::deque<LogLine> lines_;
+  uint64_t written_[size_t(LogLevel::Off)] = {};
 };
 
 const char* logLevelName(LogLevel l);

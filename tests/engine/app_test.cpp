@@ -42,6 +42,8 @@ TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {
       {{"--dt", "-1"}, "--dt must be a frame time"},
       {{"--log-level", "loud"}, "--log-level must be"},
       {{"--width", "10"}, "--width must be a size"},
+      {{"--soak", "0"}, "--soak must be a number of passes 1..100, got '0'"},
+      {{"--soak", "3", "--mission", "2"}, "--soak starts from the start-up scene"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"skyfang"};

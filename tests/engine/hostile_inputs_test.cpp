@@ -132,7 +132,9 @@ TEST_F(HostileFiles, ABrokenSettingsFileGivesTheDefaultsAndIsMovedAside) {
     const int before = logCount("settings.json");
     settings::open((data_.path() / "settings.json").string());
     EXPECT_EQ(settings::current().musicVolume, 100) << "the default";
-    if (!v.text.empty()) EXPECT_GT(logCount("settings.json"), before);
+    if (!v.text.empty()) {
+      EXPECT_GT(logCount("settings.json"), before);
+    }
   }
   settings::open("");
 }

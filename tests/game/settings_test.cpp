@@ -417,7 +417,9 @@ TEST_F(Settings, LosingTheFocusInFlightPausesUnlessSwitchedOff) {
     script("@0 focus lost\n");
     frames(2);
     EXPECT_EQ(shown("UI Root/Pause Panel"), c.paused);
-    if (c.closePanel) EXPECT_EQ(time::scale(), c.paused ? 0 : 1);
+    if (c.closePanel) {
+      EXPECT_EQ(time::scale(), c.paused ? 0 : 1);
+    }
     script("@0 focus gained\n");
     frames(2);
     EXPECT_EQ(shown("UI Root/Pause Panel"), c.paused) << "the pause waits for the player";
