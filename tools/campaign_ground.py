@@ -14,6 +14,9 @@ import os
 import random
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_scenes import compact  # noqa: E402  (the same one-object-per-line layout)
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 
@@ -446,19 +449,6 @@ def glacier_scene():
 
 
 SCENES = {"Sea": sea_scene, "Desert": desert_scene, "ArabianCity": city_scene, "Snow": snow_scene, "Snow 1": glacier_scene}
-
-
-def compact(v, depth=0):
-    """JSON with one object per line where it fits."""
-    flat = json.dumps(v)
-    if len(flat) + depth <= 150 or not isinstance(v, (dict, list)):
-        return flat
-    pad = " " * (depth + 1)
-    if isinstance(v, dict):
-        items = [pad + json.dumps(k) + ": " + compact(x, depth + 1) for k, x in v.items()]
-        return "{\n" + ",\n".join(items) + "\n" + " " * depth + "}"
-    items = [pad + compact(x, depth + 1) for x in v]
-    return "[\n" + ",\n".join(items) + "\n" + " " * depth + "]"
 
 
 def main(argv):
