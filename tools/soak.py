@@ -123,7 +123,8 @@ def main():
     rss = starts + ends
     figures = (f"soak.py: {cleared} missions cleared in {a.passes} passes, retries {retries}, error lines {len(errors)}, "
                f"{wall:.1f} s; rss start {starts[0] if starts else 0:.1f} MB, end {ends[-1] if ends else 0:.1f} MB, "
-               f"max {max(rss) if rss else 0:.1f} MB, growth {growth:+.1f} MB, after the first pass {steady:+.1f} MB")
+               f"max {max(rss) if rss else 0:.1f} MB, growth {growth:+.1f} MB" +
+               (f", after the first pass {steady:+.1f} MB" if steady == steady else ""))
     print(figures + ("; FAILED: " + "; ".join(faults) if faults else "; passed"))
     return 1 if faults else 0
 
