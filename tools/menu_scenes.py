@@ -218,7 +218,7 @@ def main_menu():
         if n >= 6:
             calls.append(call(R, {6: "selectionlevel6", 7: "selectionlevel", 8: "selectionlevel8",
                                   9: "selectionlevel9", 10: "selectionlevel10"}[n]))
-        lock = image("Lock", rect, [0.03, 0.04, 0.06, 0.9], children=[
+        lock = image("Lock", rect, [0.03, 0.04, 0.06, 0.97], children=[
             image("Padlock", [x + 44, y + 26, 48, 48], [1, 1, 1, 0.9], "ui_lock", raycast=False),
             text("Locked", [x, y + 84, 136, 24], "LOCKED", 14, color=MUTED)], active=n >= 2)
         cards.append({"name": scene, "components": [
