@@ -107,8 +107,9 @@ def mission_script(frames):
     return "\n".join(lines) + "\n"
 
 
-def read_state(path):
-    """(values, problem): the file's values, or why they are not a valid file the game wrote."""
+def read_written(path, what=""):
+    """(values, problem): a JSON object file as the game writes it, or why it is not one; (None, None)
+    when there is no file. `what` names the file in the problem."""
     if not os.path.exists(path):
         return None, None
     with open(path, "rb") as f:
@@ -116,11 +117,19 @@ def read_state(path):
     try:
         values = json.loads(raw.decode("utf-8"))
     except (UnicodeDecodeError, ValueError) as e:
-        return None, f"not JSON ({e}): {raw[:80]!r}"
+        return None, f"{what}not JSON ({e}): {raw[:80]!r}"
     if not isinstance(values, dict):
-        return None, "not an object"
+        return None, f"{what}not an object"
     if raw.decode("utf-8") != canonical(values):
-        return None, f"not in the form the game writes (a mix of two writes?): {raw[:80]!r}"
+        return None, f"{what}not in the form the game writes (a mix of two writes?): {raw[:80]!r}"
+    return values, None
+
+
+def read_state(path):
+    """(values, problem) of the preferences file, each value in its key's range."""
+    values, problem = read_written(path)
+    if values is None:
+        return None, problem
     for k, v in values.items():
         lo, hi = KEYS_RANGE.get(k, (-2**31, 2**31 - 1))
         if not isinstance(v, int) or not lo <= v <= hi:
@@ -141,21 +150,6 @@ def check_transition(old, new):
         if k in old and new[k] < old[k]:
             return f"{k} went back from {old[k]} to {new[k]}"
     return None
-
-
-def read_settings(path):
-    """(values, problem) of the settings file, as read_state does for the preferences."""
-    if not os.path.exists(path):
-        return None, None
-    with open(path, "rb") as f:
-        raw = f.read()
-    try:
-        values = json.loads(raw.decode("utf-8"))
-    except (UnicodeDecodeError, ValueError) as e:
-        return None, f"settings not JSON ({e}): {raw[:80]!r}"
-    if not isinstance(values, dict) or raw.decode("utf-8") != canonical(values):
-        return None, f"settings not in the form the game writes (a mix of two writes?): {raw[:80]!r}"
-    return values, None
 
 
 def check_settings(old, new, defaults, ops):
@@ -230,7 +224,7 @@ def kill_trials(args):
     failures = []
     for trial in range(args.trials):
         old, problem = read_state(prefs)
-        old_settings, settings_problem = read_settings(settings)
+        old_settings, settings_problem = read_written(settings, "settings ")
         problem = problem or settings_problem
         if problem:
             failures.append(f"trial {trial}: before the launch: {problem}")
@@ -266,7 +260,7 @@ def kill_trials(args):
             mid_write += 1
         new, problem = read_state(prefs)
         problem = problem or check_transition(old, new)
-        new_settings, settings_problem = read_settings(settings)
+        new_settings, settings_problem = read_written(settings, "settings ")
         problem = problem or settings_problem or check_settings(old_settings, new_settings, defaults,
                                                                  settings_ops if menu else 0)
         if not problem:
