@@ -13,48 +13,27 @@ import os
 import random
 import sys
 
-SCENES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scene_parts  # noqa: E402
+from scene_parts import environment, player, rigs, sea, sun, write_scenes  # noqa: E402
 
 
 # --- pieces every mission has -------------------------------------------------------------------
 
 def mission_rig(player_at, yaw):
     """The player helicopter, the HUD, the mission's referee and panels."""
-    return [
-        {"template": "player_helicopter", "name": "Player", "position": player_at, "euler": [0, yaw, 0],
-         "set": {".": {"PlayerControl": {
-             "guibuttons": "@Mission/_Touch Controller", "healthbar": "@UI Root/Health Bar",
-             "subcontrolss": "@Mission/Climb Button", "pausebutton": "@GUI/pause",
-             "touchcontrrrl": "@Mission/_Touch Controller", "levlfailed": "@UI Root/Failed Panel",
-             "HealthText": "@UI Root/Health Bar/Value", "HealthImage": "@UI Root/Health Bar/Fill"}}}},
-        {"template": "hud_rig", "name": "GUI"},
-        {"template": "mission_rig", "name": "Mission",
-         "set": {"GameController": {"TvGamePlayManager": {"AllGui": "@UI Root"}}}},
-        {"template": "mission_ui", "name": "UI Root"},
-    ]
+    return [player(player_at, yaw)] + rigs()
 
 
 def sky(sun_euler, sun_intensity, sun_color, **env):
     """The sun (or the moon) and the sky, fog and ambient light."""
-    return [
-        {"name": "Sun", "euler": sun_euler, "components": [{"type": "Light", "fields": {
-            "type": "directional", "intensity": sun_intensity, "color": sun_color}}]},
-        {"name": "Environment", "components": [{"type": "Environment", "fields": env}]},
-    ]
-
-
-def sea(**water):
-    return {"name": "Sea", "tag": "water", "layer": "Water", "components": [
-        {"type": "Water", "fields": dict({"size": 6000}, **water)},
-        {"type": "BoxCollider", "fields": {"size": [6000, 2, 6000], "center": [0, -1.2, 0]}}]}
+    return [sun(sun_euler, sun_intensity, sun_color), environment(**env)]
 
 
 def terrain(name, centre, size, **fields):
     """A terrain whose middle is at `centre` (a terrain is placed by its corner)."""
-    f = dict({"size": size, "resolution": 129}, **fields)
-    return {"name": name, "tag": "Terrain", "layer": "Terrain",
-            "position": [centre[0] - size / 2, 0, centre[1] - size / 2],
-            "components": [{"type": "Terrain", "fields": f}, {"type": "TerrainCollider"}]}
+    return scene_parts.terrain(name, [centre[0] - size / 2, 0, centre[1] - size / 2],
+                               **dict({"size": size, "resolution": 129}, **fields))
 
 
 def placed(template, name, at, yaw=0, **more):
@@ -367,28 +346,13 @@ def check_flyers(name, objs):
 
 
 def main(argv):
-    check = "--check" in argv
-    stale = []
+    scenes = []
     for name, build in [("DarkOcean", dark_ocean), ("Sea 1", sea_one), ("Desert 1", desert_one),
                         ("Sea 2", sea_two), ("DarkOcean 1", dark_ocean_one)]:
         objs = build()
         check_flyers(name, objs)
-        path = os.path.join(SCENES, name + ".json")
-        text = json.dumps({"objects": objs}, indent=1) + "\n"
-        if check:
-            try:
-                with open(path) as f:
-                    if f.read() == text:
-                        continue
-            except OSError:
-                pass
-            stale.append(path)
-        else:
-            with open(path, "w") as f:
-                f.write(text)
-    for p in stale:
-        print("%s: differs from tools/air_scenes.py; run it and commit the scene" % p, file=sys.stderr)
-    return 1 if stale else 0
+        scenes.append((name, {"objects": objs}))
+    return write_scenes(scenes, lambda v: json.dumps(v, indent=1), "tools/air_scenes.py", argv)
 
 
 if __name__ == "__main__":

@@ -16,48 +16,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_scenes import compact  # noqa: E402  (the same one-object-per-line layout)
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+from scene_parts import environment, player, rigs, sea, sun, terrain, write_scenes  # noqa: E402
 
 
 def r2(v):
     return [round(x, 2) for x in v]
-
-
-def sun(euler, intensity, color):
-    return {"name": "Sun", "euler": euler,
-            "components": [{"type": "Light", "fields": {"type": "directional", "intensity": intensity, "color": color}}]}
-
-
-def environment(**fields):
-    return {"name": "Environment", "components": [{"type": "Environment", "fields": fields}]}
-
-
-def terrain(name, corner, **fields):
-    return {"name": name, "tag": "Terrain", "layer": "Terrain", "position": corner,
-            "components": [{"type": "Terrain", "fields": fields}, {"type": "TerrainCollider"}]}
-
-
-def sea(size=6000, **fields):
-    return {"name": "Sea", "tag": "water", "layer": "Water",
-            "components": [{"type": "Water", "fields": dict(size=size, **fields)},
-                           {"type": "BoxCollider", "fields": {"size": [size, 2, size], "center": [0, -1.2, 0]}}]}
-
-
-def player(pos, yaw=0):
-    return {"template": "player_helicopter", "name": "Player", "position": pos, "euler": [0, yaw, 0],
-            "set": {".": {"PlayerControl": {
-                "guibuttons": "@Mission/_Touch Controller", "healthbar": "@UI Root/Health Bar",
-                "subcontrolss": "@Mission/Climb Button", "pausebutton": "@GUI/pause",
-                "touchcontrrrl": "@Mission/_Touch Controller", "levlfailed": "@UI Root/Failed Panel",
-                "HealthText": "@UI Root/Health Bar/Value", "HealthImage": "@UI Root/Health Bar/Fill"}}}}
-
-
-def rigs():
-    return [{"template": "hud_rig", "name": "GUI"},
-            {"template": "mission_rig", "name": "Mission",
-             "set": {"GameController": {"TvGamePlayManager": {"AllGui": "@UI Root"}}}},
-            {"template": "mission_ui", "name": "UI Root"}]
 
 
 def place(template, name, pos, yaw=0, set_=None, materials=None, scale=None, snap=None):
@@ -452,25 +415,7 @@ SCENES = {"Sea": sea_scene, "Desert": desert_scene, "ArabianCity": city_scene, "
 
 
 def main(argv):
-    check = "--check" in argv
-    stale = []
-    for name, build in SCENES.items():
-        path = os.path.join(ROOT, "scenes", name + ".json")
-        text = compact(build()) + "\n"
-        if check:
-            try:
-                with open(path) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append(path)
-        else:
-            with open(path, "w") as f:
-                f.write(text)
-    for p in stale:
-        print(f"{p}: differs from tools/campaign_ground.py; run it and commit the scene", file=sys.stderr)
-    return 1 if stale else 0
+    return write_scenes(((name, build()) for name, build in SCENES.items()), compact, "tools/campaign_ground.py", argv)
 
 
 if __name__ == "__main__":
