@@ -8,7 +8,6 @@ Deterministic; run it after changing a layout here, and commit what it writes:
 Every scene: the light and sky of its place, its ground, the player's start 250 south of the
 action facing north (+z), the mission rigs, and enemies placed from the enemy_* templates. Ground
 enemies stand on flat ground (a terrain's flat disc or the sea) so their routes never cut a hill."""
-import json
 import math
 import os
 import random
