@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/resident_trim.h"
 #include "backends/sdl_gl/window.h"
 #include "content/content.h"
 #include "engine/content_cache.h"
@@ -72,6 +73,7 @@ void wireVideo(Engine& e, const AppOptions& o) {
     return;
   }
   e.addModule(std::move(v));
+  e.addModule(makeResidentTrimmer());
 }
 
 }  // namespace sf

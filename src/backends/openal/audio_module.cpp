@@ -3,6 +3,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <iterator>
@@ -29,7 +30,10 @@ AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
     log::warning("audio: no sound device could be opened; running silent");
     return;
   }
-  ALCcontext* c = alcCreateContext(d, nullptr);
+  // No effect sends: the game plays no effects, and each of the context's voices keeps the state
+  // of every send (0.75 MB for OpenAL Soft's default of two).
+  const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* c = alcCreateContext(d, attrs);
   if (!c || !alcMakeContextCurrent(c)) {
     log::warning("audio: no OpenAL context; running silent");
     if (c) alcDestroyContext(c);
