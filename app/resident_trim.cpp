@@ -1,12 +1,12 @@
 // Letting go of resident pages the game no longer needs: see resident_trim.h.
 #include "app/resident_trim.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "platform/engine.h"
@@ -64,23 +64,27 @@ constexpr std::string_view kDriverCompiler = "libLLVM";
 // A scene's first frames compile its shader variants; by then they are done.
 constexpr int kFramesIntoScene = 30;
 
+// Reading the mappings and letting go of the pages takes some 10 ms, so it runs beside the frames.
 class ResidentTrimmer : public EngineModule {
  public:
   const char* moduleName() const override { return "resident trim"; }
   void sceneLoaded(Engine&) override { frames_ = 0; }
   void endFrame(Engine&) override {
-    if (++frames_ != kFramesIntoScene) return;
-    const DroppedPages d = dropCleanFilePages(kDriverCompiler);
-    malloc_trim(0);
-    if (d.mappings > 0) {
-      char buf[96];
-      std::snprintf(buf, sizeof buf, "memory: let go of %.1f MB of the GL driver's compiler code", d.mb);
-      log::debug(buf);
+    if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      const DroppedPages d = pending_.get();
+      if (d.mappings > 0) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "memory: let go of %.1f MB of the GL driver's compiler code", d.mb);
+        log::debug(buf);
+      }
     }
+    if (++frames_ == kFramesIntoScene && !pending_.valid())
+      pending_ = std::async(std::launch::async, [] { return dropCleanFilePages(kDriverCompiler); });
   }
 
  private:
   int frames_ = 0;
+  std::future<DroppedPages> pending_;  // waited for when the module goes
 };
 
 }  // namespace

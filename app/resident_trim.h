@@ -20,7 +20,7 @@ struct DroppedPages {
 DroppedPages dropCleanFilePages(std::string_view fileNamePrefix);
 
 /// A module that, a few frames into each scene (its shaders compiled by then), lets go of the GL
-/// driver's compiler pages and hands the allocator's free memory back.
+/// driver's compiler pages.
 std::unique_ptr<EngineModule> makeResidentTrimmer();
 
 }  // namespace sf
