@@ -21,6 +21,7 @@ struct Image {
   uint32_t version = 0;       // bump after changing pixels
   bool filterNearest = false;
   bool repeat = true;
+  bool keepPixels = true;     // false: nothing reads the pixels back, so the renderer lets go of them once uploaded
 };
 using Texture = std::shared_ptr<Image>;  // null: none
 

@@ -115,6 +115,30 @@ TEST_F(GuiPixels, ALabelRotatedAboutAPivotLandsWhereTheRotationPutsIt) {
   EXPECT_NEAR(count(turned, 340, 100, 400, 260), right, right * 0.05);  // same ink, left of the pivot
 }
 
+// Only the renderer reads a font atlas, so its pixels go once uploaded; the text stays the same.
+TEST_F(GuiPixels, AFontAtlasLetsGoOfItsPixelsOnceUploadedAndTextDrawsTheSame) {
+  loadScene(std::string(kSky) + R"(, {"name": "p", "components": [{"type": "Painter"}]})");
+  GuiStyle big;
+  big.fontSize = 40;
+  big.textColor = Color(1, 1, 1, 1);
+  findObject("p")->getComponent<Painter>()->paint = [&] { gui::label({400, 100, 300, 60}, "HHHH", big); };
+  frames(1);
+  const Image first = video_->renderToImage();
+  const FontAtlas* atlas = service<GuiModule>()->fonts().get(big.font, big.fontSize);
+  ASSERT_TRUE(atlas && atlas->texture);
+  EXPECT_TRUE(atlas->texture->rgba.empty());
+  // Glyphs, not blank quads: some row crosses the two stems of each of the four H's.
+  int stems = 0;
+  for (int y = 100; y < 160; ++y) {
+    int runs = 0;
+    for (int x = 400; x < 700; ++x) runs += at(first, x, y).r > 0.5f && at(first, x - 1, y).r <= 0.5f;
+    stems = std::max(stems, runs);
+  }
+  EXPECT_EQ(stems, 8);
+  frames(3);
+  EXPECT_EQ(video_->renderToImage().rgba, first.rgba);
+}
+
 // An outline within the font atlas's reach is drawn with its glyph in one quad; a wider one falls
 // back to dark copies under the text. Either way the rim lies beside the strokes, as wide as asked.
 TEST_F(GuiPixels, AnOutlinedLabelShowsItsRimAsWideAsAskedBesideTheStrokes) {

@@ -414,25 +414,28 @@ Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
 }
 
 GLuint Renderer::textureFor(const Texture& t, bool coverage) {
-  if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * size_t(t->height) * 4) return white_;
+  if (!t) return white_;
+  // Up to date first: an image that lets go of its pixels once uploaded has none left.
+  if (auto it = textures_.find(t.get()); it != textures_.end()) {
+    const GpuTexture& g = it->second;
+    if (g.id && g.version == t->version && g.coverage == coverage && g.owner.lock() == t) return g.id;
+  }
+  if (t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * size_t(t->height) * 4) return white_;
   GpuTexture& g = textures_[t.get()];
-  bool stale = g.owner.lock() != t;
-  if (stale || g.version != t->version || !g.id || g.coverage != coverage) {
-    if (!g.id) glGenTextures(1, &g.id);
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    g.owner = t;
-    g.version = t->version;
-    g.coverage = coverage;
-    if (coverage) {
-      std::vector<uint8_t> rg(size_t(t->width) * size_t(t->height) * 2);
-      for (size_t i = 0; i < rg.size() / 2; ++i) {
-        rg[i * 2] = t->rgba[i * 4];
-        rg[i * 2 + 1] = t->rgba[i * 4 + 1];
-      }
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, t->width, t->height, 0, GL_RG, GL_UNSIGNED_BYTE, rg.data());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      return g.id;
+  if (!g.id) glGenTextures(1, &g.id);
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  g.owner = t;
+  g.version = t->version;
+  g.coverage = coverage;
+  if (coverage) {
+    std::vector<uint8_t> rg(size_t(t->width) * size_t(t->height) * 2);
+    for (size_t i = 0; i < rg.size() / 2; ++i) {
+      rg[i * 2] = t->rgba[i * 4];
+      rg[i * 2 + 1] = t->rgba[i * 4 + 1];
     }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, t->width, t->height, 0, GL_RG, GL_UNSIGNED_BYTE, rg.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
     std::vector<uint8_t> level = t->rgba;
     int w = t->width, h = t->height, lv = 0;
@@ -444,6 +447,7 @@ GLuint Renderer::textureFor(const Texture& t, bool coverage) {
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lv);
   }
+  if (!t->keepPixels) std::vector<uint8_t>().swap(t->rgba);
   return g.id;
 }
 

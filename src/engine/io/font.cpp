@@ -230,6 +230,7 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   img->width = w;
   img->height = h;
   img->repeat = false;
+  img->keepPixels = false;  // only the renderer reads an atlas; its GPU copy is all a frame needs
   img->rgba.resize(size_t(w) * size_t(h) * 4);
   const std::vector<float> outside = outsideDistance(pixels, w, h);
   for (size_t i = 0; i < pixels.size(); ++i) {
