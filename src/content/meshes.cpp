@@ -336,7 +336,11 @@ MeshData makeGrid(int columns, int rows, float cell, const Heightfield* hf) {
   MeshData m;
   columns = std::max(2, columns);
   rows = std::max(2, rows);
-  m.positions.reserve(size_t(columns) * size_t(rows));
+  // Exact sizes: a terrain's grid is kept for the run, and grown vectors would keep up to twice that.
+  const size_t count = size_t(columns) * size_t(rows);
+  m.positions.reserve(count);
+  m.normals.reserve(count);
+  m.uvs.reserve(count);
   for (int j = 0; j < rows; ++j)
     for (int i = 0; i < columns; ++i) {
       float y = hf && i < hf->columns && j < hf->rows ? hf->at(i, j) : 0;
