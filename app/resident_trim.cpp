@@ -84,7 +84,7 @@ class ResidentTrimmer : public EngineModule {
 
  private:
   int frames_ = 0;
-  std::future<DroppedPages> pending_;  // waited for when the module goes
+  std::future<DroppedPages> pending_;  // waited for when the module goes, before the window does
 };
 
 }  // namespace

@@ -72,8 +72,10 @@ void wireVideo(Engine& e, const AppOptions& o) {
     if (!o.headless) e.requestQuit(2);  // a game without a window has nothing to show
     return;
   }
-  e.addModule(std::move(v));
+  // Added before the window, it goes before it: its work on the driver's pages is over before the
+  // driver is unloaded.
   e.addModule(makeResidentTrimmer());
+  e.addModule(std::move(v));
 }
 
 }  // namespace sf
