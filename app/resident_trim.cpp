@@ -58,11 +58,13 @@ DroppedPages dropCleanFilePages(std::string_view fileNamePrefix) {
 namespace {
 
 // Mesa's software drivers compile shaders with LLVM, whose code the kernel maps in large pieces as
-// it runs: some 47 MB resident after start-up, of which a scene's later frames touch about 1 MB.
+// it runs: some 47 MB resident after start-up, of which a scene's later frames touch a few MB.
 // New shader variants map back only the code they need.
 constexpr std::string_view kDriverCompiler = "libLLVM";
-// A scene's first frames compile its shader variants; by then they are done.
+// A scene's first frames compile most of its shader variants; by then they are done. What comes
+// into sight later (smoke, fire, a new model) compiles a few more, so it goes again now and then.
 constexpr int kFramesIntoScene = 30;
+constexpr int kFramesBetween = 600;
 
 // Reading the mappings and letting go of the pages takes some 10 ms, so it runs beside the frames.
 class ResidentTrimmer : public EngineModule {
@@ -78,7 +80,9 @@ class ResidentTrimmer : public EngineModule {
         log::debug(buf);
       }
     }
-    if (++frames_ == kFramesIntoScene && !pending_.valid())
+    ++frames_;
+    const bool due = frames_ >= kFramesIntoScene && (frames_ - kFramesIntoScene) % kFramesBetween == 0;
+    if (due && !pending_.valid())
       pending_ = std::async(std::launch::async, [] { return dropCleanFilePages(kDriverCompiler); });
   }
 

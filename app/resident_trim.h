@@ -19,8 +19,8 @@ struct DroppedPages {
 /// relocated): they are the file's pages, which the kernel maps back from the file when touched.
 DroppedPages dropCleanFilePages(std::string_view fileNamePrefix);
 
-/// A module that, a few frames into each scene (its shaders compiled by then), lets go of the GL
-/// driver's compiler pages.
+/// A module that, a few frames into each scene (its shaders compiled by then) and every few hundred
+/// frames after, lets go of the GL driver's compiler pages.
 std::unique_ptr<EngineModule> makeResidentTrimmer();
 
 }  // namespace sf
