@@ -4,25 +4,22 @@
 
 #include "game/base/BaseStructure.h"
 #include "game/base/FriendlyBase.h"
+#include "game/base/field_checks.h"
 #include "game/enemies/ShootGuideMissile.h"
-#include "platform/codec.h"
 
 using namespace sf;
 
 namespace {
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-void checkPositive(float v, const char* what) {
-  if (!(v > 0) || !std::isfinite(v)) throw CodecError(std::string(what) + " must be above 0, got " + std::to_string(v));
-}
 }  // namespace
 
 void BaseRaider::setAttackRange(float r) {
-  checkPositive(r, "attackRange");
+  base_checks::requireAbove0(r);
   attackRange_ = r;
 }
 
 void BaseRaider::setReach(float r) {
-  checkPositive(r, "reach");
+  base_checks::requireAbove0(r);
   reach_ = r;
 }
 

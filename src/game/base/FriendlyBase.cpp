@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "game/base/BaseStructure.h"
+#include "game/base/field_checks.h"
 #include "game/damage/Damage.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/MissionCatalogue.h"
 #include "game/ui/AllGUI.h"
-#include "platform/codec.h"
 #include "platform/render.h"
 
 using namespace sf;
@@ -17,31 +17,28 @@ AllGUI* uiRoot() {
   Object* o = findObject("UI Root");
   return o ? o->getComponent<AllGUI>() : nullptr;
 }
-void checkShare(float v, const char* what) {
-  if (!(v >= 0 && v <= 1)) throw CodecError(std::string(what) + " must lie in 0..1, got " + std::to_string(v));
-}
 constexpr Color kFlash{1, 0.25f, 0.2f, 1};
 }  // namespace
 
 void FriendlyBase::setHealth(float hp) {
-  if (!(hp > 0) || !std::isfinite(hp)) throw CodecError("the base's health must be above 0, got " + std::to_string(hp));
+  base_checks::requireAbove0(hp);
   maxHealth_ = health_ = hp;
 }
 
 void FriendlyBase::setDifficultyDamage(std::vector<float> v) {
   if (v.size() != 3) throw CodecError("expected 3 multipliers (easy, medium, hard), got " + std::to_string(v.size()));
   for (float x : v)
-    if (!(x >= 0) || !std::isfinite(x)) throw CodecError("a multiplier below 0: " + std::to_string(x));
+    if (!(x >= 0) || !std::isfinite(x)) throw CodecError("a multiplier must be 0 or more, got " + base_checks::shown(x));
   difficultyDamage_ = std::move(v);
 }
 
 void FriendlyBase::setSmokeBelow(float share) {
-  checkShare(share, "smokeBelow");
+  base_checks::requireShare(share);
   smokeBelow_ = share;
 }
 
 void FriendlyBase::setBurnBelow(float share) {
-  checkShare(share, "burnBelow");
+  base_checks::requireShare(share);
   burnBelow_ = share;
 }
 
