@@ -47,5 +47,5 @@ void BaseStructure::wreck() {
   }
   const Vec3 s = self.localScale();
   self.setLocalScale({s.x, s.y * kFallen, s.z});
-  addEffect(fireEffect, low);
+  addEffect(wreckFire, low);
 }

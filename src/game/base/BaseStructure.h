@@ -20,7 +20,8 @@ class BaseStructure : public sf::Component {
   sf::Vec3 effectOffset{0, 6, 0};  // where its smoke and fire rise, from its position
   std::string smokeEffect = "fx_smoke";
   std::string fireEffect = "fx_fire";
-  std::string wreckEffect = "fx_explosion";
+  std::string wreckEffect = "fx_explosion";  // the blast when the base is lost
+  std::string wreckFire = "fx_burning";      // and the blaze the wreck is left with
 
   void onCreate() override;
   void onContactBegin(const sf::Contact& c) override;

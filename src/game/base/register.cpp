@@ -27,7 +27,8 @@ void registerBaseTypes(TypeRegistry& r) {
       .field("effectOffset", &BaseStructure::effectOffset)
       .field("smokeEffect", &BaseStructure::smokeEffect)
       .field("fireEffect", &BaseStructure::fireEffect)
-      .field("wreckEffect", &BaseStructure::wreckEffect);
+      .field("wreckEffect", &BaseStructure::wreckEffect)
+      .field("wreckFire", &BaseStructure::wreckFire);
   r.add<BaseRaider>("BaseRaider")
       .field("base", &BaseRaider::base)
       .property("attackRange", &BaseRaider::attackRange, &BaseRaider::setAttackRange)
