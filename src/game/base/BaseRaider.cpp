@@ -44,7 +44,9 @@ Object* BaseRaider::pick(FriendlyBase& fb) const {
     const Vec3 d = at.position() - me;
     const float dist = length(d);
     if (dist > reach_) continue;
-    // Ahead of it: the launcher fires along the nose, and its rockets dive at what lies in front.
+    // Ahead of it and not right below: the launcher fires along the nose, and its rockets dive at
+    // what lies in front.
+    if (std::hypot(d.x, d.z) < 0.4f * -d.y) continue;
     const float off = std::abs(std::remainder(std::atan2(d.x, d.z) - heading, 6.2831853f)) * kRadToDeg;
     if (off > aimCone) continue;
     if (!best || dist < bestDist) best = &at, bestDist = dist;

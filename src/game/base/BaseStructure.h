@@ -31,7 +31,6 @@ class BaseStructure : public sf::Component {
   /// Blows it up and leaves it a burning wreck.
   void wreck();
 
-  int hits() const { return hits_; }
   Look look() const { return look_; }
   /// The point raiders fire at.
   sf::Object& aimObject() { return aim ? *aim.get() : object(); }

@@ -3,7 +3,6 @@
 // the buildings as it runs low, and at zero the base wrecked, its lights out and the mission failed.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
