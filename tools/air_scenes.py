@@ -115,13 +115,26 @@ BRIGHT_WINDOWS = {"base": "windows", "emissive": [1, 0.82, 0.45, 1], "tiling": [
 PAD_PAINT = {"base": "white_paint", "emissive": [0.35, 0.35, 0.3, 1]}
 
 
+def structure(o, size, aim, smoke_at):
+    """Makes `o` one of the base's buildings: a collider that enemy rounds strike (`size` from its
+    foot up), the point raiders aim at and where its smoke and fire rise."""
+    path = "Friendly Base/" + o["name"]
+    o.setdefault("components", []).extend([
+        {"type": "BoxCollider", "fields": {"size": size, "center": [0, size[1] / 2, 0]}},
+        {"type": "BaseStructure", "fields": {"aim": "@%s/Aim" % path, "effectOffset": [0, smoke_at, 0]}}])
+    o.setdefault("children", []).append({"name": "Aim", "position": [0, aim, 0]})
+    return o
+
+
 def friendly_base(y):
     """An island air base at night: hangars with lit doors, two pads ringed by lights, a control
-    tower with a beacon, barracks with lit windows and floodlights on masts."""
+    tower with a beacon, barracks with lit windows and floodlights on masts. The hangars, the tower
+    and the barracks are what raiders hit: one pool of health for the whole base."""
     kids = []
     for i, (x, z, yaw) in enumerate([(-60, 40, 90), (-60, 0, 90), (-60, -40, 90)]):
-        kids.append(placed("model_hangar", "Hangar %d" % (i + 1), [x, y, z], yaw))
-        kids.append(box("Hangar %d Door Light" % (i + 1), [x + 15.3, y + 6.6, z], [0.3, 0.5, 9], LAMP_GLASS))
+        hangar = placed("model_hangar", "Hangar %d" % (i + 1), [x, y, z], yaw,
+                        children=[box("Door Light", [0, 6.6, 15.3], [9, 0.5, 0.3], LAMP_GLASS)])
+        kids.append(structure(hangar, [16, 7.5, 30], 4, 8))
     for i, (x, z) in enumerate([(10, 30), (10, -25)]):
         pad = "Pad %d" % (i + 1)
         kids.append(mesh(pad, "cylinder", [x, y + 0.1, z], [22, 0.2, 22], "concrete"))
@@ -130,12 +143,15 @@ def friendly_base(y):
         for k, (lx, _, lz) in enumerate(ring((x, z), 11.5, 0, 8)):
             kids.append(mesh(pad + " Light %d" % k, "sphere_low", [lx, y + 0.5, lz], [0.7, 0.7, 0.7],
                              "light_green" if k % 2 == 0 else "light_red"))
-    kids.append(placed("model_tower", "Control Tower", [45, y, 5], 270))
-    kids.append(box("Tower Windows", [45, y + 13, 5], [5.2, 1.6, 5.2], WARM_WINDOWS))
-    kids.append(mesh("Tower Beacon", "sphere_low", [45, y + 15.2, 5], [1, 1, 1], "light_red"))
+    tower = placed("model_tower", "Control Tower", [45, y, 5], 270, children=[
+        box("Windows", [0, 13, 0], [5.2, 1.6, 5.2], WARM_WINDOWS),
+        mesh("Beacon", "sphere_low", [0, 15.2, 0], [1, 1, 1], "light_red")])
+    kids.append(structure(tower, [5.6, 15, 5.6], 12.5, 15))
     for i, (x, z) in enumerate([(40, 50), (40, -45), (-20, -75)]):
-        kids.append(box("Barracks %d" % (i + 1), [x, y + 3, z], [18, 6, 8], WARM_WINDOWS, 90 if i < 2 else 0))
-        kids.append(box("Barracks %d Roof" % (i + 1), [x, y + 6.2, z], [19, 0.4, 9], "metal_dark", 90 if i < 2 else 0))
+        barracks = {"name": "Barracks %d" % (i + 1), "position": [x, y, z], "euler": [0, 90 if i < 2 else 0, 0],
+                    "children": [box("Block", [0, 3, 0], [18, 6, 8], WARM_WINDOWS),
+                                 box("Roof", [0, 6.2, 0], [19, 0.4, 9], "metal_dark")]}
+        kids.append(structure(barracks, [18, 6.4, 8], 3, 7))
     # A runway strip with edge lights along the base's west side.
     kids.append(box("Runway", [-20, y + 0.08, 0], [14, 0.15, 170], "concrete"))
     for k in range(9):
@@ -148,7 +164,40 @@ def friendly_base(y):
         kids.append(lamp("Floodlight %d" % (i + 1), [x, y + 14, z], [1, 0.82, 0.55], 70, 2.2))
     kids.append(lamp("Pad Glow", [10, y + 6, 3], [0.5, 1, 0.6], 45, 1.2))
     kids.append(lamp("Beacon Glow", [45, y + 17, 5], [1, 0.2, 0.15], 30, 1.5))
-    return {"name": "Friendly Base", "children": kids}
+    return {"name": "Friendly Base", "components": [{"type": "FriendlyBase", "fields": dict(BASE_HEALTH, **{
+        "healthBar": "@Base Bar", "healthFill": "@Base Bar/Fill", "healthText": "@Base Bar/Value",
+        "label": "@Base Bar/Label", "failedText": "@UI Root/Failed Panel/Body"})}], "children": kids}
+
+
+# How much the base takes: a pool of health, and each enemy hit's share of it by difficulty.
+BASE_HEALTH = {"health": 1000, "rocketDamage": 20, "bulletDamage": 15, "difficultyDamage": [1, 1.15, 1.3]}
+
+
+def base_bar():
+    """The base's health on the HUD: a short bar under the pause and exit buttons, clear of the
+    radar, the counters and the helicopter's own bar at the bottom."""
+    def text(name, rect, words, size, align, color=None):
+        f = {"rect": rect, "anchor": "Top", "text": words, "fontSize": size, "alignment": align}
+        if color:
+            f["color"] = color
+        return {"name": name, "components": [{"type": "UiText", "fields": f}]}
+    return {"name": "Base Bar", "components": [{"type": "UiImage", "fields": {
+        "rect": [320, 62, 160, 16], "anchor": "Top", "color": [1, 1, 1, 1], "sprite": "healthbar_bg",
+        "raycastTarget": False}}],
+        "children": [
+            {"name": "Fill", "components": [{"type": "UiImage", "fields": {
+                "rect": [322, 64, 156, 12], "anchor": "Top", "color": [1, 1, 1, 1], "sprite": "healthbar_fill",
+                "raycastTarget": False, "fillMethod": "Horizontal"}}]},
+            text("Label", [250, 60, 64, 20], "BASE", 13, "MiddleRight", [0.78, 0.84, 0.9, 1]),
+            text("Value", [484, 60, 50, 20], "100", 15, "MiddleLeft")]}
+
+
+def raider(g):
+    """Sends gunship `g` against the base: it makes for the control tower and circles over the
+    base, putting its rockets into the buildings on each run."""
+    g["set"] = {".": {"HelicopterBehaviourF": {"Target": "@Friendly Base/Control Tower"}}}
+    g["components"] = [{"type": "BaseRaider", "fields": {"base": "@Friendly Base"}}]
+    return g
 
 
 # --- the scenes -----------------------------------------------------------------------------------
@@ -167,6 +216,7 @@ def dark_ocean():
     objs.append(terrain("North Reef", (380, 620), 260, shape="island", height=36, seed=61, baseHeight=-16,
                         frequency=4, grassColor=[0.2, 0.24, 0.2], rockColor=[0.28, 0.28, 0.3]))
     objs.append(friendly_base(base_y))
+    objs.append(base_bar())
     objs += mission_rig([0, 60, -40], 0)
     # Waves of gunships from the sea on three sides, three of them raiders that make for the base
     # itself and circle over it, and three patrols round the island.
@@ -174,9 +224,7 @@ def dark_ocean():
     for i, at in enumerate([[-120, 95, 520], [90, 80, 560], [420, 100, 380], [-430, 90, 330], [260, 75, 640],
                             [-300, 105, 600], [560, 85, -120], [-560, 100, -60]]):
         g = gunship("Gunship %d" % (i + 1), at, toward)
-        if i in (0, 2, 5):
-            g["set"] = {".": {"HelicopterBehaviourF": {"Target": "@Friendly Base/Control Tower"}}}
-        objs.append(g)
+        objs.append(raider(g) if i in (0, 2, 5) else g)
     objs += patrol_flight("Patrol 1", ring((0, 0), 260, 90, 6))
     objs += patrol_flight("Patrol 2", ring((0, 0), 330, 75, 6, phase=math.pi / 6), start=3)
     objs += patrol_flight("Patrol 3", ring((0, 0), 420, 105, 8, phase=math.pi / 8), start=5)

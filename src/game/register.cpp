@@ -1,6 +1,7 @@
 // Every game subsystem lists its own types in its folder; this only calls those lists.
 #include "game/register.h"
 
+#include "game/base/register.h"
 #include "game/content/register.h"
 #include "game/damage/register.h"
 #include "game/enemies/register_air.h"
@@ -32,4 +33,5 @@ void registerGameTypes(sf::TypeRegistry& r) {
   registerGroundEnemyTypes(r);
   registerSettingsTypes(r);
   registerContentTypes(r);
+  registerBaseTypes(r);
 }

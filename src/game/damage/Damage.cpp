@@ -21,6 +21,12 @@ bool isHullName(const std::string& name) {
   std::string_view n = name;
   return n == "Destroyer"sv || n == "PatrolBoat"sv;
 }
+EnemyShot enemyShotOf(const std::string& name) {
+  std::string_view n = name;
+  if (n == "bullet_enemy(Clone)"sv || n == "bullet_enemy air(Clone)"sv) return EnemyShot::Bullet;
+  if (n == "bullet_rocket enemy(Clone)"sv) return EnemyShot::Rocket;
+  return EnemyShot::None;
+}
 }  // namespace damage
 
 void Damage::onCreate() {

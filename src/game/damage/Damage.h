@@ -58,4 +58,8 @@ namespace damage {
 bool isAircraftName(const std::string& colliderName);
 /// True for the collider names of ship hulls, whose relay sits on the collider's parent.
 bool isHullName(const std::string& colliderName);
+/// The enemy rounds that hurt what they strike by their kind (the player, the friendly base).
+enum class EnemyShot { None, Bullet, Rocket };
+/// Which one an object is, by its name.
+EnemyShot enemyShotOf(const std::string& objectName);
 }  // namespace damage

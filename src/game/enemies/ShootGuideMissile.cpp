@@ -1,6 +1,7 @@
 // Guided missile launcher.
 #include "game/enemies/ShootGuideMissile.h"
 
+#include "game/player/WeaponBase.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 
@@ -12,7 +13,13 @@ void ShootGuideMissile::onFrame() {
   if (now - lastShootTime <= shootInterval) return;
   Object* from = shootPos.get();
   if (!from || missile.empty()) return;  // nowhere to launch from: nothing fired, nothing counted
-  instantiate(missile, from->position(), from->rotation());
+  Quat rot = from->rotation();
+  Object* aimed = target.get();
+  if (aimed && aimed->isDestroying()) aimed = nullptr;
+  if (aimed) rot = lookRotation(aimed->position() - from->position(), kUp);
+  Object* shot = instantiate(missile, from->position(), rot);
+  if (shot && aimed)
+    if (auto* mover = shot->getComponent<WeaponBase>()) mover->Target = aimed;
   lastShootTime = now;
   if (auto* s = getComponent<AudioSource>(); s && s->clip) s->playOneShot(s->clip);
 }

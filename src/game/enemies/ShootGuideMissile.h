@@ -9,7 +9,9 @@ namespace sf {
 
 class ShootGuideMissile : public Component {
  public:
-  Ref<Object> target;  // kept for scenes that set it: the missile finds its own target
+  // What the launches go for: none, and each missile finds the player itself; set (a raider over
+  // the base picks a building), and the missile leaves pointing at it and homes on it.
+  Ref<Object> target;
   Ref<Object> shootPos;
   std::string missile;
   bool shootable = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/damage/Damage.h"
 #include "game/player/HittedGUI.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
@@ -86,9 +87,9 @@ void PlayerControl::FindHitted() {
 
 bool PlayerControl::takeHit(const std::string& name) {
   using G = GlobalGameState;
-  const bool bullet = name == "bullet_enemy(Clone)" || name == "bullet_enemy air(Clone)";
-  const bool rocket = name == "bullet_rocket enemy(Clone)";
-  if (!bullet && !rocket) return false;
+  const damage::EnemyShot shot = damage::enemyShotOf(name);
+  if (shot == damage::EnemyShot::None) return false;
+  const bool bullet = shot == damage::EnemyShot::Bullet;
   G::myhealth -= float(bullet ? G::BULLETPOWER : G::MISSILEPOWER);
   FindHitted();
   // Without an overlay in the scene the hit still counts.
