@@ -78,8 +78,8 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(5, vaos);
   GLuint texs[] = {white_, spriteArray_};
   glDeleteTextures(2, texs);
-  GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_, samplerUpscale_};
-  glDeleteSamplers(4, samplers);
+  GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_, samplerUpscale_, samplerDouble_};
+  glDeleteSamplers(5, samplers);
   glDeleteTextures(1, &sceneColor_);
   glDeleteRenderbuffers(1, &sceneDepth_);
   glDeleteFramebuffers(1, &sceneFbo_);
@@ -177,6 +177,7 @@ bool Renderer::init() {
   sampler(samplerClamp_, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE);
   sampler(samplerNearest_, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
   sampler(samplerUpscale_, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+  sampler(samplerDouble_, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
 
   // The sky's screen grid: fine enough for the gradient and the glow about the sun, coarse
   // enough that a software rasteriser meets few triangle edges.
@@ -852,7 +853,8 @@ void Renderer::drawScene(int width, int height) {
   upscale_.use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneColor_);
-  glBindSampler(0, samplerUpscale_);
+  // Exactly half size: each texel becomes two by two pixels, crisper than a blend and cheaper.
+  glBindSampler(0, w * 2 == width && h * 2 == height ? samplerDouble_ : samplerUpscale_);
   glBindVertexArray(quadVao_);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   stats_.drawCalls++;

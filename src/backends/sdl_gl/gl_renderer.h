@@ -160,7 +160,7 @@ class Renderer {
   GLuint spriteArray_ = 0;
   std::vector<const Image*> spriteLayers_;
   std::vector<std::weak_ptr<Image>> spriteOwners_;
-  GLuint samplerRepeat_ = 0, samplerClamp_ = 0, samplerNearest_ = 0, samplerUpscale_ = 0;
+  GLuint samplerRepeat_ = 0, samplerClamp_ = 0, samplerNearest_ = 0, samplerUpscale_ = 0, samplerDouble_ = 0;
   std::unordered_map<const MeshData*, GpuMesh> meshes_;
   std::unordered_map<const Image*, GpuTexture> textures_;
   GpuMesh waterMesh_;
