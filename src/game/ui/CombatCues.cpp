@@ -8,8 +8,8 @@
 #include "game/player/MoverGuideMissile.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
-#include "game/ui/RadarSystem.h"
 #include "game/ui/GameSettings.h"
+#include "game/ui/RadarSystem.h"
 #include "platform/assets.h"
 #include "platform/device.h"
 #include "platform/render.h"
@@ -200,7 +200,7 @@ Vec2 CombatCues::clearOfHud(Vec2 at) const {
   // On the left or right edge an arrow slides up or down; on the top or bottom, sideways.
   const bool side = at.x <= kEdgeMargin + 0.5f || at.x >= w - kEdgeMargin - 0.5f;
   const float lo = kEdgeMargin, hi = (side ? h : w) - kEdgeMargin;
-  float v = side ? at.y : at.x;
+  const float v = side ? at.y : at.x;
   auto inside = [&](float t, const Rect& r) {
     const Vec2 p = side ? Vec2{at.x, t} : Vec2{t, at.y};
     return p.x > r.x && p.x < r.x + r.width && p.y > r.y && p.y < r.y + r.height;
