@@ -180,7 +180,13 @@ const FontFile* FontCache::file(std::string_view name) {
     std::ifstream in(p, std::ios::binary);
     if (!in) continue;
     auto f = std::make_unique<FontFile>();
-    f->bytes.assign(std::istreambuf_iterator<char>(in), {});
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0);
+    if (length > 0 && length < (std::streamoff(64) << 20)) {
+      f->bytes.resize(size_t(length));
+      if (!in.read(reinterpret_cast<char*>(f->bytes.data()), length)) f->bytes.clear();
+    }
     if (f->bytes.empty() || !stbtt_InitFont(&f->info, f->bytes.data(), stbtt_GetFontOffsetForIndex(f->bytes.data(), 0))) {
       log::error("font " + p.string() + ": not a TrueType font");
       continue;
