@@ -418,6 +418,8 @@ struct RenderQuality {
   float particles = 1;      // 0..1: share of each particle system's emission that is made
   float drawDistance = 1;   // 0..1: factor on the camera's far clip and on the fog distances
   bool blobShadows = true;  // the soft shadows (material "blob_shadow") under vehicles and props
+  float resolution = 1;     // 0.5..1: the 3D scene's share of the window's width and height, scaled up
+                            // to it (the HUD stays sharp at the window's own size)
   bool operator==(const RenderQuality&) const = default;
 };
 namespace render {

@@ -143,4 +143,29 @@ TEST_F(Cues, ArrowsPointToTheNearestEnemiesOffScreen) {
   EXPECT_EQ(drawn("cue_arrow"), 0u);
 }
 
+TEST_F(Cues, ArrowsKeepClearOfTheHudAndOfEachOther) {
+  fly(true);
+  Object* p = player();
+  const Vec3 at = p->position(), f = p->forward(), r = p->right(), up{0, 1, 0};
+  // Off to the left at several heights: straight out they would meet the left edge on the climb
+  // button, under the radar, and on top of one another.
+  for (float y : {-10.0f, -4.0f, 0.0f, 4.0f}) instantiate("enemy_drone", at - r * 100.0f + f * 20.0f + up * y);
+  frames(2);
+  const auto& arrows = cues->arrows();
+  ASSERT_EQ(arrows.size(), 4u);
+  const float reach = 12 * gui::layoutScale();  // the arrow's own half size, less a little
+  for (const char* path : {"Mission/Climb Button", "UI Root/Health Bar"}) {
+    Object* widget = findObject(path);
+    ASSERT_NE(widget, nullptr) << path;
+    const Rect box = widget->getComponent<UiElement>()->screenRect();
+    for (const auto& a : arrows)
+      EXPECT_FALSE(a.at.x > box.x - reach && a.at.x < box.x + box.width + reach && a.at.y > box.y - reach &&
+                   a.at.y < box.y + box.height + reach)
+          << path << " covered by the arrow at " << a.at.x << "," << a.at.y;
+  }
+  for (size_t i = 0; i < arrows.size(); ++i)
+    for (size_t j = i + 1; j < arrows.size(); ++j)
+      EXPECT_GT(distance(arrows[i].at, arrows[j].at), 24 * gui::layoutScale()) << "arrows " << i << " and " << j;
+}
+
 }  // namespace

@@ -363,3 +363,36 @@ TEST_F(RenderGl, ALowerQualityDrawsLessOfWhatCostsFrames) {
   EXPECT_EQ(low.particles, 9);
   EXPECT_EQ(high.instances - low.instances, 2) << "the cube past the shorter draw distance and the blob shadow";
 }
+
+TEST_F(RenderGl, AReducedResolutionSceneStillFillsTheWindowAndTheOverlayStaysSharp) {
+  const Vec3 pos{4, 2, 20};
+  loadScene(std::string(test::kCameraAndSky) + "," + cube("Cube", pos, R"({"color": [1, 0, 0], "unlit": true})"));
+  // A one-pixel green column: drawn at the scene's resolution it would smear or vanish.
+  DrawList2D list;
+  const uint32_t green = packColor({0, 1, 0, 1});
+  for (Vec2 p : {Vec2{101, 0}, Vec2{102, 0}, Vec2{102, 480}, Vec2{101, 480}}) list.vertices.push_back({p.x, p.y, 0, 0, green});
+  list.indices = {0, 1, 2, 0, 2, 3};
+  list.cmds.push_back({nullptr, 0, 6});
+  Image full;
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(testing::Message() << "resolution " << scale);
+    RenderQuality q;
+    q.resolution = scale;
+    render::setQuality(q);
+    video_->submit2D(list);
+    frames(1);
+    Vec3 s = camera()->worldToScreenPoint(pos);
+    Image im = shot();
+    ASSERT_EQ(im.width, 800);
+    for (int dx : {-3, 0, 3})
+      for (int dy : {-3, 0, 3}) EXPECT_TRUE(near(pixel(im, int(s.x) + dx, int(s.y) + dy), {1, 0, 0}));
+    EXPECT_TRUE(near(pixel(im, int(s.x) + 60, int(s.y)), kSky));
+    EXPECT_TRUE(near(pixel(im, 790, 470), kSky)) << "the far corner is the scene's too";
+    EXPECT_TRUE(near(pixel(im, 101, 240), {0, 1, 0}));
+    EXPECT_TRUE(near(pixel(im, 100, 240), kSky));
+    EXPECT_TRUE(near(pixel(im, 102, 240), kSky));
+    if (scale == 1) full = im;
+    else EXPECT_NE(im.rgba, full.rgba) << "the cube's edges come from the coarser picture";
+  }
+  render::setQuality({});
+}

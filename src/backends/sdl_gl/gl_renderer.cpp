@@ -78,9 +78,14 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(5, vaos);
   GLuint texs[] = {white_, spriteArray_};
   glDeleteTextures(2, texs);
-  GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_};
-  glDeleteSamplers(3, samplers);
-  for (Program* p : {&lit_, &litPlain_, &sky_, &sun_, &water_, &particle_, &line_, &overlay_}) p->destroy();
+  GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_, samplerUpscale_, samplerDouble_};
+  glDeleteSamplers(5, samplers);
+  glDeleteTextures(1, &sceneColor_);
+  glDeleteRenderbuffers(1, &sceneDepth_);
+  glDeleteFramebuffers(1, &sceneFbo_);
+  upscale_.destroy();
+  for (Program* p : {&lit_, &litPlain_, &sky_, &sun_, &water_, &particle_, &line_}) p->destroy();
+  for (Program& p : overlay_) p.destroy();
 }
 
 bool Renderer::init() {
@@ -89,7 +94,11 @@ bool Renderer::init() {
   bool ok = lit_.build("lit", litVS.c_str(), kLitFS) && litPlain_.build("lit, plain", plainVS.c_str(), kLitPlainFS) &&
             sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
             water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
-            line_.build("lines", kLineVS, kLineFS) && overlay_.build("overlay", k2dVS, k2dFS);
+            line_.build("lines", kLineVS, kLineFS);
+  for (int mode = 0; ok && mode < 4; ++mode) {
+    const std::string fs = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + k2dFSBody;
+    ok = overlay_[mode].build("overlay", k2dVS, fs.c_str());
+  }
   if (!ok) return false;
 
   glGenBuffers(1, &instanceVbo_);
@@ -167,6 +176,8 @@ bool Renderer::init() {
   sampler(samplerRepeat_, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
   sampler(samplerClamp_, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE);
   sampler(samplerNearest_, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
+  sampler(samplerUpscale_, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+  sampler(samplerDouble_, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
 
   // The sky's screen grid: fine enough for the gradient and the glow about the sun, coarse
   // enough that a software rasteriser meets few triangle edges.
@@ -785,7 +796,80 @@ bool Renderer::inView(Vec3 centre, float r, float& depth) const {
   return true;
 }
 
+bool Renderer::sceneTarget(int w, int h) {
+  if (sceneFbo_ && w == sceneW_ && h == sceneH_) return true;
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenTextures(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+  }
+  glBindTexture(GL_TEXTURE_2D, sceneColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (ok && !upscale_) {
+    ok = upscale_.build("upscale", kUpscaleVS, kUpscaleFS);
+    if (ok) {
+      upscale_.use();
+      glUniform1i(upscale_.loc("uScene"), 0);
+    }
+  }
+  if (!ok) {
+    log::warning("renderer: no reduced-resolution target; the scene is drawn at full size");
+    glDeleteTextures(1, &sceneColor_);
+    glDeleteRenderbuffers(1, &sceneDepth_);
+    glDeleteFramebuffers(1, &sceneFbo_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    sceneFailed_ = true;
+    return false;
+  }
+  sceneW_ = w;
+  sceneH_ = h;
+  return true;
+}
+
 void Renderer::drawScene(int width, int height) {
+  // Below full resolution the scene's pixels, which a software rasteriser pays for one by one, fall
+  // with the square of the scale; the HUD is drawn afterwards at the window's size.
+  const float scale = render::quality().resolution;
+  const int w = std::max(1, int(float(width) * scale + 0.5f)), h = std::max(1, int(float(height) * scale + 0.5f));
+  if (width <= 0 || height <= 0 || (w == width && h == height) || sceneFailed_ || !sceneTarget(w, h)) {
+    drawSceneAt(width, height);
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  drawSceneAt(w, h);
+  // Our own pass rather than glBlitFramebuffer, which cost more per pixel in the software driver.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  upscale_.use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sceneColor_);
+  // Exactly half size: each texel becomes two by two pixels, crisper than a blend and cheaper.
+  glBindSampler(0, w * 2 == width && h * 2 == height ? samplerDouble_ : samplerUpscale_);
+  glBindVertexArray(quadVao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  stats_.drawCalls++;
+  glBindSampler(0, 0);
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawSceneAt(int width, int height) {
   stats_ = {};
   ++frame_;
   if (frame_ % 300 == 0) collectGarbage();
@@ -1087,9 +1171,12 @@ void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int 
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  overlay_.use();
-  glUniform2f(overlay_.loc("uScreen"), float(width), float(height));
-  glUniform1i(overlay_.loc("uTex"), 0);
+  for (Program& p : overlay_) {
+    p.use();
+    glUniform2f(p.loc("uScreen"), float(width), float(height));
+    glUniform1i(p.loc("uTex"), 0);
+  }
+  int current = 3;
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, samplerClamp_);
   glBindVertexArray(overlayVao_);
@@ -1106,7 +1193,7 @@ void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int 
       if (cmd.indexCount == 0 || size_t(cmd.firstIndex) + cmd.indexCount > list.indices.size()) continue;
       glBlendFunc(GL_SRC_ALPHA, cmd.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       int mode = cmd.texture ? (cmd.outlined ? 3 : cmd.alphaTexture ? 2 : 1) : 0;
-      glUniform1i(overlay_.loc("uMode"), mode);
+      if (mode != current) overlay_[current = mode].use();
       if (cmd.texture) {
         glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture, cmd.alphaTexture || cmd.outlined));
         glBindSampler(0, cmd.texture->filterNearest ? samplerNearest_ : samplerClamp_);

@@ -38,7 +38,8 @@ class Renderer {
 
   /// Builds programs and buffers; false (after logging) when the context cannot do it.
   bool init();
-  /// Draws the current scene into the bound framebuffer of the given size.
+  /// Draws the current scene into the default framebuffer of the given size (through a smaller
+  /// target scaled up to it when the quality's resolution is below 1).
   void drawScene(int width, int height);
   /// Draws 2D lists over what is there (origin top left, pixels).
   void drawOverlay(const std::vector<DrawList2D>& lists, int width, int height);
@@ -49,6 +50,10 @@ class Renderer {
   void collectGarbage();
 
  private:
+  void drawSceneAt(int width, int height);
+  /// The reduced-resolution target, made or resized to w x h; false when the driver refuses it.
+  bool sceneTarget(int w, int h);
+
   struct GpuMesh {
     std::weak_ptr<MeshData> owner;
     uint32_t version = 0;
@@ -138,7 +143,12 @@ class Renderer {
   Vec4 seaBounds_{};  // min x, min z, max x, max z
   float near_ = 0.3f, far_ = 1000, cx_ = 1, sx_ = 0, cy_ = 1, sy_ = 0;
 
-  Program lit_, litPlain_, sky_, sun_, water_, particle_, line_, overlay_;
+  Program lit_, litPlain_, sky_, sun_, water_, particle_, line_;
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;  // colour: a texture, depth: a renderbuffer
+  Program upscale_;
+  int sceneW_ = 0, sceneH_ = 0;
+  bool sceneFailed_ = false;  // the driver refused the target once: full size from then on
+  Program overlay_[4];  // by 2D mode: plain, texture, coverage, outlined text
   GLuint instanceVbo_ = 0;
   bool baseInstance_ = false;  // GL 4.2 / ARB_base_instance: runs need no attribute rebinding
   size_t instanceCap_ = 0;
@@ -150,7 +160,7 @@ class Renderer {
   GLuint spriteArray_ = 0;
   std::vector<const Image*> spriteLayers_;
   std::vector<std::weak_ptr<Image>> spriteOwners_;
-  GLuint samplerRepeat_ = 0, samplerClamp_ = 0, samplerNearest_ = 0;
+  GLuint samplerRepeat_ = 0, samplerClamp_ = 0, samplerNearest_ = 0, samplerUpscale_ = 0, samplerDouble_ = 0;
   std::unordered_map<const MeshData*, GpuMesh> meshes_;
   std::unordered_map<const Image*, GpuTexture> textures_;
   GpuMesh waterMesh_;

@@ -262,6 +262,24 @@ void main() {
 
 #undef SF_SKY_FN
 
+// The reduced-resolution scene scaled up to the window: one texel read per pixel and nothing else
+// (no depth, no blending), the cheapest full-screen pass a software rasteriser has.
+inline constexpr const char* kUpscaleVS = R"(#version 330 core
+layout(location = 0) in vec2 aPos;  // -1..1
+out vec2 vUV;
+void main() {
+  vUV = aPos * 0.5 + 0.5;
+  gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFS = R"(#version 330 core
+uniform sampler2D uScene;
+in vec2 vUV;
+out vec4 frag;
+void main() { frag = texture(uScene, vUV); }
+)";
+
 inline constexpr const char* kParticleVS = R"(#version 330 core
 layout(location = 0) in vec4 iPosSize;
 layout(location = 1) in vec4 iColor;
@@ -341,27 +359,33 @@ void main() {
 }
 )";
 
-inline constexpr const char* k2dFS = R"(#version 330 core
+// After a "#version" line and "#define MODE n": 0 plain colour, 1 texture, 2 coverage in red, 3
+// coverage and its outline field in green. One program per mode: a software rasteriser runs every
+// side of a branch, so a mode chosen by a uniform would pay for the texture read and the outline's
+// arithmetic on every pixel of every panel.
+inline constexpr const char* k2dFSBody = R"(
 uniform sampler2D uTex;
-uniform int uMode;  // 0 plain colour, 1 texture, 2 coverage in red, 3 coverage and its outline field in green
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vRim;
 in float vRimWidth;
 out vec4 frag;
 void main() {
-  vec4 t = uMode == 0 ? vec4(1.0) : texture(uTex, vUV);
-  if (uMode == 3) {
-    // The glyph over its outline, as if drawn one after the other. The field is 1 on the glyph,
-    // falling to 0 four pixels outside it.
-    float rim = vRim.a * clamp(vRimWidth + 0.5 - (1.0 - t.g) * 4.0, 0.0, 1.0);
-    float glyph = vColor.a * t.r;
-    float a = glyph + rim * (1.0 - glyph);
-    frag = vec4((vColor.rgb * glyph + vRim.rgb * (rim * (1.0 - glyph))) / max(a, 1e-5), a);
-    return;
-  }
-  if (uMode == 2) t = vec4(1.0, 1.0, 1.0, t.r);
-  frag = vColor * t;
+#if MODE == 0
+  frag = vColor;
+#elif MODE == 1
+  frag = vColor * texture(uTex, vUV);
+#elif MODE == 2
+  frag = vec4(vColor.rgb, vColor.a * texture(uTex, vUV).r);
+#else
+  // The glyph over its outline, as if drawn one after the other. The field is 1 on the glyph,
+  // falling to 0 four pixels outside it.
+  vec4 t = texture(uTex, vUV);
+  float rim = vRim.a * clamp(vRimWidth + 0.5 - (1.0 - t.g) * 4.0, 0.0, 1.0);
+  float glyph = vColor.a * t.r;
+  float a = glyph + rim * (1.0 - glyph);
+  frag = vec4((vColor.rgb * glyph + vRim.rgb * (rim * (1.0 - glyph))) / max(a, 1e-5), a);
+#endif
 }
 )";
 

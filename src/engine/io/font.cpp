@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
+#include "engine/content_cache.h"
 #include "platform/engine.h"
 
 namespace sf {
 
 struct FontFile {
   std::vector<unsigned char> bytes;
+  uint64_t hash = 0;  // of the bytes: a cached atlas is only ever one of this very file
   stbtt_fontinfo info{};
   std::vector<int16_t> asciiKern;  // 95 x 95 pairs of printable ASCII, font units
 };
@@ -112,6 +115,57 @@ float FontAtlas::kern(uint32_t a, uint32_t b) const {
 FontCache::FontCache() = default;
 FontCache::~FontCache() = default;
 
+// An atlas in the content cache: the font's hash, size and glyph count it was made for, its size,
+// the packed glyphs, then coverage and outline field per texel (the other channels repeat coverage).
+std::vector<uint8_t> FontCache::writeAtlas(uint64_t fontHash, int size, const FontAtlas& a) {
+  ByteWriter w;
+  const Image& im = *a.texture;
+  w.put(fontHash);
+  w.put(int32_t(size));
+  w.put(uint32_t(a.chars_.size()));
+  w.put(int32_t(im.width));
+  w.put(int32_t(im.height));
+  w.putBytes(a.chars_.data(), a.chars_.size() * sizeof(FontAtlas::Packed));
+  std::vector<uint8_t> texels(size_t(im.width) * size_t(im.height) * 2);
+  for (size_t i = 0; i * 2 < texels.size(); ++i) {
+    texels[i * 2] = im.rgba[i * 4];
+    texels[i * 2 + 1] = im.rgba[i * 4 + 1];
+  }
+  w.putBytes(texels.data(), texels.size());
+  return std::move(w.bytes);
+}
+
+bool FontCache::readAtlas(const std::vector<uint8_t>& payload, uint64_t fontHash, int size, int glyphs, FontAtlas& a) {
+  ByteReader r(payload);
+  if (r.get<uint64_t>() != fontHash || r.get<int32_t>() != size || r.get<uint32_t>() != uint32_t(glyphs)) return false;
+  const int w = r.get<int32_t>(), h = r.get<int32_t>();
+  if (!r.ok || w < 1 || h < 1 || w > 4096 || h > 4096) return false;
+  std::vector<FontAtlas::Packed> chars(static_cast<size_t>(glyphs));
+  std::vector<uint8_t> texels(size_t(w) * size_t(h) * 2);
+  if (!r.take(chars.data(), chars.size() * sizeof(FontAtlas::Packed)) || !r.take(texels.data(), texels.size()) ||
+      r.left != 0)
+    return false;
+  // A glyph box outside the atlas would read past its texels.
+  for (const FontAtlas::Packed& c : chars)
+    if (c.x0 > c.x1 || c.y0 > c.y1 || c.x1 > w || c.y1 > h) return false;
+  auto img = std::make_shared<Image>();
+  img->width = w;
+  img->height = h;
+  img->repeat = false;
+  img->rgba.resize(size_t(w) * size_t(h) * 4);
+  for (size_t i = 0; i * 2 < texels.size(); ++i) {
+    const uint8_t c = texels[i * 2];
+    img->rgba[i * 4 + 0] = c;
+    img->rgba[i * 4 + 1] = texels[i * 2 + 1];
+    img->rgba[i * 4 + 2] = c;
+    img->rgba[i * 4 + 3] = c;
+  }
+  img->version = 1;
+  a.chars_ = std::move(chars);
+  a.texture = std::move(img);
+  return true;
+}
+
 const FontFile* FontCache::file(std::string_view name) {
   if (auto it = files_.find(name); it != files_.end()) return it->second.get();
   if (failed_.count(name)) return nullptr;
@@ -126,11 +180,19 @@ const FontFile* FontCache::file(std::string_view name) {
     std::ifstream in(p, std::ios::binary);
     if (!in) continue;
     auto f = std::make_unique<FontFile>();
-    f->bytes.assign(std::istreambuf_iterator<char>(in), {});
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0);
+    if (length > 0 && length < (std::streamoff(64) << 20)) {
+      f->bytes.resize(size_t(length));
+      if (!in.read(reinterpret_cast<char*>(f->bytes.data()), length)) f->bytes.clear();
+    }
     if (f->bytes.empty() || !stbtt_InitFont(&f->info, f->bytes.data(), stbtt_GetFontOffsetForIndex(f->bytes.data(), 0))) {
       log::error("font " + p.string() + ": not a TrueType font");
       continue;
     }
+    f->hash = 1469598103934665603ull;
+    for (unsigned char b : f->bytes) f->hash = (f->hash ^ b) * 1099511628211ull;
     f->asciiKern.resize(size_t(kAscii * kAscii));
     for (int a = 0; a < kAscii; ++a)
       for (int b = 0; b < kAscii; ++b)
@@ -184,6 +246,27 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   ranges[2].array_of_unicode_codepoints = extra;
   ranges[2].num_chars = kExtraCount;
   ranges[2].chardata_for_range = packed.data() + kAscii + kLatin;
+
+  // Packing and the outline field take some milliseconds per atlas, and the HUD needs several at
+  // launch: the content cache keeps each one from an earlier launch.
+  const ContentCache* cache = ContentCache::shared();
+  char entry[96] = {};
+  if (cache) {
+    const uint64_t salt = f->hash ^ (uint64_t(size) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(total) << 40) ^
+                          (uint64_t(FontAtlas::kRimMargin) << 56) ^ uint64_t(FontAtlas::kRimRange * 16);
+    std::snprintf(entry, sizeof entry, "font-%016llx", static_cast<unsigned long long>(salt));
+    CacheNote note;
+    if (auto payload = cache->read(entry, &note)) {
+      if (readAtlas(*payload, f->hash, size, total, *atlas)) {
+        atlas->texture->name = "font:" + key + "@" + std::to_string(size);
+        FontAtlas* raw = atlas.get();
+        atlases_[{key, size}] = std::move(atlas);
+        return raw;
+      }
+      note = {true, "content cache " + cache->pathOf(entry).string() + ": not this font's atlas; making it again"};
+    }
+    ContentCache::log(note);
+  }
 
   // Atlas sizes are tried in order of area, w x w/2 then w x w, from what the glyphs' boxes and
   // their spacing need (and a share more, as packing leaves gaps); a pack that does not fit tries
@@ -243,6 +326,10 @@ FontAtlas* FontCache::get(std::string_view font, float pixelSize) {
   }
   img->version = 1;
   atlas->texture = img;
+  if (cache) {
+    CacheNote note;
+    if (!cache->write(entry, writeAtlas(f->hash, size, *atlas), &note)) ContentCache::log(note);
+  }
   FontAtlas* raw = atlas.get();
   atlases_[{key, size}] = std::move(atlas);
   return raw;

@@ -2,6 +2,7 @@
 // size so text stays crisp; kerning from the font.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -65,6 +66,8 @@ class FontCache {
 
  private:
   const FontFile* file(std::string_view name);
+  static std::vector<uint8_t> writeAtlas(uint64_t fontHash, int size, const FontAtlas& a);
+  static bool readAtlas(const std::vector<uint8_t>& payload, uint64_t fontHash, int size, int glyphs, FontAtlas& a);
   std::filesystem::path dataDir_;
   std::map<std::string, std::unique_ptr<FontFile>, std::less<>> files_;
   std::map<std::string, bool, std::less<>> failed_;

@@ -64,6 +64,14 @@ void registerMenuTextures() {
   paint::texture("ui_damage_right", 128, 4, [edge](float x, float) { return edge(1 - x / 128); });
   paint::texture("ui_damage_top", 4, 128, [edge](float, float y) { return edge(y / 128); });
   paint::texture("ui_damage_bottom", 4, 128, [edge](float, float y) { return edge(1 - y / 128); });
-  paint::texture("ui_damage_flat", 4, 4, [](float, float) { return Color(1, 0.12f, 0.08f, 0.45f); });
+  // The fifth flash rings the health bar: a cue where the player looks when hit, and a fraction of
+  // the cost of tinting the whole screen, which a software rasteriser pays for every frame it fades.
+  paint::texture("ui_damage_glow", 64, 16, [](float x, float y) {
+    // Distance outside the bar's box (the texture less 6 x 4 pixels each side), in texels.
+    float dx = std::max(std::abs(x - 32) - 26, 0.0f), dy = std::max(std::abs(y - 8) - 4, 0.0f);
+    float d = std::min(std::sqrt(dx * dx + dy * dy) / 4, 1.0f);
+    float a = d > 0 ? 1 - d * d * (3 - 2 * d) : 0.35f;
+    return Color(1, 0.15f, 0.08f, a);
+  });
   registerLevelPictures();
 }

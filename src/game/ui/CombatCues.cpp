@@ -9,6 +9,7 @@
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/ui/GameSettings.h"
+#include "game/ui/RadarSystem.h"
 #include "platform/assets.h"
 #include "platform/device.h"
 #include "platform/render.h"
@@ -175,6 +176,54 @@ bool CombatCues::edgePoint(Vec3 world, Vec2& at, float& degrees) const {
   return true;
 }
 
+void CombatCues::gatherBlocked() {
+  blocked_.clear();
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
+  const float reach = 20 * gui::layoutScale();  // half an arrow and a little air
+  auto add = [&](Rect r) { blocked_.push_back({r.x - reach, r.y - reach, r.width + 2 * reach, r.height + 2 * reach}); };
+  findAllOfType(widgets_);
+  for (UiElement* e : widgets_) {
+    if (!e->isActiveAndEnabled()) continue;
+    const Rect r = e->screenRect();
+    // Screen-wide layers (the damage flash, panels' shades) are not widgets an arrow could hide.
+    if (r.width * r.height > 0.2f * w * h) continue;
+    if (auto* t = dynamic_cast<UiText*>(e); t && (t->text.empty() || t->color.a <= 0)) continue;
+    if (auto* i = dynamic_cast<UiImage*>(e); i && i->color.a <= 0) continue;
+    add(r);
+  }
+  for (RadarSystem* r : findAllOfType<RadarSystem>())
+    if (r->isActiveAndEnabled() && r->Show) add(r->screenRect());
+}
+
+Vec2 CombatCues::clearOfHud(Vec2 at) const {
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
+  // On the left or right edge an arrow slides up or down; on the top or bottom, sideways.
+  const bool side = at.x <= kEdgeMargin + 0.5f || at.x >= w - kEdgeMargin - 0.5f;
+  const float lo = kEdgeMargin, hi = (side ? h : w) - kEdgeMargin;
+  const float v = side ? at.y : at.x;
+  auto inside = [&](float t, const Rect& r) {
+    const Vec2 p = side ? Vec2{at.x, t} : Vec2{t, at.y};
+    return p.x > r.x && p.x < r.x + r.width && p.y > r.y && p.y < r.y + r.height;
+  };
+  // The nearest free place along the edge: either end of each blocking rectangle is a candidate.
+  auto free = [&](float t) {
+    return t >= lo && t <= hi && std::none_of(blocked_.begin(), blocked_.end(), [&](const Rect& r) { return inside(t, r); });
+  };
+  if (free(v)) return at;
+  float best = v, bestGap = 1e30f;
+  for (const Rect& r : blocked_) {
+    const float ends[2] = {side ? r.y - 0.5f : r.x - 0.5f, side ? r.y + r.height + 0.5f : r.x + r.width + 0.5f};
+    for (float t : ends) {
+      if (free(t) && std::abs(t - v) < bestGap) {
+        bestGap = std::abs(t - v);
+        best = t;
+      }
+    }
+  }
+  // Nowhere free on this edge: the arrow stays where it points.
+  return side ? Vec2{at.x, best} : Vec2{best, at.y};
+}
+
 void CombatCues::updateArrows(Object* player) {
   arrows_.clear();
   if (!player || !Camera::main()) return;
@@ -191,11 +240,18 @@ void CombatCues::updateArrows(Object* player) {
   for (Object* e : enemies_) byDistance_.emplace_back(distance(e->position(), player->position()), e);
   std::sort(byDistance_.begin(), byDistance_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  gatherBlocked();
+  // An arrow and its distance label: wider than tall, so labels side by side on the top edge clear.
+  const float apartX = 36 * gui::layoutScale(), apartY = 30 * gui::layoutScale();
   for (const auto& [d, e] : byDistance_) {
     if (int(arrows_.size()) >= kMaxArrows) break;
     Arrow a{};
     a.distance = d;
-    if (edgePoint(e->position(), a.at, a.degrees)) arrows_.push_back(a);
+    if (!edgePoint(e->position(), a.at, a.degrees)) continue;
+    a.at = clearOfHud(a.at);
+    arrows_.push_back(a);
+    // The next arrows keep clear of this one and its label.
+    blocked_.push_back({a.at.x - apartX, a.at.y - apartY, 2 * apartX, 2 * apartY});
   }
 }
 

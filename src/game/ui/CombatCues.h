@@ -50,6 +50,10 @@ class CombatCues : public sf::Component {
   void updateArrows(sf::Object* player);
   /// Where a point off screen meets the screen's edge, and the direction to it.
   bool edgePoint(sf::Vec3 world, sf::Vec2& at, float& degrees) const;
+  /// What an edge arrow must not cover: the HUD's widgets and radar, and the arrows placed so far.
+  void gatherBlocked();
+  /// Slides a point along the screen edge it lies on until it is clear of what is blocked.
+  sf::Vec2 clearOfHud(sf::Vec2 at) const;
 
   Lock lock_ = Lock::None;
   bool warning_ = false;
@@ -58,6 +62,8 @@ class CombatCues : public sf::Component {
   sf::Vec3 hitFrom_{};
   float hitBearing_ = 0;
   std::vector<Arrow> arrows_;
+  std::vector<sf::Rect> blocked_;          // GUI pixels, grown by an arrow's reach
+  std::vector<sf::UiElement*> widgets_;    // reused by each frame's search
   // Kept between frames so the per-frame searches allocate nothing.
   std::vector<MoverGuideMissile*> missiles_;
   std::vector<sf::Object*> tagged_, enemies_;

@@ -45,6 +45,8 @@ class RadarSystem : public sf::Component {
 
   void onCreate() override;
   void onGuiPass() override;
+  /// The square it draws, in GUI pixels, as last laid out.
+  sf::Rect screenRect() const { return {inposition.x, inposition.y, Size, Size}; }
 
  private:
   std::vector<sf::Object*> tagged_;  // reused by each pass's tag finds

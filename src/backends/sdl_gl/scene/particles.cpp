@@ -260,6 +260,7 @@ void setQuality(const RenderQuality& q) {
   gQuality.terrainDetail = std::clamp(q.terrainDetail, 0.05f, 1.0f);
   gQuality.particles = std::clamp(q.particles, 0.0f, 1.0f);
   gQuality.drawDistance = std::clamp(q.drawDistance, 0.05f, 1.0f);
+  gQuality.resolution = std::clamp(q.resolution, 0.5f, 1.0f);
 }
 const RenderQuality& quality() { return gQuality; }
 }  // namespace render
