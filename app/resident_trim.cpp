@@ -1,6 +1,7 @@
 // Letting go of resident pages the game no longer needs: see resident_trim.h.
 #include "app/resident_trim.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <chrono>
@@ -83,7 +84,12 @@ class ResidentTrimmer : public EngineModule {
     ++frames_;
     const bool due = frames_ >= kFramesIntoScene && (frames_ - kFramesIntoScene) % kFramesBetween == 0;
     if (due && !pending_.valid())
-      pending_ = std::async(std::launch::async, [] { return dropCleanFilePages(kDriverCompiler); });
+      pending_ = std::async(std::launch::async, [afterLoad = frames_ == kFramesIntoScene] {
+        // A load frees much of what the scene before it held: what lies free inside the heap goes
+        // back too (some 5 MB over a tour of the ten scenes; nothing in a single flight).
+        if (afterLoad) malloc_trim(0);
+        return dropCleanFilePages(kDriverCompiler);
+      });
   }
 
  private:

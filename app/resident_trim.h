@@ -20,7 +20,7 @@ struct DroppedPages {
 DroppedPages dropCleanFilePages(std::string_view fileNamePrefix);
 
 /// A module that, a few frames into each scene (its shaders compiled by then) and every few hundred
-/// frames after, lets go of the GL driver's compiler pages.
+/// frames after, lets go of the GL driver's compiler pages; after a load also of the heap's free pages.
 std::unique_ptr<EngineModule> makeResidentTrimmer();
 
 }  // namespace sf
