@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <system_error>
 
 #include "platform/engine.h"
 
@@ -83,13 +84,17 @@ class ResidentTrimmer : public EngineModule {
     }
     ++frames_;
     const bool due = frames_ >= kFramesIntoScene && (frames_ - kFramesIntoScene) % kFramesBetween == 0;
-    if (due && !pending_.valid())
+    if (!due || pending_.valid()) return;
+    try {
       pending_ = std::async(std::launch::async, [afterLoad = frames_ == kFramesIntoScene] {
         // A load frees much of what the scene before it held: what lies free inside the heap goes
         // back too (some 5 MB over a tour of the ten scenes; nothing in a single flight).
         if (afterLoad) malloc_trim(0);
         return dropCleanFilePages(kDriverCompiler);
       });
+    } catch (const std::system_error&) {
+      // No thread to spare: the pages stay until the next time.
+    }
   }
 
  private:
