@@ -25,6 +25,7 @@ class FontAtlasCache : public test::EngineFixture {
     EXPECT_EQ(a.texture->height, b.texture->height);
     EXPECT_EQ(a.texture->rgba, b.texture->rgba);
     EXPECT_EQ(a.texture->name, b.texture->name);
+    EXPECT_EQ(a.texture->keepPixels, b.texture->keepPixels);
     for (uint32_t cp : {uint32_t('A'), uint32_t('g'), uint32_t('0'), 0xE9u, 0x2190u}) {
       GlyphQuad qa{}, qb{};
       float da = 0, db = 0;

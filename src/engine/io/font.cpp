@@ -152,6 +152,7 @@ bool FontCache::readAtlas(const std::vector<uint8_t>& payload, uint64_t fontHash
   img->width = w;
   img->height = h;
   img->repeat = false;
+  img->keepPixels = false;  // as a made atlas: the renderer's copy is all a frame needs
   img->rgba.resize(size_t(w) * size_t(h) * 4);
   for (size_t i = 0; i * 2 < texels.size(); ++i) {
     const uint8_t c = texels[i * 2];
