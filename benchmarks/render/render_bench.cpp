@@ -15,9 +15,15 @@
 #include <future>
 #include <sstream>
 
+#include "backends/bullet/bullet_physics.h"
+#include "backends/openal/audio.h"
 #include "backends/sdl_gl/window.h"
 #include "content/content.h"
+#include "content/sound/sounds.h"
 #include "engine/engine.h"
+#include "engine/io/io.h"
+#include "game/content/hud_textures.h"
+#include "game/register.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -84,6 +90,15 @@ struct World {
     cfg.logToStderr = false;
     engine = std::make_unique<Engine>(cfg);
     registerRenderTypes(engine->types());
+    // The Demo island is dressed with the game's own templates (armed vehicles, boats).
+    if (!dataDir.empty()) {
+      registerIoTypes(engine->types());
+      registerAudioTypes(engine->types());
+      sounds::registerProvider();
+      registerPhysicsTypes(engine->types());
+      registerGameTypes(engine->types());
+      registerGameMaterials();
+    }
     // As the app does: textures are made while the window comes up.
     auto made = std::async(std::launch::async, [] { content::registerBuiltinContent(); });
     VideoConfig vc = VideoConfig::hiddenOffscreen();

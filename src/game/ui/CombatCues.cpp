@@ -77,8 +77,10 @@ Texture arrowTexture() {
 
 // An arc hugging the crosshair, its middle at the top: turned toward where a hit came from.
 Texture hitTexture() {
-  return texture("cue_hit", 160, 160, [](float x, float y) {
-    const float dx = x - 80, dy = y - 80, r = std::hypot(dx, dy);
+  // Only the arc's own box of the 160 x 160 square about the crosshair (from 24, 4): the rest was
+  // clear, and blending clear pixels costs a software rasteriser as much as drawn ones.
+  return texture("cue_hit", 112, 40, [](float x, float y) {
+    const float dx = x + 24 - 80, dy = y + 4 - 80, r = std::hypot(dx, dy);
     const float ang = std::abs(std::atan2(dx, -dy));  // 0 straight up
     const float ring = std::abs(r - 66) - 6;
     const float spread = (ang - 0.42f) * r;
@@ -342,7 +344,7 @@ void CombatCues::onGuiPass() {
       const GuiMatrix m = gui::matrix();
       gui::rotateAroundPivot(hitBearing_, c);
       gui::setColor({1, 0.2f, 0.15f, 0.85f * alpha});
-      gui::drawTexture({c.x - size / 2, c.y - size / 2, size, size}, hit);
+      gui::drawTexture({c.x - size * 56 / 160, c.y - size * 76 / 160, size * 112 / 160, size * 40 / 160}, hit);
       gui::setMatrix(m);
     }
   }
