@@ -297,7 +297,6 @@ void CombatCues::onDisable() {
 void CombatCues::onGuiPass() {
   // Behind a panel (the clock stopped) the cues would cover its buttons.
   if (time::scale() <= 0) return;
-  const GameSettings& s = settings::current();
   const float w = float(device::screenWidth()), h = float(device::screenHeight());
   const float scale = std::max(0.6f, gui::layoutScale());
   const Texture arrow = assets::findTexture("cue_arrow");
