@@ -45,7 +45,7 @@ bool enumFrom(const Json& v, const char* const (&names)[N], E& out) {
 RenderQuality GameSettings::renderQuality(Quality q) {
   switch (q) {
     case Quality::Low: return {0.35f, 0.3f, 0.55f, false, 0.5f};
-    case Quality::Medium: return {0.6f, 0.6f, 0.8f, true, 0.75f};
+    case Quality::Medium: return {0.6f, 0.6f, 0.8f, true, 1.0f};
     case Quality::High: break;
   }
   return {};
