@@ -103,7 +103,6 @@ class BaseMission : public test::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    prefsFile_ = (prefsDir_.path() / "prefs.json").string();
     GlobalEngine::currentScene = 0;
     GlobalEngine::maxLevel = 0;
     startRealGame(prefsFile_);
@@ -122,8 +121,7 @@ class BaseMission : public test::GameFixture {
   }
   AllGUI* gui() { return findObject("UI Root")->getComponent<AllGUI>(); }
 
-  test::TempDir prefsDir_;
-  std::string prefsFile_, savedBefore_;
+  std::string savedBefore_;
 };
 
 TEST_F(BaseMission, LosingTheBaseFailsTheMissionAndStoresNothing) {

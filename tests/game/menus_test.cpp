@@ -29,7 +29,6 @@ class Menus : public test::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    prefsFile_ = (prefsDir_.path() / "prefs.json").string();
     GlobalEngine::currentScene = 0;
     GlobalEngine::maxLevel = 0;
     GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
@@ -89,8 +88,6 @@ class Menus : public test::GameFixture {
   int advertsAtStart_ = 0;
   std::string healthText() { return findObject("UI Root/Health Bar/Value")->getComponent<UiText>()->text; }
 
-  test::TempDir prefsDir_;
-  std::string prefsFile_;
 };
 
 TEST_F(Menus, StartUpLeadsToTheMenuAndABriefingToItsMission) {

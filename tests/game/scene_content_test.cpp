@@ -17,7 +17,7 @@ class SceneContent : public test::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
-    startRealGame((prefsDir_.path() / "prefs.json").string());
+    startRealGame(prefsFile_);
   }
   void TearDown() override {
     GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
@@ -34,7 +34,6 @@ class SceneContent : public test::GameFixture {
     return a ? a->getComponent<AudioSource>() : nullptr;
   }
   static std::string clipName(const AudioSource* s) { return s && s->clip ? s->clip->name : "(none)"; }
-  test::TempDir prefsDir_;
 };
 
 TEST_F(SceneContent, EachSceneHasItsMusicAndItsPlacesSound) {

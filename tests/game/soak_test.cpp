@@ -24,7 +24,6 @@ class Soak : public test::GameFixture {
   std::function<Flight(int mission, int attempt)> flight = [](int, int) { return Flight::Clear; };
 
   void play(CampaignPlan plan, int maxLevel) {
-    prefsFile_ = (prefsDir_.path() / "prefs.json").string();
     startRealGame(prefsFile_);
     if (maxLevel > 1) prefs::setInt("MaxLevel", maxLevel);
     SoakHands h = soakHands(*engine_);
@@ -76,8 +75,6 @@ class Soak : public test::GameFixture {
     return n;
   }
 
-  test::TempDir prefsDir_;
-  std::string prefsFile_;
   std::vector<std::string> report_;
   int exitCode_ = -1;
   CampaignRunner* runner_ = nullptr;

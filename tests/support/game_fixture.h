@@ -50,6 +50,10 @@ class GameFixture : public EngineFixture {
     if (Object* ui = findObject("UI Root")) ui->sendMessage("objfuntion");
   }
 
+  // A preferences file of the test's own, for tests that launch the game over saved progress.
+  TempDir prefsDir_;
+  const std::string prefsFile_ = (prefsDir_.path() / "prefs.json").string();
+
  private:
   Engine& wire(Engine& e) { return wireHeadlessGame(e); }
 };
