@@ -78,7 +78,11 @@ void FrameBench::afterFrame() {
   f.logicMs = std::max(0.0, f.ms - f.physicsMs - f.renderMs);
   f.gameSeconds = e_.clock().gameTime - gameTime0_;
   f.cpuMs = cpuMs();
-  if (auto* v = service<VideoModule>()) f.drawCalls = v->stats().drawCalls;
+  if (auto* v = service<VideoModule>()) {
+    f.drawCalls = v->stats().drawCalls;
+    f.triangles = double(v->stats().triangles);
+    f.skyCells = v->stats().skyCells;
+  }
   if (Object* gc = findWithTag("GameController"))
     if (auto* m = gc->getComponent<TvGamePlayManager>()) f.enemies = m->enemyCount();
   const double sinceLaunch = std::chrono::duration<double, std::milli>(t1 - launched_).count();
@@ -100,7 +104,7 @@ void FrameBench::print(uint64_t warmup) const {
   if (!line.empty()) std::printf("bench scenes: first frame of %s\n", line.c_str());
   if (frames_.size() <= warmup) return;
   const std::vector<Frame> run(frames_.begin() + long(warmup), frames_.end());
-  std::vector<double> ms, logic, physics, render, calls;
+  std::vector<double> ms, logic, physics, render, calls, triangles, sky;
   double sum = 0, game = 0;
   for (const Frame& f : run) {
     ms.push_back(f.ms);
@@ -108,6 +112,8 @@ void FrameBench::print(uint64_t warmup) const {
     physics.push_back(f.physicsMs);
     render.push_back(f.renderMs);
     calls.push_back(f.drawCalls);
+    triangles.push_back(f.triangles);
+    sky.push_back(f.skyCells);
     sum += f.ms;
     game += f.gameSeconds;
   }
@@ -136,8 +142,8 @@ void FrameBench::print(uint64_t warmup) const {
   const Frame& first = run.front();
   const Frame& last = run.back();
   std::printf("bench scene: '%s', enemies registered %d at the start of the timed frames and %d at the end, "
-              "objects %zu, draw calls %.0f per frame (median)\n",
-              scene_.c_str(), first.enemies, last.enemies, e_.world().objectCount(), median(calls));
+              "objects %zu, draw calls %.0f, triangles %.0f and sky cells %.0f per frame (medians)\n",
+              scene_.c_str(), first.enemies, last.enemies, e_.world().objectCount(), median(calls), median(triangles), median(sky));
 }
 
 }  // namespace sf

@@ -28,6 +28,8 @@ class FrameBench {
     double gameSeconds = 0;  // game time the frame advanced
     double cpuMs = 0;        // the process's CPU time at the end of the frame
     int drawCalls = 0;
+    double triangles = 0;
+    int skyCells = 0;
     int enemies = -1;  // registered with the mission's referee; -1: no referee in the scene
   };
   double bucketMs(int bucket) const;

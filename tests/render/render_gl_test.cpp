@@ -117,6 +117,52 @@ TEST_F(RenderGl, RuggedTerrainShowsNoSkyThroughItsLevelOfDetailSeams) {
   }
 }
 
+TEST_F(RenderGl, GroundThatSurelyHidesTheSkyLeavesOnlyThoseSkyCellsOut) {
+  // A red sky, a blue clear colour and no fog: a blue pixel is a hole where the sky was left out
+  // but the ground does not reach.
+  const std::string env = R"(
+    {"name": "Main Camera", "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 800}}]},
+    {"name": "Env", "components": [{"type": "Environment", "fields": {
+       "skyTop": [0.8, 0, 0], "skyHorizon": [0.8, 0, 0], "skyBottom": [0.8, 0, 0], "fogColor": [0, 0, 0.3],
+       "fogStart": 5000, "fogEnd": 6000, "sunSize": 0, "ambientSky": [0.5, 0.5, 0.5], "ambientGround": [0.5, 0.5, 0.5]}}]},
+    {"name": "Sun", "components": [{"type": "Light", "fields": {"type": "directional", "intensity": 0}}]})";
+  const std::string hills = R"(,{"name": "Ground", "position": [-100, 0, -100], "components": [{"type": "Terrain", "fields": {
+       "size": 200, "resolution": 65, "shape": "hills", "height": 20, "seed": 5}}]})";
+  const std::string sea = R"(,{"name": "Sea", "position": [0, 0, 0], "components": [{"type": "Water", "fields": {
+       "size": 200, "opacity": 1}}]})";
+  struct Case {
+    const char* what;
+    const std::string* ground;
+    Vec3 pos, euler;
+    int minCells, maxCells;  // of the 10 x 14 grid
+  };
+  const int all = 140;
+  const Case cases[] = {
+      {"looking down into the hills", &hills, {0, 50, 0}, {75, 0, 0}, 0, 0},
+      {"the hills' far edge under the horizon", &hills, {0, 60, -20}, {12, 0, 0}, 1, all - 1},
+      {"from outside the hills, their near edge", &hills, {0, 60, -150}, {32, 0, 0}, 1, all - 1},
+      {"over the hills, below their highest point", &hills, {0, 14, 0}, {25, 35, 0}, 1, all},
+      {"looking down at the sea", &sea, {0, 40, 0}, {70, 0, 0}, 0, 0},
+      {"the sea's edge", &sea, {0, 40, 0}, {15, 0, 0}, 1, all - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loadScene(env + *c.ground);
+    Object* cam = findObject("Main Camera");
+    cam->setPosition(c.pos);
+    cam->setEulerAngles(c.euler);
+    frames(1);
+    const int cells = video_->stats().skyCells;
+    EXPECT_GE(cells, c.minCells);
+    EXPECT_LE(cells, c.maxCells);
+    Image im = shot();
+    int holes = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) holes += near(pixel(im, x, y), {0, 0, 0.3f}, 0.03f);
+    EXPECT_EQ(holes, 0);
+  }
+}
+
 TEST_F(RenderGl, SunIsDrawnWhereItStandsAndCostsNothingOutOfView) {
   loadScene(R"(
     {"name": "Main Camera", "euler": [-30, 180, 0], "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},

@@ -182,7 +182,7 @@ bool Renderer::init() {
   // The sky's screen grid: fine enough for the gradient and the glow about the sun, coarse
   // enough that a software rasteriser meets few triangle edges.
   {
-    const int gx = 10, gy = 14;
+    const int gx = kSkyCols, gy = kSkyRows;
     std::vector<float> v;
     std::vector<uint32_t> idx;
     for (int j = 0; j <= gy; ++j)
@@ -199,11 +199,11 @@ bool Renderer::init() {
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * 4), v.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
     glBindVertexArray(0);
-    skyIndexCount_ = GLsizei(idx.size());
+    skyUploaded_ = idx;
     const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
@@ -419,6 +419,12 @@ Renderer::GpuMesh* Renderer::terrainMeshFor(const Terrain& t) {
   noBinning_ = false;
   g.chunks = std::move(chunks);
   g.cellSize = hf->cellSize;
+  g.gridLo = Vec3{1e30f};
+  g.gridHi = Vec3{-1e30f};
+  for (const Vec3& q : m->positions) {
+    g.gridLo = glm::min(g.gridLo, q);
+    g.gridHi = glm::max(g.gridHi, q);
+  }
   g.chunkCols = chunkCols;
   g.chunkRows = chunkRows;
   return &g;
@@ -678,6 +684,67 @@ void Renderer::drawItems(std::vector<DrawItem>& items, bool transparent) {
   if (!cull) glEnable(GL_CULL_FACE);
   if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(0);
+}
+
+void Renderer::drawSky(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY) {
+  // The sky's cells that the ground certainly covers are left out: looking down, the whole screen
+  // would otherwise be depth-tested once more for nothing. A ray is certainly stopped by a floor's
+  // surface (continuous, facing up) when it starts above that surface and is below the floor's
+  // lowest point at P, nearer than the far plane, with its path over the floor in between: the
+  // camera is over the floor and P inside it, or the ray is above the floor's highest point at
+  // Q, beyond the near plane, and Q and P are both inside. The floor's shape is convex and the
+  // rays between a cell's corners meet a plane inside the corners' quadrilateral, where depth is
+  // at most theirs: a cell whose four corners one floor stops is hidden.
+  const Vec3 cam = camPos_;
+  constexpr int cols = kSkyCols, rows = kSkyRows;
+  uint32_t covered[(cols + 1) * (rows + 1)];
+  for (int j = 0; j <= rows; ++j)
+    for (int i = 0; i <= cols; ++i) {
+      const float x = float(i) / cols * 2 - 1, y = float(j) / rows * 2 - 1;
+      const Vec3 d = fwd + right * (x * tanX) + up * (y * tanY);  // its depth grows by 1 per unit
+      uint32_t bits = 0;
+      for (size_t f = 0; f < floors_.size() && f < 32; ++f) {
+        const Floor& fl = floors_[f];
+        if (d.y >= -1e-4f) continue;
+        const float t = (cam.y - fl.low) / -d.y;
+        if (t <= 0 || t >= far_ * 0.98f || !fl.holds(cam.x + d.x * t, cam.z + d.z * t)) continue;
+        if (!fl.overIt) {
+          const float q = (cam.y - fl.high) / -d.y;
+          if (q <= 2 * near_ || !fl.holds(cam.x + d.x * q, cam.z + d.z * q)) continue;
+        }
+        bits |= 1u << f;
+      }
+      covered[j * (cols + 1) + i] = bits;
+    }
+  skyIndices_.clear();
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < cols; ++i) {
+      uint32_t a = uint32_t(j * (cols + 1) + i), b = a + 1, c = a + cols + 1, e = c + 1;
+      if (covered[a] & covered[b] & covered[c] & covered[e]) continue;
+      skyIndices_.insert(skyIndices_.end(), {a, b, e, a, e, c});
+    }
+  stats_.skyCells = int(skyIndices_.size() / 6);
+  if (skyIndices_.empty()) return;
+  sky_.use();
+  glUniform3fv(sky_.loc("uCamRight"), 1, &right.x);
+  glUniform3fv(sky_.loc("uCamUp"), 1, &up.x);
+  glUniform3fv(sky_.loc("uCamFwd"), 1, &fwd.x);
+  glUniform2f(sky_.loc("uTan"), tanX, tanY);
+  glUniform3f(sky_.loc("uSkyTop"), env_.top.r, env_.top.g, env_.top.b);
+  glUniform3f(sky_.loc("uSkyHorizon"), env_.horizon.r, env_.horizon.g, env_.horizon.b);
+  glUniform3f(sky_.loc("uSkyBottom"), env_.bottom.r, env_.bottom.g, env_.bottom.b);
+  glUniform3f(sky_.loc("uFogColor"), env_.fog.r, env_.fog.g, env_.fog.b);
+  glUniform3fv(sky_.loc("uSunDir"), 1, &sunDir_.x);
+  glUniform3fv(sky_.loc("uSunColor"), 1, &sunColor_.x);
+  glUniform1f(sky_.loc("uSunSize"), env_.sunSize);
+  glBindVertexArray(skyVao_);  // binds its index buffer too
+  if (skyIndices_ != skyUploaded_) {
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(skyIndices_.size() * 4), skyIndices_.data());
+    skyUploaded_ = skyIndices_;
+  }
+  glDisable(GL_CULL_FACE);
+  glDrawElements(GL_TRIANGLES, GLsizei(skyIndices_.size()), GL_UNSIGNED_INT, nullptr);
+  stats_.drawCalls++;
 }
 
 void Renderer::drawSun(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY) {
@@ -1050,11 +1117,36 @@ void Renderer::drawSceneAt(int width, int height) {
     }
     add(gm, m ? *m : kDefault, model, depth);
   }
+  floors_.clear();
+  const float clear = 2 * nearZ + 2;  // the camera this far above a surface sees it beyond the near plane
   for (const Terrain* t : terrains) {
     GpuMesh* gm = terrainMeshFor(*t);
     if (!gm) continue;
     const MaterialPtr& m = t->material();
-    add(gm, m ? *m : kDefault, t->object().localToWorld(), 0);
+    const Mat4 model = t->object().localToWorld();
+    add(gm, m ? *m : kDefault, model, 0);
+    // Under a sea, chunks deep below it are left out: there the water is the floor.
+    const bool axisAligned = std::abs(model[0].y) + std::abs(model[0].z) + std::abs(model[1].x) + std::abs(model[1].z) +
+                                 std::abs(model[2].x) + std::abs(model[2].y) < 1e-5f &&
+                             model[0].x > 0 && model[1].y > 0 && model[2].z > 0;
+    if (gm->cellSize > 0 && axisAligned && !hasSea_ && !(m && m->transparent)) {
+      const float m1 = 1;  // a metre in from the edge
+      Vec3 lo = Vec3(model * Vec4(gm->gridLo, 1)), hi = Vec3(model * Vec4(gm->gridHi, 1));
+      Floor f{lo.y, hi.y, {lo.x + m1, lo.z + m1, hi.x - m1, hi.z - m1}};
+      f.overIt = f.holds(camPos.x, camPos.z) && camPos.y > t->heightAt(camPos) + clear;
+      floors_.push_back(f);
+    }
+  }
+  for (const Water* w : waters) {
+    // The disc drawWater lays about the camera: its rings are polygons and its centre moves in
+    // steps, so count on a little less than its radius.
+    Vec3 p = w->object().position();
+    const float half = w->size * 0.5f, swell = std::abs(w->waveHeight);
+    const float step = 16, radius = std::min(farZ, w->size * 1.5f);
+    Floor f{p.y - swell, p.y + swell, {p.x - half, p.z - half, p.x + half, p.z + half}, {camPos.x, camPos.z},
+            radius * 0.99f - step};
+    f.overIt = f.holds(camPos.x, camPos.z) && camPos.y > f.high + clear;
+    floors_.push_back(f);
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -1098,22 +1190,8 @@ void Renderer::drawSceneAt(int width, int height) {
   glDisable(GL_BLEND);
   // Sky where nothing was drawn.
   glDepthMask(GL_FALSE);
-  sky_.use();
-  glUniform3fv(sky_.loc("uCamRight"), 1, &right.x);
-  glUniform3fv(sky_.loc("uCamUp"), 1, &up.x);
-  glUniform3fv(sky_.loc("uCamFwd"), 1, &fwd.x);
-  glUniform2f(sky_.loc("uTan"), tanX, tanY);
-  glUniform3f(sky_.loc("uSkyTop"), env_.top.r, env_.top.g, env_.top.b);
-  glUniform3f(sky_.loc("uSkyHorizon"), env_.horizon.r, env_.horizon.g, env_.horizon.b);
-  glUniform3f(sky_.loc("uSkyBottom"), env_.bottom.r, env_.bottom.g, env_.bottom.b);
-  glUniform3f(sky_.loc("uFogColor"), env_.fog.r, env_.fog.g, env_.fog.b);
-  glUniform3fv(sky_.loc("uSunDir"), 1, &sunDir_.x);
-  glUniform3fv(sky_.loc("uSunColor"), 1, &sunColor_.x);
-  glUniform1f(sky_.loc("uSunSize"), env_.sunSize);
-  glBindVertexArray(skyVao_);
+  drawSky(fwd, right, up, tanX, tanY);
   glDisable(GL_CULL_FACE);
-  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
-  stats_.drawCalls++;
   drawSun(fwd, right, up, tanX, tanY);
   glEnable(GL_CULL_FACE);
 

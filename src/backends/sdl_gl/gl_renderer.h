@@ -27,6 +27,7 @@ struct FrameStats {
   int lights = 0;
   long triangles = 0;
   long vertices = 0;  // vertex shader runs (at most; drivers may cache)
+  int skyCells = 0;   // cells of the sky's screen grid drawn (the rest are certainly hidden)
 };
 
 class Renderer {
@@ -77,6 +78,7 @@ class Renderer {
       int col = 0, row = 0;  // place in the chunk grid
     };
     float cellSize = 0;  // > 0: a terrain grid with level-of-detail chunks
+    Vec3 gridLo{}, gridHi{};  // terrain grids: the bounds of the surface's samples (mesh space)
     int chunkCols = 0, chunkRows = 0;
     uint64_t seq = 0;    // creation order: sorting by it (not by address) keeps frames repeatable
     Mesh lod;            // the coarser stand-in ("<name>@lod"), if there is one
@@ -125,6 +127,7 @@ class Renderer {
   void uploadMesh(GpuMesh& g, const MeshData& m);
   void drawItems(std::vector<DrawItem>& items, bool transparent);
   void drawSun(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY);
+  void drawSky(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY);
   void drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos);
   void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up);
   void drawLines(const Mat4& viewProj);
@@ -165,7 +168,22 @@ class Renderer {
   std::unordered_map<const Image*, GpuTexture> textures_;
   GpuMesh waterMesh_;
   GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
-  GLsizei skyIndexCount_ = 0;
+  static constexpr int kSkyCols = 10, kSkyRows = 14;
+  // Ground that hides the sky: a rectangle of terrain or sea (for the sea, also a disc about the
+  // camera) whose surface lies between two heights.
+  struct Floor {
+    float low, high;
+    Vec4 rect;  // min x, min z, max x, max z
+    Vec2 centre{};
+    float radius = 0;        // 0: no disc
+    bool overIt = false;     // the camera is inside and clear above the surface under it
+    bool holds(float x, float z) const {
+      return x > rect.x && z > rect.y && x < rect.z && z < rect.w &&
+             (radius <= 0 || std::hypot(x - centre.x, z - centre.y) < radius);
+    }
+  };
+  std::vector<Floor> floors_;
+  std::vector<uint32_t> skyIndices_, skyUploaded_;
   std::vector<DrawItem> opaque_, transparent_;
   // Each frame's working lists, kept so that a steady frame allocates nothing.
   std::vector<Component*> sceneItems_;

@@ -42,6 +42,7 @@ struct VideoStats {
   int particles = 0;
   long triangles = 0;
   long vertices = 0;
+  int skyCells = 0;
 };
 
 class VideoModule : public EngineModule, public Overlay2D {
