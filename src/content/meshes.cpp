@@ -410,6 +410,7 @@ void registerMeshes() {
   add("capsule@lod", makeCapsule(0.5f, 2, 8, 4));
   add("cylinder_low@lod", makeFrustum(0.5f, 0.5f, 1, 5, true));
   add("trunk@lod", makeFrustum(0.5f, 0.32f, 1, 4, true));
+  add("frond@lod", makeFrond(1, 0.3f, 2));
   add("rock", makeRock(0.5f, 11));
   add("rock2", makeRock(0.5f, 23));
   add("rock3", makeRock(0.5f, 37));

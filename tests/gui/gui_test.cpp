@@ -1,5 +1,6 @@
 // The immediate-mode GUI pass at the draw-list level: quads, tint, rotation about a pivot, text,
 // world-to-screen, and the order in which the layers reach the renderer.
+#include <algorithm>
 #include <cmath>
 
 #include "input/io_fixture.h"
@@ -80,6 +81,51 @@ TEST_F(GuiPass, TexturesFillTheirRectangleTintedByTheGuiColour) {
   EXPECT_EQ(l.vertices[4].rgba, packColor(Color(1, 0, 0, 0.5f)));
   // GUI calls outside the pass draw nothing and do not crash.
   gui::drawTexture({0, 0, 10, 10}, t);
+}
+
+TEST_F(GuiPass, MostlyClearImagesAreDrawnOnlyWhereTheyShow) {
+  boot();
+  // A 40 x 40 image clear but for scattered texels; every visible texel, and its bilinear
+  // neighbours, must stay inside the drawn quads, which cover less than the whole image.
+  Texture t = texture(40, 40);
+  for (size_t i = 3; i < t->rgba.size(); i += 4) t->rgba[i] = 0;
+  auto show = [&](int x, int y) { t->rgba[size_t(y * 40 + x) * 4 + 3] = 200; };
+  for (auto [x, y] : {std::pair{1, 1}, {8, 2}, {38, 38}, {30, 5}, {12, 27}}) show(x, y);
+  t->version++;
+  auto drawn = [](const DrawList2D& l, float u, float v) {
+    for (size_t q = 0; q + 3 < l.vertices.size(); q += 4) {
+      const Vertex2D& a = l.vertices[q];
+      const Vertex2D& c = l.vertices[q + 2];
+      if (u >= a.u && u <= c.u && v >= a.v && v <= c.v) return true;
+    }
+    return false;
+  };
+  const DrawList2D& l = frame([&] { gui::drawTexture({100, 100, 40, 40}, t); });
+  float area = 0;
+  for (size_t q = 0; q + 3 < l.vertices.size(); q += 4) {
+    const Vertex2D& a = l.vertices[q];
+    const Vertex2D& c = l.vertices[q + 2];
+    area += (c.x - a.x) * (c.y - a.y);
+    EXPECT_NEAR(a.x, 100 + a.u * 40, 1e-4f) << "a quad's corner keeps its texel";
+    EXPECT_NEAR(c.y, 100 + c.v * 40, 1e-4f);
+  }
+  EXPECT_LT(area, 40 * 40 * 0.6f);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      if (t->rgba[size_t(y * 40 + x) * 4 + 3] == 0) continue;
+      for (int dy : {-1, 0, 1})
+        for (int dx : {-1, 0, 1}) {
+          const float u = (float(std::clamp(x + dx, 0, 39)) + 0.5f) / 40, v = (float(std::clamp(y + dy, 0, 39)) + 0.5f) / 40;
+          EXPECT_TRUE(drawn(l, u, v)) << "texel " << x << "," << y;
+        }
+    }
+  // Drawn much smaller, a coarser mipmap reaches across the cells: the whole image. Cleared, nothing.
+  EXPECT_EQ(frame([&] { gui::drawTexture({0, 0, 10, 10}, t); }).vertices.size(), 4u);
+  for (size_t i = 3; i < t->rgba.size(); i += 4) t->rgba[i] = 0;
+  t->version++;
+  EXPECT_TRUE(frame([&] { gui::drawTexture({100, 100, 40, 40}, t); }).vertices.empty());
+  // Opaque: one quad, as ever.
+  EXPECT_EQ(frame([&] { gui::drawTexture({100, 100, 40, 40}, texture(40, 40)); }).vertices.size(), 4u);
 }
 
 TEST_F(GuiPass, RotationTurnsClockwiseAboutThePivotAndAccumulates) {

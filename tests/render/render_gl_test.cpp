@@ -269,6 +269,41 @@ TEST_F(RenderGl, OverlayDrawsPlainAndTexturedQuadsWithTheOriginTopLeft) {
 }
 
 
+TEST_F(RenderGl, OverlayTexelsOnWholePixelsStayExactAndOthersStayFiltered) {
+  loadScene(test::kCameraAndSky);
+  // Columns of white and black: drawn one texel per pixel on whole pixels each pixel is its texel;
+  // half a pixel off, the filter still blends neighbours (the cheaper nearest read would not).
+  auto stripes = std::make_shared<Image>();
+  stripes->width = 8;
+  stripes->height = 8;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint8_t v = x % 2 ? 0 : 255;
+      stripes->rgba.insert(stripes->rgba.end(), {v, v, v, 255});
+    }
+  for (float x0 : {100.0f, 200.5f}) {
+    SCOPED_TRACE(testing::Message() << "at x " << x0);
+    DrawList2D list;
+    const uint32_t white = packColor({1, 1, 1, 1});
+    for (Vec2 p : {Vec2{x0, 100}, Vec2{x0 + 8, 100}, Vec2{x0 + 8, 108}, Vec2{x0, 108}})
+      list.vertices.push_back({p.x, p.y, (p.x - x0) / 8, (p.y - 100) / 8, white});
+    list.indices = {0, 1, 2, 0, 2, 3};
+    list.cmds.push_back({stripes, 0, 6});
+    video_->submit2D(list);
+    frames(1);
+    Image im = shot();
+    const int x = int(std::ceil(x0)) + 2;
+    const float a = pixel(im, x, 480 - 1 - 104).r, b = pixel(im, x + 1, 480 - 1 - 104).r;
+    if (x0 == 100) {
+      EXPECT_FLOAT_EQ(a, 1);
+      EXPECT_FLOAT_EQ(b, 0);
+    } else {
+      EXPECT_NEAR(a, 0.5f, 0.1f);
+      EXPECT_NEAR(b, 0.5f, 0.1f);
+    }
+  }
+}
+
 TEST_F(RenderGl, AScreenshotSaysOnScreenWhetherItWasSaved) {
   auto* device = engine_->addModule(std::make_unique<DeviceModule>(true));
   loadScene(test::kCameraAndSky);

@@ -1242,6 +1242,22 @@ void Renderer::drawSceneAt(int width, int height) {
   glBindVertexArray(0);
 }
 
+bool Renderer::texelForPixel(const DrawList2D& list, const DrawCmd2D& cmd) const {
+  // Each quad upright, unmirrored, at the texture's own scale and with pixel centres on texel
+  // centres: there a bilinear read returns the one texel under it.
+  const float tw = float(cmd.texture->width), th = float(cmd.texture->height);
+  auto whole = [](float f) { return std::abs(f - std::round(f)) < 1e-3f; };
+  for (size_t k = cmd.firstIndex; k + 6 <= size_t(cmd.firstIndex) + cmd.indexCount; k += 6) {
+    const Vertex2D& a = list.vertices[list.indices[k]];
+    for (size_t q = k + 1; q < k + 6; ++q) {
+      const Vertex2D& b = list.vertices[list.indices[q]];
+      if (std::abs((b.x - a.x) - (b.u - a.u) * tw) > 1e-3f || std::abs((b.y - a.y) - (b.v - a.v) * th) > 1e-3f) return false;
+    }
+    if (!whole(a.u * tw - a.x) || !whole(a.v * th - a.y)) return false;
+  }
+  return cmd.indexCount % 6 == 0;
+}
+
 void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int height) {
   if (lists.empty()) return;
   glViewport(0, 0, width, height);
@@ -1274,7 +1290,8 @@ void Renderer::drawOverlay(const std::vector<DrawList2D>& lists, int width, int 
       if (mode != current) overlay_[current = mode].use();
       if (cmd.texture) {
         glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture, cmd.alphaTexture || cmd.outlined));
-        glBindSampler(0, cmd.texture->filterNearest ? samplerNearest_ : samplerClamp_);
+        // Texels that land one for one on pixels read the same through the cheaper nearest filter.
+        glBindSampler(0, cmd.texture->filterNearest || texelForPixel(list, cmd) ? samplerNearest_ : samplerClamp_);
       }
       glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(size_t(cmd.firstIndex) * 4));

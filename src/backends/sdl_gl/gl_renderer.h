@@ -131,6 +131,8 @@ class Renderer {
   void drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos);
   void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up);
   void drawLines(const Mat4& viewProj);
+  /// Whether the command's quads map texels one for one onto whole pixels.
+  bool texelForPixel(const DrawList2D& list, const DrawCmd2D& cmd) const;
   void setFrameUniforms(Program& p, const Mat4& viewProj, Vec3 camPos);
   bool inView(Vec3 centre, float radius, float& depth) const;
   float pixelsPerUnit_ = 400;  // screen pixels per metre at a depth of one metre

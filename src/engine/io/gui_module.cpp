@@ -157,14 +157,69 @@ void GuiModule::addQuad(const Vec2 p[4], Rect uv, uint32_t rgba, const Texture& 
   l.cmds.back().indexCount += 6;
 }
 
+uint16_t GuiModule::visibleCells(const Texture& t) {
+  const int w = t->width, h = t->height;
+  if (w < 4 || h < 4 || t->rgba.size() < size_t(w) * size_t(h) * 4) return 0xffff;
+  Cells& c = cells_[t.get()];
+  if (c.owner.lock() == t && c.version == t->version) return c.bits;
+  if (cells_.size() > 512) {  // forget the images that are gone
+    std::erase_if(cells_, [](const auto& e) { return e.second.owner.expired(); });
+    return visibleCells(t);
+  }
+  c.owner = t;
+  c.version = t->version;
+  c.bits = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (t->rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] == 0) continue;
+      // A texel's bilinear reads reach one texel beyond it: it counts for the cells it is next to.
+      for (int j = (std::max(y - 1, 0) * 4) / h; j <= (std::min(y + 1, h - 1) * 4) / h; ++j)
+        for (int i = (std::max(x - 1, 0) * 4) / w; i <= (std::min(x + 1, w - 1) * 4) / w; ++i) c.bits |= uint16_t(1u << (j * 4 + i));
+    }
+  return c.bits;
+}
+
 void GuiModule::drawQuad(Rect r, Rect uv, const Texture& t, Color c, bool alphaBlend) {
   if (!inPass_ || r.width == 0 || r.height == 0) return;
   Color col = mul(c, tint_);
   if (!alphaBlend) col.a = 1;
   if (col.a <= 0) return;
-  Vec2 p[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-  for (Vec2& v : p) v = matrix_.apply(v);
-  addQuad(p, uv, packColor(col), t, false, false);
+  auto quad = [&](float x0, float y0, float x1, float y1, Rect part) {
+    Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (Vec2& v : p) v = matrix_.apply(v);
+    addQuad(p, part, packColor(col), t, false, false);
+  };
+  // A whole image drawn at about its size or larger: only the parts of it that show. A software
+  // rasteriser pays for every blended pixel, and markers such as lock-on brackets are mostly clear.
+  // (Smaller, a coarser mipmap's texels reach further than the cells.)
+  const Vec2 sx = matrix_.apply({r.x + r.width, r.y}) - matrix_.apply({r.x, r.y});
+  const Vec2 sy = matrix_.apply({r.x, r.y + r.height}) - matrix_.apply({r.x, r.y});
+  if (t && uv.x == 0 && uv.y == 0 && uv.width == 1 && uv.height == 1 && length(sx) * 1.4f >= float(t->width) &&
+      length(sy) * 1.4f >= float(t->height)) {
+    const uint16_t bits = visibleCells(t);
+    if (bits == 0) return;
+    if (bits != 0xffff) {
+      auto row = [bits](int j) { return (bits >> (j * 4)) & 0xf; };
+      for (int j0 = 0; j0 < 4;) {
+        int j1 = j0 + 1;
+        while (j1 < 4 && row(j1) == row(j0)) ++j1;  // rows alike share their quads
+        for (int i0 = 0; i0 < 4;) {
+          if (!(row(j0) >> i0 & 1)) {
+            ++i0;
+            continue;
+          }
+          int i1 = i0 + 1;
+          while (i1 < 4 && (row(j0) >> i1 & 1)) ++i1;
+          const float u0 = float(i0) / 4, u1 = float(i1) / 4, v0 = float(j0) / 4, v1 = float(j1) / 4;
+          quad(r.x + r.width * u0, r.y + r.height * v0, r.x + r.width * u1, r.y + r.height * v1, {u0, v0, u1 - u0, v1 - v0});
+          i0 = i1;
+        }
+        j0 = j1;
+      }
+      return;
+    }
+  }
+  quad(r.x, r.y, r.x + r.width, r.y + r.height, uv);
 }
 
 void GuiModule::drawRoundedRect(Rect r, float radius, Color fill, Color outline) {

@@ -3,8 +3,11 @@
 // pointer presses, releases, clicks and hover to the widgets at the start of the GUI phase.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/font.h"
@@ -72,6 +75,9 @@ class GuiModule : public EngineModule {
   void addQuad(const Vec2 corners[4], Rect uv, uint32_t rgba, const Texture& t, bool alphaTexture, bool additive,
                uint32_t rim = 0, float rimWidth = 0);
   void refreshScreenSize();
+  /// Which cells of a 4 x 4 grid over the texture hold a visible texel, bit j * 4 + i for
+  /// column i and row j (all when the texture has no pixels to look at).
+  uint16_t visibleCells(const Texture& t);
 
   FontCache fonts_;
   DrawList2D widgets_, screen_, immediate_, overlay_, frame_;
@@ -84,6 +90,12 @@ class GuiModule : public EngineModule {
   std::vector<ComponentId> widgetIds_, screenIds_;
   std::vector<ObjectId> hovered_;
   Texture roundFill_, roundLine_;
+  struct Cells {
+    std::weak_ptr<Image> owner;
+    uint32_t version = 0;
+    uint16_t bits = 0xffff;
+  };
+  std::unordered_map<const Image*, Cells> cells_;
   uint64_t submitted_ = 0;
 };
 

@@ -24,11 +24,12 @@ void registerHudTextures() {
     float a = paint::cover(shape), rim = paint::cover(shape - 1.5f);
     return Color(0.55f * a + 0.05f, 1.0f * a + 0.1f * (1 - a), 0.55f * a + 0.05f, std::max(a, rim * 0.55f));
   });
-  // Lock-on candidate: four corner brackets.
+  // Lock-on candidate: four corner brackets, each within its quarter's outer corner (ten by ten
+  // texels less one) so that only those four squares are drawn.
   paint::texture("hud_lock_on", 40, 40, [](float x, float y) {
     float ax = std::abs(x - 20), ay = std::abs(y - 20);
     float outer = std::max(ax, ay) - 18, inner = std::max(ax, ay) - 16;
-    bool corner = ax > 10 && ay > 10;
+    bool corner = ax > 11 && ay > 11;
     float a = corner ? paint::cover(outer) * (1 - paint::cover(inner)) : 0.0f;
     return Color(1, 0.85f, 0.2f, a);
   });

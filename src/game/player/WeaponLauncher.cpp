@@ -1,5 +1,7 @@
 #include "game/player/WeaponLauncher.h"
 
+#include <cmath>
+
 #include <limits>
 
 #include "game/player/Indicator.h"
@@ -180,8 +182,9 @@ void WeaponLauncher::onGuiPass() {
     if (!o || !tex) return;
     Vec3 sp = camera->worldToScreenPoint(o->position());
     if (sp.z <= 0) return;
+    // On whole pixels: the marks stay crisp, and texels drawn one for one cost less to draw.
     float w = float(tex->width), th = float(tex->height);
-    gui::drawTexture({sp.x - w / 2, h - sp.y - th / 2, w, th}, tex);
+    gui::drawTexture({std::round(sp.x - w / 2), std::round(h - sp.y - th / 2), w, th}, tex);
   };
   drawAt(Target.get(), TargetLockedTexture);
   for (const std::string& tag : TargetTag) {
