@@ -420,6 +420,7 @@ struct RenderQuality {
   bool blobShadows = true;  // the soft shadows (material "blob_shadow") under vehicles and props
   float resolution = 1;     // 0.5..1: the 3D scene's share of the window's width and height, scaled up
                             // to it (the HUD stays sharp at the window's own size)
+  bool screenFlash = true;  // flashes over the screen's edges (the damage overlay's edge images)
   bool operator==(const RenderQuality&) const = default;
 };
 namespace render {

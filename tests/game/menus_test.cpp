@@ -12,6 +12,7 @@
 #include "game/state/MissionCatalogue.h"
 #include "game/state/TvGamePlayManager.h"
 #include "game/ui/AllGUI.h"
+#include "game/ui/GameSettings.h"
 #include "game/ui/MenuNavigator.h"
 #include "game/ui/soundsystem.h"
 #include "platform/audio.h"
@@ -399,6 +400,12 @@ TEST_F(Menus, HitTableHealthDisplayAndSmoke) {
   EXPECT_EQ(overlayLit(), 5) << "a rocket lights every overlay image";
   frames(200);
   EXPECT_EQ(overlayLit(), 0) << "and they fade";
+  render::setQuality(GameSettings::renderQuality(GameSettings::Quality::Low));
+  hitPlayer("bullet_rocket enemy");
+  EXPECT_EQ(overlayLit(), 1) << "at low quality only the glow about the health bar";
+  EXPECT_GT(findObject("Mission/GameController/Damage Overlay/Health")->getComponent<UiImage>()->color.a, 0.3f);
+  render::setQuality({});
+  frames(200);
   auto* smoke = findObject("Player/Smoke")->getComponent<ParticleSystem>();
   G::myhealth = 345;
   hitPlayer("bullet_enemy");  // 330: below a third

@@ -1,6 +1,7 @@
 #include "game/player/HittedGUI.h"
 
 #include "platform/random.h"
+#include "platform/render.h"
 
 using namespace sf;
 
@@ -11,8 +12,13 @@ constexpr float kFadePerSecond = 0.2f;
 }  // namespace
 
 void HittedGUI::light(size_t i) {
-  if (i < HittedImages.size())
-    if (UiImage* img = HittedImages[i].get()) img->color = Color(kGrey, kGrey, kGrey, kLitAlpha);
+  if (i >= HittedImages.size()) return;
+  UiImage* img = HittedImages[i].get();
+  if (!img) return;
+  if (!render::quality().screenFlash)
+    for (const Ref<UiImage>& edge : ScreenEdgeImages)
+      if (edge.get() == img) return;
+  img->color = Color(kGrey, kGrey, kGrey, kLitAlpha);
 }
 
 void HittedGUI::HittedMissile() {

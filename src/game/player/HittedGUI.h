@@ -9,6 +9,9 @@
 class HittedGUI : public sf::Component {
  public:
   std::vector<sf::Ref<sf::UiImage>> HittedImages;  // five or more, normally fully transparent
+  // Those of them along the screen's edges: a software rasteriser pays for every pixel they tint,
+  // so the low quality preset leaves them dark and lets the others (about the health bar) flash.
+  std::vector<sf::Ref<sf::UiImage>> ScreenEdgeImages;
 
   /// A rocket: every image lights up.
   void HittedMissile();

@@ -8,6 +8,7 @@ using namespace sf;
 void registerPlayerDamageTypes(TypeRegistry& r) {
   r.add<HittedGUI>("HittedGUI")
       .field("HittedImages", &HittedGUI::HittedImages)
+      .field("ScreenEdgeImages", &HittedGUI::ScreenEdgeImages)
       .method("HittedMissile", &HittedGUI::HittedMissile)
       .method("HittedBullet", &HittedGUI::HittedBullet);
 }

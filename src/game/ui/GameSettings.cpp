@@ -44,7 +44,7 @@ bool enumFrom(const Json& v, const char* const (&names)[N], E& out) {
 
 RenderQuality GameSettings::renderQuality(Quality q) {
   switch (q) {
-    case Quality::Low: return {0.35f, 0.3f, 0.55f, false, 0.5f};
+    case Quality::Low: return {0.35f, 0.3f, 0.55f, false, 0.5f, false};
     case Quality::Medium: return {0.6f, 0.6f, 0.8f, true, 1.0f};
     case Quality::High: break;
   }
