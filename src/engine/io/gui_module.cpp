@@ -158,14 +158,12 @@ void GuiModule::addQuad(const Vec2 p[4], Rect uv, uint32_t rgba, const Texture& 
 }
 
 uint16_t GuiModule::visibleCells(const Texture& t) {
+  if (auto it = cells_.find(t.get()); it != cells_.end() && it->second.owner.lock() == t && it->second.version == t->version)
+    return it->second.bits;
   const int w = t->width, h = t->height;
   if (w < 4 || h < 4 || t->rgba.size() < size_t(w) * size_t(h) * 4) return 0xffff;
+  if (cells_.size() > 256) std::erase_if(cells_, [](const auto& e) { return e.second.owner.expired(); });
   Cells& c = cells_[t.get()];
-  if (c.owner.lock() == t && c.version == t->version) return c.bits;
-  if (cells_.size() > 512) {  // forget the images that are gone
-    std::erase_if(cells_, [](const auto& e) { return e.second.owner.expired(); });
-    return visibleCells(t);
-  }
   c.owner = t;
   c.version = t->version;
   c.bits = 0;
