@@ -20,20 +20,6 @@ constexpr uint32_t kFormat = 1;
 // Far above any entry the game makes (all textures together are a few MB): a larger file is not ours.
 constexpr uintmax_t kMaxFileBytes = 64u << 20;
 
-// 64-bit checksum, eight bytes a step: catches torn writes and flipped bits, not tampering.
-uint64_t checksum(const uint8_t* p, size_t n) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001B3ull;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h ^ (h >> 32);
-}
-
 int findBuildId(struct dl_phdr_info* info, size_t, void* out) {
   // The first object listed is the program itself.
   auto* key = static_cast<std::string*>(out);
@@ -76,6 +62,21 @@ std::mutex sharedMutex;
 std::shared_ptr<const ContentCache> sharedCache;
 
 }  // namespace
+
+// Eight bytes a step: catches torn writes and flipped bits, not tampering.
+uint64_t ContentCache::hash(const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h ^ (h >> 32);
+}
 
 ContentCache::ContentCache(fs::path dir, std::string key) : dir_(std::move(dir)), key_(std::move(key)) {}
 
@@ -148,7 +149,7 @@ std::optional<std::vector<uint8_t>> ContentCache::read(std::string_view name, Ca
   if (!r.ok) return refuse("truncated header");
   if (length != r.left) return refuse("holds " + std::to_string(r.left) + " bytes after its header, " +
                                       std::to_string(length) + " expected (truncated?)");
-  if (checksum(r.p, r.left) != sum) return refuse("checksum mismatch (damaged)");
+  if (ContentCache::hash(r.p, r.left) != sum) return refuse("checksum mismatch (damaged)");
   return std::vector<uint8_t>(r.p, r.p + r.left);
 }
 
@@ -161,7 +162,7 @@ bool ContentCache::write(std::string_view name, const std::vector<uint8_t>& payl
   w.put(kFormat);
   w.putString(key_);
   w.put(uint64_t(payload.size()));
-  w.put(checksum(payload.data(), payload.size()));
+  w.put(ContentCache::hash(payload.data(), payload.size()));
   w.putBytes(payload.data(), payload.size());
   std::string why;
   std::string_view text(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());

@@ -36,6 +36,9 @@ class ContentCache {
   static void setShared(std::shared_ptr<const ContentCache> cache);
   /// Logs a note: a warning, or a debug line for an entry of another build. Main thread only.
   static void log(const CacheNote& note);
+  /// A 64-bit hash of bytes, the one entries are checked with: also names an entry after what it
+  /// is made from.
+  static uint64_t hash(const void* data, size_t n);
 
   /// The entry's payload, or nothing when there is none. A damaged entry or one of another build
   /// gives nothing and one line saying why (naming the file) in *note; a missing one says nothing.

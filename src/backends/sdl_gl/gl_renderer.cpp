@@ -78,8 +78,8 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(5, vaos);
   GLuint texs[] = {white_, spriteArray_};
   glDeleteTextures(2, texs);
-  GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_, samplerUpscale_, samplerDouble_};
-  glDeleteSamplers(5, samplers);
+  GLuint samplers[] = {samplerRepeat_, samplerClamp_, samplerNearest_, samplerUpscale_};
+  glDeleteSamplers(4, samplers);
   glDeleteTextures(1, &sceneColor_);
   glDeleteRenderbuffers(1, &sceneDepth_);
   glDeleteFramebuffers(1, &sceneFbo_);
@@ -177,7 +177,6 @@ bool Renderer::init() {
   sampler(samplerClamp_, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE);
   sampler(samplerNearest_, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
   sampler(samplerUpscale_, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
-  sampler(samplerDouble_, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
 
   // The sky's screen grid: fine enough for the gradient and the glow about the sun, coarse
   // enough that a software rasteriser meets few triangle edges.
@@ -703,9 +702,8 @@ void Renderer::drawSky(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY) {
       const float x = float(i) / cols * 2 - 1, y = float(j) / rows * 2 - 1;
       const Vec3 d = fwd + right * (x * tanX) + up * (y * tanY);  // its depth grows by 1 per unit
       uint32_t bits = 0;
-      for (size_t f = 0; f < floors_.size() && f < 32; ++f) {
+      for (size_t f = 0; f < floors_.size() && f < 32 && d.y < -1e-4f; ++f) {
         const Floor& fl = floors_[f];
-        if (d.y >= -1e-4f) continue;
         const float t = (cam.y - fl.low) / -d.y;
         if (t <= 0 || t >= far_ * 0.98f || !fl.holds(cam.x + d.x * t, cam.z + d.z * t)) continue;
         if (!fl.overIt) {
@@ -788,9 +786,9 @@ void Renderer::drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos) {
   // trimmed to the water's own square.
   Vec3 p = w.object().position();
   float half = w.size * 0.5f;
-  const float step = 16;
+  const float step = kWaterStep;
   Vec3 centre{std::round(camPos.x / step) * step, p.y, std::round(camPos.z / step) * step};
-  float radius = std::min(far_, w.size * 1.5f);
+  const float radius = waterRadius(w);
   Mat4 model = glm::scale(glm::translate(Mat4(1), centre), Vec3{radius, 1, radius});
   glUniformMatrix4fv(water_.loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
   glUniform4f(water_.loc("uBounds"), p.x - half, p.z - half, p.x + half, p.z + half);
@@ -925,7 +923,7 @@ void Renderer::drawScene(int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneColor_);
   // Exactly half size: each texel becomes two by two pixels, crisper than a blend and cheaper.
-  glBindSampler(0, w * 2 == width && h * 2 == height ? samplerDouble_ : samplerUpscale_);
+  glBindSampler(0, w * 2 == width && h * 2 == height ? samplerNearest_ : samplerUpscale_);
   glBindVertexArray(quadVao_);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   stats_.drawCalls++;
@@ -1142,9 +1140,8 @@ void Renderer::drawSceneAt(int width, int height) {
     // steps, so count on a little less than its radius.
     Vec3 p = w->object().position();
     const float half = w->size * 0.5f, swell = std::abs(w->waveHeight);
-    const float step = 16, radius = std::min(farZ, w->size * 1.5f);
     Floor f{p.y - swell, p.y + swell, {p.x - half, p.z - half, p.x + half, p.z + half}, {camPos.x, camPos.z},
-            radius * 0.99f - step};
+            waterRadius(*w) * 0.99f - kWaterStep};
     f.overIt = f.holds(camPos.x, camPos.z) && camPos.y > f.high + clear;
     floors_.push_back(f);
   }

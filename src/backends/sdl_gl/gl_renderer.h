@@ -129,6 +129,9 @@ class Renderer {
   void drawSun(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY);
   void drawSky(Vec3 fwd, Vec3 right, Vec3 up, float tanX, float tanY);
   void drawWater(const Water& w, const Mat4& viewProj, Vec3 camPos);
+  // The sea is a disc of rings about the camera, its centre moved in steps of kWaterStep.
+  static constexpr float kWaterStep = 16;
+  float waterRadius(const Water& w) const { return std::min(far_, w.size * 1.5f); }
   void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 right, Vec3 up);
   void drawLines(const Mat4& viewProj);
   /// Whether the command's quads map texels one for one onto whole pixels.
@@ -165,7 +168,7 @@ class Renderer {
   GLuint spriteArray_ = 0;
   std::vector<const Image*> spriteLayers_;
   std::vector<std::weak_ptr<Image>> spriteOwners_;
-  GLuint samplerRepeat_ = 0, samplerClamp_ = 0, samplerNearest_ = 0, samplerUpscale_ = 0, samplerDouble_ = 0;
+  GLuint samplerRepeat_ = 0, samplerClamp_ = 0, samplerNearest_ = 0, samplerUpscale_ = 0;
   std::unordered_map<const MeshData*, GpuMesh> meshes_;
   std::unordered_map<const Image*, GpuTexture> textures_;
   GpuMesh waterMesh_;

@@ -192,8 +192,7 @@ const FontFile* FontCache::file(std::string_view name) {
       log::error("font " + p.string() + ": not a TrueType font");
       continue;
     }
-    f->hash = 1469598103934665603ull;
-    for (unsigned char b : f->bytes) f->hash = (f->hash ^ b) * 1099511628211ull;
+    f->hash = ContentCache::hash(f->bytes.data(), f->bytes.size());
     f->asciiKern.resize(size_t(kAscii * kAscii));
     for (int a = 0; a < kAscii; ++a)
       for (int b = 0; b < kAscii; ++b)

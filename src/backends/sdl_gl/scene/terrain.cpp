@@ -68,8 +68,7 @@ std::vector<uint8_t> Terrain::cacheKey() const {
 
 namespace {
 std::string entryName(const std::vector<uint8_t>& key) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : key) h = (h ^ b) * 1099511628211ull;
+  const uint64_t h = ContentCache::hash(key.data(), key.size());
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return std::string("terrain-") + hex;
