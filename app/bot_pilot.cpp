@@ -1,8 +1,11 @@
 // --bot: the autopilot's hands and its referee. Each frame it asks the pilot what to hold and
 // feeds that in as the player's devices would (an accelerometer reading, the touch zones, the
-// climb and Return keys), and it writes one line per mission flown: result, game time, rounds by
-// weapon, health and ammunition left.
+// climb and Return keys; for `--bot human` the keyboard alone, by the player's bindings), and it
+// writes one line per mission flown: result, game time, rounds by weapon, health and ammunition
+// left.
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +19,8 @@
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
+#include "game/ui/GameSettings.h"
+#include "game/ui/KeyBindings.h"
 #include "platform/touch.h"
 
 namespace sf {
@@ -27,13 +32,19 @@ constexpr double kTimeLimit = 15 * 60;  // game seconds a mission may take
 
 class BotPilotModule : public EngineModule {
  public:
-  BotPilotModule(double limitSeconds, bool quitAtEnd) : limit_(limitSeconds), quitAtEnd_(quitAtEnd) {}
+  BotPilotModule(double limitSeconds, bool quitAtEnd, bool human)
+      : pilot_(BotPilot::Limits{.human = human}), limit_(limitSeconds), quitAtEnd_(quitAtEnd), human_(human) {}
   const char* moduleName() const override { return "bot pilot"; }
 
   void beginFrame(Engine& e) override {
     InputModule* input = InputModule::current();
     if (!input) return;
     const BotInputs in = pilot_.think();
+    if (human_) {
+      keys(*input, in);
+      referee(e);
+      return;
+    }
     // Level whenever nothing is flown, so a helicopter created by the next load calibrates on level.
     input->setScriptedTilt(in.flying ? Vec3{in.tilt.x, in.tilt.y, -1} : kLevel);
     hold(*input, Key::Return, in.start, start_);
@@ -59,6 +70,22 @@ class BotPilotModule : public EngineModule {
   static void hold(InputModule& input, Key k, bool want, bool& held) {
     if (want != held) input.keyEvent(k, want);
     held = want;
+  }
+
+  // The keyboard as a person plays it: the arrows steer (the emulated tilt), the bound keys thrust,
+  // climb, descend and fire.
+  void keys(InputModule& input, const BotInputs& in) {
+    input.setScriptedTilt(std::nullopt);
+    hold(input, Key::Return, in.start, start_);
+    const GameSettings& s = settings::current();
+    const std::pair<Key, bool> keys[] = {
+        {Key::Left, in.turnLeft}, {Key::Right, in.turnRight}, {Key::Up, in.noseDown}, {Key::Down, in.noseUp},
+        {bindings::keyOf(s, "forward"), in.forward}, {bindings::keyOf(s, "backward"), in.backward},
+        {bindings::keyOf(s, "gun"), in.gun}, {bindings::keyOf(s, "rockets"), in.rockets},
+        {bindings::keyOf(s, "guided missile"), in.guided}, {bindings::keyOf(s, "climb"), in.climb},
+        {bindings::keyOf(s, "descend"), in.descend}};
+    for (size_t i = 0; i < std::size(keys); ++i)
+      if (keys[i].first != Key::None) hold(input, keys[i].first, keys[i].second, keysHeld_[i]);
   }
 
   void referee(Engine& e) {
@@ -102,7 +129,9 @@ class BotPilotModule : public EngineModule {
   BotPilot pilot_;
   double limit_;
   bool quitAtEnd_;
+  bool human_;
   bool start_ = false, climb_ = false;
+  std::array<bool, 11> keysHeld_{};
   std::vector<TouchController*> controllers_;
   int mission_ = 0;
   double started_ = 0;
@@ -114,7 +143,7 @@ class BotPilotModule : public EngineModule {
 void wireBot(Engine& e, const AppOptions& o) {
   if (!o.bot) return;
   // A run started on one mission ends with it; through the menus the bot flies whatever loads.
-  e.addModule(std::make_unique<BotPilotModule>(kTimeLimit, o.mission.has_value() && !o.scene));
+  e.addModule(std::make_unique<BotPilotModule>(kTimeLimit, o.mission.has_value() && !o.scene, o.humanBot));
 }
 
 }  // namespace sf

@@ -35,8 +35,10 @@ const char* const kUsage =
     "  --soak N               play the 30 missions through the menus N times, the autopilot flying,\n"
     "                         reporting memory (progress and settings stay in memory)\n"
     "  --data DIR             the game's data folder\n"
-    "  --bot                  the autopilot flies every mission that loads; with --mission the run\n"
-    "                         ends with that mission and prints its result line\n";
+    "  --bot [auto|human]     the autopilot flies every mission that loads; with --mission the run\n"
+    "                         ends with that mission and prints its result line; 'human' gives it a\n"
+    "                         person's limits: keys only, a reaction time, shaky aim, only what the\n"
+    "                         screen shows\n";
 
 namespace {
 bool parseU64(std::string_view s, uint64_t& out) {
@@ -77,7 +79,16 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     if (a == "--fullscreen") { o.fullscreen = true; o.windowFlags = true; continue; }
     if (a == "--windowed") { o.fullscreen = false; o.windowFlags = true; continue; }
     if (a == "--no-vsync") { o.vsync = false; o.windowFlags = true; continue; }
-    if (a == "--bot") { o.bot = true; continue; }
+    if (a == "--bot") {
+      o.bot = true;
+      // An optional pilot: "auto" (the default) or "human", the autopilot with a person's limits.
+      if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
+        std::string_view who = argv[++i];
+        if (who != "auto" && who != "human") return bad("--bot takes 'auto' or 'human', got '" + std::string(who) + "'");
+        o.humanBot = who == "human";
+      }
+      continue;
+    }
     // Every remaining flag takes a value.
     static const char* const withValue[] = {"--scene", "--mission", "--frames", "--seconds", "--dt", "--seed",
                                             "--script", "--dump", "--prefs", "--settings", "--quality", "--log-level", "--screenshot",

@@ -35,6 +35,7 @@ struct AppOptions {
   // run modes
   std::string bench;  // --bench scenario: "frames"
   bool bot = false;   // --bot: the autopilot flies
+  bool humanBot = false;  // --bot human: with a person's hands, eyes and reaction time
   int soak = 0;       // --soak N: passes of the whole campaign through the menus
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };

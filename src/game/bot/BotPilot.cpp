@@ -7,6 +7,7 @@
 
 #include "game/damage/enemyHealthBar.h"
 #include "game/player/Indicator.h"
+#include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
 #include "game/ui/CombatCues.h"
@@ -26,6 +27,7 @@ constexpr float kPitchPerTilt = 50;          // the helicopter's maxTilt
 constexpr float kMaxTurnRate = 75;           // degrees a second: a firm but smooth turn
 constexpr float kRocketDamage = 25;          // what one of the helicopter's rockets does
 constexpr float kGuidedDamage = 60;          // and one guided missile
+constexpr float kKeyTurnRate = 78;           // degrees a second while an arrow key is held
 
 float wrap180(float deg) { return std::remainder(deg, 360.0f); }
 float headingOf(Vec3 v) { return std::atan2(v.x, v.z) * kRadToDeg; }
@@ -127,6 +129,8 @@ void BotPilot::seenEnemies(Object& self, std::vector<Object*>& out) {
       if (!seen && cam) {
         const Vec3 s = cam->worldToScreenPoint(e->position());
         seen = s.z > 0 && s.z < cam->farClip && s.x >= 0 && s.x <= w && s.y >= 0 && s.y <= h;
+        // A person sees only what is not hidden behind a hill or a building.
+        if (seen && limits_.human) seen = inPlainSight(*e);
       }
       if (seen) out.push_back(e);
       else offScreen_.push_back({d, e});
@@ -202,12 +206,85 @@ BotInputs BotPilot::think() {
   }
   if (self != player_.get()) {
     // A new mission's helicopter: nothing learnt in the last one holds.
-    *this = BotPilot{};
+    *this = BotPilot{limits_};
     player_ = self;
   }
   in = fly(*self, dt);
   in.flying = true;
-  return in;
+  return limits_.human ? afterReaction(in, time::now()) : in;
+}
+
+BotInputs BotPilot::afterReaction(const BotInputs& decided, double now) {
+  decided_.push_back({now, decided});
+  size_t due = 0;
+  while (due < decided_.size() && now - decided_[due].first >= limits_.reactionSeconds - 1e-6) ++due;
+  if (due > 0) {
+    acting_ = decided_[due - 1].second;
+    decided_.erase(decided_.begin(), decided_.begin() + long(due));
+  }
+  acting_.flying = true;
+  return acting_;
+}
+
+Vec2 BotPilot::jitter(double now, float dt) {
+  // The aim drifts toward a new point every fifth of a second, as a hand's does.
+  if (now >= jitterAt_) {
+    const float j = limits_.aimJitterDegrees;
+    jitterGoal_ = {sf::random().range(-j, j), sf::random().range(-j, j)};
+    jitterAt_ = now + 0.2;
+  }
+  jitter_ += (jitterGoal_ - jitter_) * std::min(1.0f, 8 * dt);
+  return jitter_;
+}
+
+bool BotPilot::inPlainSight(Object& enemy) {
+  Camera* cam = Camera::main();
+  if (!cam) return false;
+  return WeaponLauncher::clearLine(cam->object().position(), enemy);
+}
+
+void BotPilot::steerByKeys(BotInputs& in, float wantRate, float wantPitch, float pitchNow, float aimYaw, double now) {
+  // A person moves and then waits to see: a press as long as the change wants, then a pause of a
+  // reaction time and a little before judging again. A held arrow turns at kKeyTurnRate and moves
+  // the nose at kKeyPitchRate, and the emulated tilt's easing in and out cancels over a press.
+  constexpr double kLook = 0.2;  // after a press, before the next judgement, on top of the reaction
+  const double wait = limits_.reactionSeconds + kLook;
+  if (now >= pitchUntil_) pitchHeld_ = 0;
+  if (now >= pitchUntil_ + wait) {
+    // How far the last press moved the nose teaches how fast a held key moves it.
+    if (pressPitch_ > 0) {
+      const float moved = std::abs(pitchNow - pitchAtPress_) / pressPitch_;
+      if (moved > 1) pitchRate_ = std::clamp(0.5f * pitchRate_ + 0.5f * moved, 3.0f, 200.0f);
+      pressPitch_ = 0;
+    }
+    const float err = wantPitch - pitchNow;
+    if (std::abs(err) > 1.5f) {
+      pitchHeld_ = err > 0 ? 1 : -1;
+      pressPitch_ = float(std::clamp(double(std::abs(err) / pitchRate_), 0.04, 0.8));
+      pitchAtPress_ = pitchNow;
+      pitchUntil_ = now + pressPitch_;
+    }
+  }
+  if (now >= turnUntil_) turnHeld_ = 0;
+  if (!std::isnan(aimYaw)) {
+    // On a run the turn is aimed too: taps toward the target.
+    if (now >= turnUntil_ + wait && std::abs(aimYaw) > 1.0f) {
+      turnHeld_ = aimYaw > 0 ? 1 : -1;
+      turnUntil_ = now + std::clamp(double(std::abs(aimYaw) / kKeyTurnRate), 0.04, 0.8);
+    }
+  } else if (now >= turnUntil_) {
+    // Otherwise turning is held for its share of the time, a tenth of a second a press at least.
+    const float duty = std::clamp(wantRate / kKeyTurnRate, -1.0f, 1.0f);
+    turnOwed_ = std::clamp(turnOwed_ + duty * 0.1f, -0.3f, 0.3f);
+    if (std::abs(turnOwed_) > 0.05f) {
+      turnHeld_ = turnOwed_ > 0 ? 1 : -1;
+      turnOwed_ -= float(turnHeld_) * 0.1f;
+      turnUntil_ = now + 0.1;
+    }
+  }
+  in.tilt = {};
+  in.turnRight = turnHeld_ > 0, in.turnLeft = turnHeld_ < 0;
+  in.noseDown = pitchHeld_ > 0, in.noseUp = pitchHeld_ < 0;
 }
 
 BotInputs BotPilot::fly(Object& self, float dt) {
@@ -338,12 +415,19 @@ BotInputs BotPilot::fly(Object& self, float dt) {
         break;
       }
       case Mode::Attack: {
-        const Aim aim = aimAt(tp);
+        Aim aim = aimAt(tp);
+        if (limits_.human) {
+          const Vec2 j = jitter(now, dt);
+          aim.yawError += j.x, aim.pitchError += j.y;
+          // Hidden now: nothing to aim at until it shows again.
+          aim.onScreen = aim.onScreen && inPlainSight(*tgt);
+        }
         lastAim_ = aim;
         wantRate = aim.yawError * 2.2f;
         // The nose follows the tilt slowly (about a second to settle): ask for three times the
-        // error so it gets there in a third of that, easing off as it closes.
-        wantPitch = pitchNow + 3 * aim.pitchError;
+        // error so it gets there in a third of that, easing off as it closes. Keys move the nose
+        // at a rate and leave it there: ask for the error itself.
+        wantPitch = pitchNow + (limits_.human ? 1.0f : 3.0f) * aim.pitchError;
         // Slow down for a steady run in; close enough, coast.
         thrust = speed < (air ? 14 : 10);
         brake = speed > (air ? 26 : 20);
@@ -400,6 +484,14 @@ BotInputs BotPilot::fly(Object& self, float dt) {
   }
   wantRate = std::clamp(wantRate, -kMaxTurnRate, kMaxTurnRate);
   wantPitch = std::clamp(wantPitch, -25.0f, 60.0f);
+  if (limits_.human) {
+    steerByKeys(in, wantRate, wantPitch, pitchNow, mode_ == Mode::Attack ? lastAim_.yawError : NAN, now);
+    in.forward = thrust && !brake;
+    in.backward = brake;
+    in.climb = p.y < wantAltitude - 4;
+    in.descend = p.y > wantAltitude + 8;
+    return in;
+  }
   const Vec2 tilt = smooth({wantRate / kDegPerTiltPerSecond, wantPitch / kPitchPerTilt}, dt);
   in.tilt = tilt;
   in.forward = thrust && !brake;

@@ -21,12 +21,26 @@ struct BotInputs {
   bool gun = false, rockets = false, guided = false;
   bool start = false;  // Return held: START MISSION has the focus on the objective panel
   bool flying = false;  // a mission is being flown (the tilt counts only then)
+  // The keyboard's steering, for the pilot with a person's limits: the arrow keys held.
+  bool turnLeft = false, turnRight = false, noseDown = false, noseUp = false;
+  bool descend = false;
 };
 
 class BotPilot {
  public:
   enum class Mode { Idle, Approach, Attack, Extend, Evade };
   enum class Kind { Soldier, Vehicle, Aircraft };
+  /// A person's limits: steering by the arrow keys (no analogue tilt), a reaction time, an aim that
+  /// wanders, and only the enemies the screen shows (in view and not hidden, on the radar, or behind
+  /// an edge arrow).
+  struct Limits {
+    bool human = false;
+    float reactionSeconds = 0.25f;  // from seeing to the hands moving
+    float aimJitterDegrees = 0.6f;  // how far the aim wanders either way
+  };
+
+  BotPilot() = default;
+  explicit BotPilot(Limits limits) : limits_(limits) {}
 
   /// Decides this frame's inputs from the scene in play.
   BotInputs think();
@@ -58,7 +72,17 @@ class BotPilot {
   BotInputs fly(sf::Object& self, float dt);
   /// Eases the tilt toward what is wanted, so the helicopter never twitches.
   sf::Vec2 smooth(sf::Vec2 want, float dt);
+  /// The arrow keys a person would hold for a turn rate and a nose angle (degrees, down positive);
+  /// on an attack run the turn is aimed at `aimYaw` degrees to the right instead (NaN: not aiming).
+  void steerByKeys(BotInputs& in, float wantRate, float wantPitch, float pitchNow, float aimYaw, double now);
+  /// The same inputs a reaction time later.
+  BotInputs afterReaction(const BotInputs& decided, double now);
+  /// Where the aim has wandered to now, in degrees (yaw, pitch).
+  sf::Vec2 jitter(double now, float dt);
+  /// In view and not hidden behind anything, as the screen shows it.
+  static bool inPlainSight(sf::Object& enemy);
 
+  Limits limits_;
   sf::Ref<sf::Object> player_;  // the helicopter being flown
   sf::Ref<sf::Object> target_;
   Kind kind_ = Kind::Vehicle;
@@ -88,4 +112,14 @@ class BotPilot {
   float firstHeight_ = 0;  // of the target's middle when it was picked
   int lastRocketCount_ = -1, lastGuidedCount_ = -1;
   std::vector<double> rocketTimes_, guidedTimes_;  // game time of each round fired in the last seconds
+  // The human-model pilot's hands and eyes.
+  std::vector<std::pair<double, BotInputs>> decided_;  // waiting out the reaction time
+  BotInputs acting_;
+  int turnHeld_ = 0, pitchHeld_ = 0;  // -1, 0, 1: the arrow held
+  double turnUntil_ = 0, pitchUntil_ = 0;  // a press lasts at least this long
+  float turnOwed_ = 0;  // seconds of turning asked for and not yet held
+  // How fast a held key moves the nose, degrees a second, as learnt from the presses so far.
+  float pitchRate_ = 20, pitchAtPress_ = 0, pressPitch_ = 0;
+  sf::Vec2 jitter_{}, jitterGoal_{};
+  double jitterAt_ = 0;
 };

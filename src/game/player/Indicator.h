@@ -1,5 +1,6 @@
-// The crosshair: drawn a little right of and below the screen centre; its centre, in screen
-// coordinates from the bottom left, is where the launchers aim.
+// The crosshair: the reticle drawn where the helicopter's guns and rocket pods point, a little below
+// the nose. It slides down the screen as the nose pitches down, and the launchers aim at the point
+// it marks, so a round lands under it.
 #pragma once
 
 #include <optional>
@@ -10,21 +11,20 @@
 class Indicator : public sf::Component {
  public:
   sf::Texture Crosshair;
-  sf::Vec2 focus{0, 0};
+  sf::Vec2 focus{0, 0};      // the reticle's centre, in screen points from the bottom left
+  float boresightDown = 12;  // degrees below the nose that the guns and pods point
 
   void onGuiPass() override;
-  /// With debug lines on (F3): the crosshair's ray, green up to what it meets, red when it meets nothing.
+  /// With debug lines on (F3): the boresight, green up to what it meets, red when it meets nothing.
   void onLateFrame() override;
 
-  /// Where the ray through a screen point meets the world, past the helicopter's own colliders
-  /// (1000 units along it when it meets nothing); none without a camera.
   struct Aim {
     sf::Vec3 origin{}, point{};
     bool hit = false;
   };
+  /// Where the rounds go: the first thing the boresight meets within 2000 units, past the
+  /// helicopter's own colliders, or else the point 1000 units along it.
+  Aim aimPoint() const;
+  /// The same along the ray through a screen point from the main camera; none without a camera.
   static std::optional<Aim> aimThrough(sf::Vec2 screenPoint);
-
- private:
-  int cxx = 20;
-  int cyy = 60;
 };

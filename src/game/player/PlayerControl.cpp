@@ -202,7 +202,8 @@ float PlayerControl::steerPitch(float tiltY, float h) {
   float pitch = std::remainder(euler.x, 360.0f);
   if (std::abs(tiltY) > 1e-3f) {
     levelling = false;
-    return std::clamp(pitch + tiltY * maxTilt * h, -kMaxTrimPitch, kMaxTrimPitch);
+    const float rate = std::clamp(tiltY * maxTilt * kTrimRateGain, -kMaxTrimRate, kMaxTrimRate);
+    return std::clamp(pitch + rate * h, -kMaxNoseUp, kMaxNoseDown);
   }
   if (!levelling) return pitch;
   pitch = lerp(pitch, 0.0f, std::min(1.0f, 5 * h));

@@ -42,7 +42,12 @@ class PlayerControl : public sf::Component {
 
   static constexpr float kMinAltitude = 40;
   static constexpr float kMaxAltitude = 110;
-  static constexpr float kMaxTrimPitch = 30;  // degrees either way
+  // The trimmed nose: down far enough to aim at the ground below and ahead, up less; a held key
+  // moves it at some 55 degrees a second, so the view answers within half a second.
+  static constexpr float kMaxNoseDown = 50;  // degrees
+  static constexpr float kMaxNoseUp = 30;    // degrees
+  static constexpr float kTrimRateGain = 7;  // the tilt's pitch rate, multiplied
+  static constexpr float kMaxTrimRate = 90;  // degrees a second, whatever the device
 
   // --- operations ---
   void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game);

@@ -55,13 +55,18 @@ void WeaponLauncher::onFrame() {
   auto cosineTo = [&](Vec3 p) { return dot(fwd, normalize(p - pos)); };
   if (Seeker) {
     float best = float(std::numeric_limits<int32_t>::max());
+    // The player's lock goes to a target in the clear before one behind cover, however near.
+    bool bestClear = false;
     for (const std::string& tag : TargetTag) {
       findAllWithTag(tag, tagged_);
       for (Object* o : tagged_) {
         float c = cosineTo(o->position()), d = distance(o->position(), pos);
-        if (c >= AimDirection && d < best && d < DistanceLock && time::now() > timetolockcount + TimeToLock) {
+        if (!(c >= AimDirection && d < DistanceLock && time::now() > timetolockcount + TimeToLock)) continue;
+        const bool clear = !player || clearLine(pos, *o);
+        if ((clear && !bestClear) || (clear == bestClear && d < best)) {
           Target = o;
           best = d;
+          bestClear = clear;
         }
       }
     }
@@ -69,6 +74,8 @@ void WeaponLauncher::onFrame() {
   if (Object* t = Target.get()) {
     if (distance(t->position(), pos) > DistanceLock || !(cosineTo(t->position()) > AimDirection)) unlock();
   }
+  Object* locked = Target.get();
+  obstructed_ = player && locked && !clearLine(pos, *locked);
   if (!isReloading && Ammo < 1) {
     unlock();
     isReloading = true;
@@ -88,9 +95,9 @@ void WeaponLauncher::onFrame() {
 Vec3 WeaponLauncher::aimVector() const {
   Object* p = player.get();
   if (!p) return Vec3(0);
-  auto* indicator = p->getComponent<Indicator>();
-  Vec2 focus = indicator ? indicator->focus : Vec2(float(device::screenWidth()) / 2, float(device::screenHeight()) / 2);
-  auto aim = Indicator::aimThrough(focus);
+  // Toward the point the reticle marks; without one, through the middle of the screen.
+  if (auto* indicator = p->getComponent<Indicator>()) return indicator->aimPoint().point - object().position();
+  auto aim = Indicator::aimThrough({float(device::screenWidth()) / 2, float(device::screenHeight()) / 2});
   return aim ? aim->point - object().position() : Vec3(0);
 }
 
@@ -100,10 +107,61 @@ void WeaponLauncher::charge(int& counter, int display) {
   if (LeaveBullets* lb = leaveBullet.get()) lb->SetBulletCount(display, counter);
 }
 
+namespace {
+bool partOf(const Object* o, const Object& whole) {
+  for (; o; o = o->parent())
+    if (o == &whole) return true;
+  return false;
+}
+}  // namespace
+
+bool WeaponLauncher::clearLine(Vec3 from, Object& target) {
+  // Aimed where the guided missile aims: a little above the target's base.
+  const Vec3 to = target.position() + target.up() * 2.0f;
+  const float len = distance(from, to);
+  if (len < 1e-3f) return true;
+  const Vec3 dir = (to - from) / len;
+  LayerMask mask = physics::defaultRaycastLayers();
+  if (int playerLayer = layerIndex("Player"); playerLayer >= 0) mask &= ~(LayerMask(1) << playerLayer);
+  // What the ray may pass through is stepped over, a few times at most (no list is made).
+  float travelled = 0;
+  for (int i = 0; i < 6; ++i) {
+    RaycastHit hit;
+    const Vec3 start = from + dir * travelled;
+    if (!physics::raycast(start, dir, &hit, len - travelled, mask, QueryTriggers::Ignore)) return true;
+    const float at = travelled + hit.distance;
+    if (at > len - 3) return true;
+    const bool seeThrough = partOf(hit.object.get(), target) || partOf(hit.bodyObject.get(), target) ||
+                            hit.tag == "bullet" || hit.tag == "missile" || hit.tag == "Bullet" || hit.tag == "Particle";
+    if (!seeThrough) return false;
+    travelled = at + 0.05f;
+  }
+  return true;
+}
+
+std::string_view WeaponLauncher::refusal() const {
+  if (refusal_ && time::now() - refusedAt_ < kRefusalSeconds) return refusal_;
+  return {};
+}
+
+bool WeaponLauncher::refuseGuided() {
+  const char* why = nullptr;
+  if (!Target) why = "NO LOCK";
+  else if (obstructed_) why = "OBSTRUCTED";
+  if (!why) return false;
+  // Held, the trigger keeps the reason on screen and clicks at most every 0.3 s.
+  refusal_ = why;
+  refusedAt_ = time::now();
+  dryClick();
+  return true;
+}
+
 void WeaponLauncher::Shoot() {
   // An empty mission counter clicks dry at once, whatever the fire interval; the rules below
   // then refuse the shot as before.
   if (player && missionCountEmpty()) dryClick();
+  // A guided missile with nothing to home on, or one that would burst on cover, is not spent.
+  if (player && Seeker && object().name() == "GuideMissile" && !missionCountEmpty() && refuseGuided()) return;
   if (InfinityAmmo) Ammo = 1;
   else if (Ammo < 1) return;
   double next = nextFireTime + FireRate;
@@ -177,6 +235,7 @@ void WeaponLauncher::onGuiPass() {
   if (auto* crosshair = object().root()->getComponent<Indicator>(); crosshair && !crosshair->enabled()) return;
   Camera* camera = Camera::main();
   if (!camera) return;
+  if (player) drawRefusal();
   float h = float(device::screenHeight());
   auto drawAt = [&](Object* o, const Texture& tex) {
     if (!o || !tex) return;
@@ -207,4 +266,25 @@ bool WeaponLauncher::hasLockCandidate() {
       if (inLockView(*o)) return true;
   }
   return false;
+}
+
+void WeaponLauncher::drawRefusal() {
+  // The reason sits under the crosshair, where the player is looking when the trigger is pulled;
+  // a lock behind cover says so for as long as it lasts.
+  std::string_view text = refusal();
+  if (text.empty() && obstructed_) text = "OBSTRUCTED";
+  if (text.empty()) return;
+  auto* crosshair = object().root()->getComponent<Indicator>();
+  const float w = float(device::screenWidth()), h = float(device::screenHeight());
+  const Vec2 focus = crosshair ? crosshair->focus : Vec2(w / 2, h / 2);
+  const float scale = std::max(0.6f, gui::layoutScale());
+  GuiStyle style;
+  style.font = "DejaVuSans-Bold";
+  style.fontSize = 15 * scale;
+  style.alignment = TextAnchor::MiddleCenter;
+  style.textColor = text == "OBSTRUCTED" ? Color{1, 0.62f, 0.2f, 1} : Color{1, 0.85f, 0.3f, 1};
+  const Color tint = gui::color();
+  gui::setColor({1, 1, 1, 1});
+  gui::outlinedLabel({focus.x - 90, h - focus.y + 26 * scale, 180, 22 * scale}, text, style, {0, 0, 0, 0.85f}, 1.5f);
+  gui::setColor(tint);
 }

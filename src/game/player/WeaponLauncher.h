@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/player/WeaponBase.h"
@@ -57,6 +58,15 @@ class WeaponLauncher : public WeaponBase {
   /// Some object of the target tags is in the lock-on view (where the HUD draws its brackets): what
   /// a seeker is locking on to before it has locked.
   bool hasLockCandidate();
+  /// The player's guided missiles leave only with a lock on a target in the clear. Why the last
+  /// trigger did not launch ("NO LOCK", "OBSTRUCTED"), while that is still shown; empty otherwise.
+  std::string_view refusal() const;
+  /// The locked target is hidden behind cover: a missile would burst on it.
+  bool lockObstructed() const { return obstructed_; }
+  /// Nothing solid between `from` and the target: its own colliders, the player's, projectiles and
+  /// effects do not count, nor what lies within a few units of the target.
+  static bool clearLine(sf::Vec3 from, sf::Object& target);
+  static constexpr double kRefusalSeconds = 1.2;
 
  private:
   std::vector<sf::Object*> tagged_;  // reused by the target searches every frame
@@ -71,7 +81,15 @@ class WeaponLauncher : public WeaponBase {
   /// Charges one shot to the mission counter of this launcher and shows the new count.
   void charge(int& counter, int display);
 
+  /// The player's guided-missile trigger with no target, or with one behind cover: a dry click and
+  /// the reason on the HUD; true when the shot is refused.
+  bool refuseGuided();
+  void drawRefusal();
+
   double nextFireTime = 0;  // time of the last shot
+  const char* refusal_ = nullptr;
+  double refusedAt_ = -1e9;
+  bool obstructed_ = false;
   double dryClickTime = -1e9;
   double timetolockcount = 0;
   bool isReloading = false;
