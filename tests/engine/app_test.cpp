@@ -44,6 +44,7 @@ TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {
       {{"--width", "10"}, "--width must be a size"},
       {{"--soak", "0"}, "--soak must be a number of passes 1..100, got '0'"},
       {{"--soak", "3", "--mission", "2"}, "--soak starts from the start-up scene"},
+      {{"--bot", "robot"}, "--bot takes 'auto' or 'human', got 'robot'"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"skyfang"};
@@ -61,6 +62,15 @@ TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {
   EXPECT_EQ(*o.mission, 4);
   EXPECT_EQ(*o.seconds, 2.5);
   EXPECT_EQ(*o.scene, "main menu");
+  // The pilot is optional: a following flag is not one.
+  for (auto [args, human] : {std::pair{std::vector<const char*>{"skyfang", "--bot", "human"}, true},
+                             std::pair{std::vector<const char*>{"skyfang", "--bot", "--headless"}, false},
+                             std::pair{std::vector<const char*>{"skyfang", "--bot", "auto"}, false}}) {
+    AppOptions b;
+    EXPECT_EQ(parseCommandLine(int(args.size()), args.data(), b).exitCode, -1) << args[2];
+    EXPECT_TRUE(b.bot);
+    EXPECT_EQ(b.humanBot, human) << args[2];
+  }
 }
 
 TEST(Executable, HelpVersionAndExitCodes) {

@@ -132,19 +132,33 @@ INSTANTIATE_TEST_SUITE_P(Missions, BotFlight,
                          });
 
 TEST(BotCommandLine, PrintsOneResultLineAndExitsWithTheOutcome) {
-  test::TempDir dir;
-  const std::string out = (dir.path() / "out.txt").string();
-  const std::string prefs = (dir.path() / "prefs.json").string(), settings = (dir.path() / "settings.json").string();
-  const int code = test::runGame({"--headless", "--bot", "--mission", "19", "--log-level", "error", "--prefs", prefs,
-                                  "--settings", settings},
-                                 "/dev/null", out);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(code, 0) << text.str();
-  EXPECT_THAT(text.str(), ::testing::MatchesRegex("bot: mission 19 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets 0 "
-                                                  "guided [1-9][0-9]*, health [0-9]+%, ammunition left gun [0-9]+ "
-                                                  "rockets 500 guided [0-9]+\n"));
+  // The autopilot, and the one with a person's limits on a ground mission (keys only, a reaction
+  // time, only what the screen shows): both clear and say so in the same line.
+  struct Case {
+    std::vector<std::string> pilot;
+    const char* mission;
+    const char* line;
+  } cases[] = {
+      {{"--bot"}, "19", "bot: mission 19 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets 0 guided [1-9][0-9]*, "
+                        "health [0-9]+%, ammunition left gun [0-9]+ rockets 500 guided [0-9]+\n"},
+      {{"--bot", "human"}, "4", "bot: mission 4 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets [1-9][0-9]* guided 0, "
+                                "health [1-9][0-9]*%, ammunition left gun [0-9]+ rockets [0-9]+ guided 100\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pilot.back());
+    test::TempDir dir;
+    const std::string out = (dir.path() / "out.txt").string();
+    const std::string prefs = (dir.path() / "prefs.json").string(), settings = (dir.path() / "settings.json").string();
+    std::vector<std::string> args{"--headless"};
+    args.insert(args.end(), c.pilot.begin(), c.pilot.end());
+    args.insert(args.end(), {"--mission", c.mission, "--log-level", "error", "--prefs", prefs, "--settings", settings});
+    const int code = test::runGame(args, "/dev/null", out);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(code, 0) << text.str();
+    EXPECT_THAT(text.str(), ::testing::MatchesRegex(c.line));
+  }
 }
 
 }  // namespace

@@ -314,15 +314,10 @@ TEST_F(Helicopter, RocketMagazineReloadsAndMissilesChargeTheirOwnCounter) {
   EXPECT_TRUE(launcher("Missile")->reloading());
   frames(70);
   EXPECT_LT(GlobalGameState::c_missileCount, 300 - 3 * 2) << "fires again after the reload";
-  player->FireMissle(false);
-  player->FireGuideMissile(true);
-  frames(3);
-  EXPECT_EQ(GlobalGameState::c_guideMissileCount, 49);
-  EXPECT_EQ(display("m"), "49");
 }
 
-TEST_F(Helicopter, ShotsLeaveAlongTheCrosshairRay) {
-  // At the start size and after the window is resized: the crosshair, world-to-screen and the
+TEST_F(Helicopter, ShotsLeaveTowardWhatTheReticleMarks) {
+  // At the start size and after the window is resized: the reticle, world-to-screen and the
   // launchers' aim all follow the one screen size.
   for (auto [w, h] : {std::pair{800, 480}, std::pair{1280, 720}}) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
@@ -331,27 +326,33 @@ TEST_F(Helicopter, ShotsLeaveAlongTheCrosshairRay) {
     device::setScreenSize(w, h);
     frames(10);  // the crosshair has been placed and the first interval has passed
     auto* indicator = findObject("Player")->getComponent<Indicator>();
+    const Indicator::Aim marked = indicator->aimPoint();
+    ASSERT_TRUE(marked.hit);
+    // Along the nose, 12 degrees down, to the near face of the wall.
+    EXPECT_NEAR(marked.point.z, 149, 1e-2f);
+    EXPECT_NEAR(marked.point.y, 60 - 149 * std::tan(12 * kDegToRad), 1e-2f);
+    // The reticle sits on that point: the ray through it from the camera meets the wall there.
     Vec2 focus = indicator->focus;
-    int tw = indicator->Crosshair ? indicator->Crosshair->width : 0;
-    EXPECT_NEAR(focus.x, float(w / 2 - tw / 2 + 20) + float(h) / 30, 1e-3f);
     ScreenRay ray = Camera::main()->screenPointToRay(focus);
     RaycastHit hit;
     ASSERT_TRUE(physics::raycast(ray.origin, ray.direction, &hit, 2000));
     EXPECT_EQ(hit.object->name(), "Wall");
+    EXPECT_LT(distance(hit.point, marked.point), 0.05f);
     Vec3 from = launcher("Bullet")->object().position();
-    Vec3 aim = normalize(hit.point - from);
     player->FireBullets(true);
     frames(1);
     player->FireBullets(false);
     auto shots = findAllWithTag("Bullet");
     ASSERT_EQ(shots.size(), 2u);
-    for (Object* s : shots) EXPECT_GT(dot(s->forward(), aim), 0.9999f);
+    // Each round leaves its own launch point toward the marked point: the two meet there.
+    auto toMark = [&](Object* s) { return normalize(marked.point - s->position()); };
+    for (Object* s : shots) EXPECT_GT(dot(s->forward(), toMark(s)), 0.9999f);
     frames(2, 0.02);
     for (Object* s : shots) {
       Vec3 v = s->getComponent<Rigidbody>()->velocity();
-      EXPECT_GT(dot(normalize(v), aim), 0.9999f);
+      EXPECT_GT(dot(normalize(v), toMark(s)), 0.9999f);
       // The launch speed grows with the distance to the aim point: force = aim vector x ShellOutForce.
-      EXPECT_NEAR(length(v), length(hit.point - from) * 300 * 0.02f, length(v) * 0.05f);
+      EXPECT_NEAR(length(v), length(marked.point - from) * 300 * 0.02f, length(v) * 0.05f);
     }
   }
 }
@@ -390,10 +391,48 @@ TEST_F(Helicopter, ADestroyedLockOnTargetIsNoTarget) {
   EXPECT_FALSE(guided->Target);
   player->FireGuideMissile(true);
   frames(2);
-  EXPECT_EQ(GlobalGameState::c_guideMissileCount, 99) << "it still fires, without a target";
+  EXPECT_EQ(GlobalGameState::c_guideMissileCount, 100) << "no lock, no launch";
+  EXPECT_EQ(guided->refusal(), "NO LOCK");
 }
 
-TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheCrosshairRay) {
+TEST_F(Helicopter, GuidedMissilesLeaveOnlyWithALockOnATargetInTheClear) {
+  // The wall stands at z = 150; a small crate sits in front of the nearer boat in the last case.
+  struct Case {
+    const char* what;
+    const char* extra;     // objects added to the scene
+    const char* lockedOn;  // the target's name; empty: none
+    bool launches;
+    const char* refusal;
+  } cases[] = {
+      {"nothing in view", "", "", false, "NO LOCK"},
+      {"a boat in the clear", R"(, {"name": "Boat", "tag": "Enemy", "position": [0, 58, 60]})", "Boat", true, ""},
+      {"a boat behind the wall", R"(, {"name": "Boat", "tag": "Enemy", "position": [0, 58, 170]})", "Boat", false, "OBSTRUCTED"},
+      {"the nearer boat behind a crate",
+       R"(, {"name": "Crate", "position": [0, 58, 40], "components": [{"type": "BoxCollider", "fields": {"size": [6, 6, 2]}}]},
+            {"name": "Near", "tag": "Enemy", "position": [0, 56, 60]}, {"name": "Far", "tag": "Enemy", "position": [25, 58, 120]})",
+       "Far", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_.reset();
+    std::string scene = kScene;
+    data_.write("scenes/A.json", scene.replace(scene.rfind("]}"), 2, std::string(c.extra) + "]}"));
+    boot();
+    frames(3);
+    auto* guided = launcher("GuideMissile");
+    EXPECT_EQ(guided->Target ? guided->Target->name() : "", c.lockedOn);
+    EXPECT_EQ(guided->lockObstructed(), std::string(c.refusal) == "OBSTRUCTED");
+    player->FireGuideMissile(true);
+    frames(3);
+    player->FireGuideMissile(false);
+    EXPECT_EQ(GlobalGameState::c_guideMissileCount, c.launches ? 99 : 100);
+    EXPECT_EQ(display("m"), c.launches ? "99" : "100");
+    EXPECT_EQ(shells(), c.launches ? 1 : 0);
+    EXPECT_EQ(guided->refusal(), c.refusal);
+  }
+}
+
+TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheBoresight) {
   boot();
   frames(3);
   EXPECT_TRUE(debug::lines().empty()) << "nothing while debug lines are off";
@@ -405,8 +444,8 @@ TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheCrosshairRay) {
   int boxEdges = 0, rays = 0;
   for (const debug::Line& l : debug::lines()) {
     boxEdges += corner(l.a) && corner(l.b);
-    // The crosshair ray meets the near face of the wall (z = 149) and shows green.
-    rays += std::abs(l.b.z - 149) < 0.01f && l.a.z < 0 && l.color.g == 1 && l.color.r == 0;
+    // The boresight leaves the helicopter, meets the near face of the wall (z = 149) and shows green.
+    rays += std::abs(l.b.z - 149) < 0.01f && distance(l.a, Vec3(0, 60, 0)) < 1e-3f && l.color.g == 1 && l.color.r == 0;
   }
   debug::setEnabled(false);
   EXPECT_EQ(boxEdges, 12);

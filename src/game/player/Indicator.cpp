@@ -30,12 +30,7 @@ Indicator::Aim Indicator::aimPoint() const {
 }
 
 void Indicator::onGuiPass() {
-  const float W = float(device::screenWidth()), H = float(device::screenHeight());
-  focus = {W / 2, H / 2};
-  if (Camera* camera = Camera::main()) {
-    const Vec3 sp = camera->worldToScreenPoint(aimPoint().point);
-    if (sp.z > 0) focus = {sp.x, sp.y};
-  }
+  const float H = float(device::screenHeight());
   // Behind a panel (the clock stopped) the crosshair would sit on top of its buttons.
   if (!Crosshair || time::scale() <= 0) return;
   const float size = H / 15.0f;
@@ -53,7 +48,46 @@ std::optional<Indicator::Aim> Indicator::aimThrough(Vec2 screenPoint) {
 }
 
 void Indicator::onLateFrame() {
-  if (!debug::enabled()) return;
   const Aim aim = aimPoint();
-  debug::line(aim.origin, aim.point, aim.hit ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1});
+  const float W = float(device::screenWidth()), H = float(device::screenHeight());
+  focus = {W / 2, H / 2};
+  if (Camera* camera = Camera::main()) {
+    const Vec3 sp = camera->worldToScreenPoint(aim.point);
+    if (sp.z > 0) focus = {sp.x, sp.y};
+  }
+  setSeeThrough(time::scale() > 0 && coversReticle());
+  if (debug::enabled()) debug::line(aim.origin, aim.point, aim.hit ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1});
+}
+
+void Indicator::onDisable() { setSeeThrough(false); }
+
+bool Indicator::coversReticle() {
+  // The line from the camera to what the reticle marks passes through the helicopter's own body.
+  Camera* camera = Camera::main();
+  const int playerLayer = layerIndex("Player");
+  if (!camera || playerLayer < 0) return false;
+  const ScreenRay ray = camera->screenPointToRay(focus);
+  return physics::raycast(ray.origin, ray.direction, nullptr, distance(ray.origin, aimPoint().point),
+                          LayerMask(1) << playerLayer, QueryTriggers::Ignore);
+}
+
+void Indicator::setSeeThrough(bool on) {
+  if (on == seeThrough_) return;
+  seeThrough_ = on;
+  if (on) {
+    object().getComponentsInChildren<MeshRenderer>(renderers_);
+    for (MeshRenderer* m : renderers_) {
+      Material& mat = m->material();
+      faded_.push_back({m, mat.transparent, mat.color.a});
+      mat.transparent = true;
+      mat.color.a *= 0.3f;
+    }
+    return;
+  }
+  for (const Faded& f : faded_)
+    if (MeshRenderer* m = f.renderer.get()) {
+      m->material().transparent = f.transparent;
+      m->material().color.a = f.alpha;
+    }
+  faded_.clear();
 }

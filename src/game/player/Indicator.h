@@ -4,9 +4,11 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/engine.h"
+#include "platform/render.h"
 
 class Indicator : public sf::Component {
  public:
@@ -15,8 +17,13 @@ class Indicator : public sf::Component {
   float boresightDown = 12;  // degrees below the nose that the guns and pods point
 
   void onGuiPass() override;
-  /// With debug lines on (F3): the boresight, green up to what it meets, red when it meets nothing.
+  /// Places the reticle for this frame's picture, and fades the helicopter while it covers the
+  /// reticle; with debug lines on (F3) draws the boresight, green up to what it meets, red when it
+  /// meets nothing.
   void onLateFrame() override;
+  void onDisable() override;
+  /// The helicopter is drawn see-through: it would hide what lies under the reticle.
+  bool seeThrough() const { return seeThrough_; }
 
   struct Aim {
     sf::Vec3 origin{}, point{};
@@ -27,4 +34,17 @@ class Indicator : public sf::Component {
   Aim aimPoint() const;
   /// The same along the ray through a screen point from the main camera; none without a camera.
   static std::optional<Aim> aimThrough(sf::Vec2 screenPoint);
+
+ private:
+  bool coversReticle();
+  void setSeeThrough(bool on);
+
+  struct Faded {
+    sf::Ref<sf::MeshRenderer> renderer;
+    bool transparent;
+    float alpha;
+  };
+  bool seeThrough_ = false;
+  std::vector<sf::MeshRenderer*> renderers_;
+  std::vector<Faded> faded_;
 };

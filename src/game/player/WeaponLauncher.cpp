@@ -92,13 +92,13 @@ void WeaponLauncher::onFrame() {
   }
 }
 
-Vec3 WeaponLauncher::aimVector() const {
+std::optional<Vec3> WeaponLauncher::aimPoint() const {
   Object* p = player.get();
-  if (!p) return Vec3(0);
-  // Toward the point the reticle marks; without one, through the middle of the screen.
-  if (auto* indicator = p->getComponent<Indicator>()) return indicator->aimPoint().point - object().position();
+  if (!p) return std::nullopt;
+  // The point the reticle marks; without one, what the middle of the screen shows.
+  if (auto* indicator = p->getComponent<Indicator>()) return indicator->aimPoint().point;
   auto aim = Indicator::aimThrough({float(device::screenWidth()) / 2, float(device::screenHeight()) / 2});
-  return aim ? aim->point - object().position() : Vec3(0);
+  return aim ? std::optional<Vec3>(aim->point) : std::nullopt;
 }
 
 void WeaponLauncher::charge(int& counter, int display) {
@@ -160,12 +160,13 @@ void WeaponLauncher::Shoot() {
   // An empty mission counter clicks dry at once, whatever the fire interval; the rules below
   // then refuse the shot as before.
   if (player && missionCountEmpty()) dryClick();
-  // A guided missile with nothing to home on, or one that would burst on cover, is not spent.
-  if (player && Seeker && object().name() == "GuideMissile" && !missionCountEmpty() && refuseGuided()) return;
   if (InfinityAmmo) Ammo = 1;
   else if (Ammo < 1) return;
   double next = nextFireTime + FireRate;
   if (time::now() <= next) return;
+  // A guided missile with nothing to home on, or one that would burst on cover, is not spent; a
+  // trigger held between shots says nothing.
+  if (player && Seeker && object().name() == "GuideMissile" && !missionCountEmpty() && refuseGuided()) return;
   nextFireTime = next;
 
   // Only the player's launchers draw on the mission's counters.
@@ -197,10 +198,12 @@ void WeaponLauncher::Shoot() {
   }
 
   if (!Shell.empty()) {
-    Vec3 aim = aimVector();
-    // Along the aim vector for the player; along the launch point otherwise, and also when there is
-    // no crosshair to aim through (a zero aim would leave the shot hanging in the air).
+    const std::optional<Vec3> target = aimPoint();
+    // The player's rounds leave each launch point toward the marked point, so those of both pods
+    // meet under the reticle; others leave along their launch point, as do the player's when
+    // there is nothing to aim at (a zero aim would leave the shot hanging in the air).
     auto launch = [&](Object* point, bool alongAim) -> Object* {
+      const Vec3 aim = target ? *target - point->position() : Vec3(0);
       bool useAim = alongAim && length(aim) > 1e-4f;
       Object* s = instantiate(Shell, point->position(), useAim ? lookRotation(aim) : point->rotation());
       if (!s) return nullptr;

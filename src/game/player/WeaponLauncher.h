@@ -2,6 +2,7 @@
 // the mission's ammunition counters and their display; projectiles leave toward the crosshair.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,8 @@ class WeaponLauncher : public WeaponBase {
   std::vector<sf::Object*> tagged_;  // reused by the target searches every frame
   void unlock();
   void playOneShot(const sf::AudioClip& clip);
-  sf::Vec3 aimVector() const;
+  /// Where the player's rounds go (the reticle's point); none for other launchers.
+  std::optional<sf::Vec3> aimPoint() const;
   bool inLockView(const sf::Object& o) const;
   /// The trigger of an empty weapon: a dry click, at most one per fire interval (and per 0.3 s).
   void dryClick();
