@@ -36,6 +36,7 @@ void TvGamePlayManager::EnemyKilled(Object* enemy) {
   if (!gameStarted) return;
   ++kills_;
   lastKillAt_ = time::now();
+  log::debug("destroyed " + enemy->name() + ", " + std::to_string(enemiesLeft()) + " left");
 }
 
 bool TvGamePlayManager::isDying(const Object* o) const {

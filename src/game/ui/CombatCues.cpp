@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "game/player/Indicator.h"
 #include "game/player/MoverGuideMissile.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
@@ -123,7 +124,7 @@ Texture killMarkTexture() {
   return texture("cue_kill_mark", 48, 48, [](float x, float y) {
     const float dx = std::abs(x - 24), dy = std::abs(y - 24);
     const float along = (dx + dy) * 0.7071f, across = std::abs(dx - dy) * 0.7071f;
-    return cover(std::max({across - 1.6f, 9 - along, along - 21}));
+    return cover(std::max({across - 1.6f, 12 - along, along - 22}));
   });
 }
 
@@ -403,9 +404,13 @@ void CombatCues::onGuiPass() {
     // In with a quick pop, out with a fade over the last half second.
     const float alpha = std::clamp((kKillBannerSeconds - age) / 0.5f, 0.0f, 1.0f);
     const float pop = 1 + 0.35f * std::clamp(1 - age / 0.15f, 0.0f, 1.0f);
-    const Vec2 c{w / 2, h / 2};
+    // About the crosshair, where the player was looking when the enemy fell.
+    Vec2 c{w / 2, h / 2};
+    if (Object* p = findObject("Player"))
+      if (auto* ind = p->getComponent<Indicator>(); ind && (ind->focus.x > 0 || ind->focus.y > 0))
+        c = {ind->focus.x, h - ind->focus.y};
     if (const Texture mark = assets::findTexture("cue_kill_mark"); mark && age < 0.6f) {
-      const float size = 56 * scale * pop;
+      const float size = 64 * scale * pop;
       gui::setColor({1, 0.82f, 0.3f, std::clamp(1 - age / 0.6f, 0.0f, 1.0f)});
       gui::drawTexture({c.x - size / 2, c.y - size / 2, size, size}, mark);
     }
