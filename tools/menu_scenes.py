@@ -36,6 +36,7 @@ RED = [0.82, 0.26, 0.22, 1]
 DARK_TEXT = [0.09, 0.07, 0.04, 1]
 LIGHT = [0.96, 0.96, 0.96, 1]
 MUTED = [0.78, 0.84, 0.9, 1]
+WARN = [1, 0.62, 0.4, 1]
 EVERYWHERE = [-1200, -1200, 3200, 2880]  # a dim that covers any window shape
 
 
@@ -101,12 +102,13 @@ def card(name, rect, children=(), anchor="Center"):
     return image(name, rect, [1, 1, 1, 1], "ui_card", anchor, list(children))
 
 
-def dialog(name, title, body, buttons, active=False, tint=(0.02, 0.04, 0.07), width=360, height=200):
+def dialog(name, title, body, buttons, active=False, tint=(0.02, 0.04, 0.07), width=360, height=200, body_at=(62, 50)):
     x, y = 400 - width / 2, 240 - height / 2
     kids = [card("Card", [x, y, width, height]),
             text("Title", [x, y + 18, width, 40], title, 28)]
     if body:
-        kids.append(text("Body", [x + 20, y + 62, width - 40, 50], body, 16, color=MUTED, bold=False, wrap=True))
+        top, tall = body_at
+        kids.append(text("Body", [x + 20, y + top, width - 40, tall], body, 16, color=MUTED, bold=False, wrap=True))
     return panel(name, kids + buttons, active, tint=tint)
 
 
@@ -349,15 +351,19 @@ def mission_ui():
         button("No", [230, 268, 160, 46], "STAY", [call(R, "PressedNoExitGame1")]),
         button("Yes", [410, 268, 160, 46], "LEAVE", [call(R, "PressedYesExitGame1")], color=RED),
     ])
-    failed = dialog("Failed Panel", "MISSION FAILED", "Shot down or out of ammunition. Try again?", [
+    # The failed panel says why and how many enemies were left; the game writes the line.
+    failed = dialog("Failed Panel", "MISSION FAILED", "Try again?", [
+        text("Reason", [200, 200, 400, 28], "", 16, color=WARN),
         button("Retry", [230, 268, 160, 46], "RETRY", [call(R, "PressedReplayLevelFailed")]),
         button("Menu", [410, 268, 160, 46], "MAIN MENU", [call(R, "PressedMenuLevelFailed")], color=SLATE, size=17),
-    ], tint=(0.16, 0.02, 0.02))
+    ], tint=(0.16, 0.02, 0.02), width=440, body_at=(92, 34))
+    # Under the cleared panel's words, the mission's time and kills, written by the game.
     cleared = dialog("Cleared Panel", "MISSION CLEARED", "Well flown. The next mission is unlocked.", [
+        text("Stats", [220, 230, 360, 26], "", 15, color=AMBER),
         button("Next", [220, 262, 160, 46], "NEXT", [call(R, "PressedNextLevelLevelClear")]),
         button("Replay", [392, 262, 90, 46], "REPLAY", [call(R, "PressedReplayLevelClear")], color=SLATE, size=14),
         button("Menu", [490, 262, 90, 46], "MENU", [call(R, "PressedMenuLevelClear")], color=SLATE, size=14),
-    ], tint=(0.02, 0.1, 0.05), width=400)
+    ], tint=(0.02, 0.1, 0.05), width=400, body_at=(62, 30))
     nextp = dialog("Next Panel", "NEXT MISSION", None, [
         text("Mission", [240, 196, 320, 30], "", 18, color=MUTED, bold=False),
         button("Play", [230, 262, 160, 46], "PLAY", [call(R, "PressedPlayNextMission")]),
@@ -368,7 +374,8 @@ def mission_ui():
            "touchablecontrol": "@Mission/_Touch Controller", "pausebutton": "@GUI/pause", "pausepanel": "@Pause Panel",
            "leevelcomplete": "@Cleared Panel", "leevelfailed": "@Failed Panel", "Level2mission": "@Next Panel",
            "Starter": "@Mission/GameController", "missionTitle": "@Objective Panel/Mission",
-           "objectiveText": "@Objective Panel/Objective", "nextMissionText": "@Next Panel/Mission"}
+           "objectiveText": "@Objective Panel/Objective", "nextMissionText": "@Next Panel/Mission",
+           "failReasonText": "@Failed Panel/Reason", "clearStatsText": "@Cleared Panel/Stats"}
     settings, keys = settings_panels(R, True)
     backs = ["@Keys Panel/Back", "@Settings Panel/Back", "@Exit Panel/No", "@Pause Panel/Resume", "@Pause Key"]
     return {"root": {"name": "UI Root", "components": [

@@ -26,6 +26,9 @@
 //   receiver's at the first point, before the step resolved the impact (a box landing at 5 m/s
 //   hears +5 up). Pairs where nothing is awake send no stay events. A collider
 //   that is disabled or destroyed (after the end-of-frame flush) leaves its pairs without end events.
+// - Layer pairs that data/physics.json lists as contact-only touch and send contact events but push
+//   neither side, not even ahead of a coming impact; a fast body that reaches the other within a
+//   step still stops at its surface, as at any solid, so the contact is seen however fast it flies.
 // - Queries see colliders where the last physics step (or syncTransforms()) left them, plus the
 //   colliders added since. A ray that starts inside a convex collider does not report it; rays do not
 //   hit the back faces of mesh colliders; a hit exactly at the end of a ray counts.

@@ -1,14 +1,21 @@
 // The combat cues in a real mission: the lock-on tones, the warning of a missile homing on the
-// helicopter, the hit marker and the arrows to enemies off screen, each under its condition only
-// and each silenced by its setting.
+// helicopter, the hit marker, the arrows to enemies off screen and the kill banner, each under its
+// condition only and each silenced by its setting; and the last few enemies, never lost.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/io/gui_module.h"
+#include "game/damage/DamageControl.h"
+#include "game/damage/DamageManager.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
+#include "game/state/TvGamePlayManager.h"
 #include "game/ui/CombatCues.h"
 #include "game/ui/GameSettings.h"
+#include "game/ui/RadarSystem.h"
 #include "platform/device.h"
 #include "platform/gui.h"
 #include "support/draw_list.h"
@@ -23,6 +30,7 @@ class Cues : public test::GameFixture {
   void TearDown() override {
     GameFixture::TearDown();
     settings::open("");
+    GlobalEngine::soundEnable = true;
   }
   /// Mission 1 in flight; with `clear`, every enemy of the scene taken away first.
   void fly(bool clear = false) {
@@ -41,6 +49,14 @@ class Cues : public test::GameFixture {
     ASSERT_NE(cues, nullptr);
   }
   Object* player() { return findObject("Player"); }
+  TvGamePlayManager* manager() { return findWithTag("GameController")->getComponent<TvGamePlayManager>(); }
+  UiText* enemyCount() { return findObject("Mission/GameController/Enemy Count")->getComponent<UiText>(); }
+  /// The radar's marks of the last pass: {in range, pinned to the rim}.
+  std::pair<int, int> radarMarks() {
+    int in = 0, rim = 0;
+    for (const auto& m : findObject("GUI/Radar")->getComponent<RadarSystem>()->marks()) ++(m.rim ? rim : in);
+    return {in, rim};
+  }
   WeaponLauncher* guided() { return player()->getComponent<PlayerControl>()->gm_WeaponLauncher.get(); }
   size_t drawn(const char* texture) {
     return test::quadsOf(service<GuiModule>()->lastFrame(), assets::findTexture(texture)).size();
@@ -166,6 +182,87 @@ TEST_F(Cues, ArrowsKeepClearOfTheHudAndOfEachOther) {
   for (size_t i = 0; i < arrows.size(); ++i)
     for (size_t j = i + 1; j < arrows.size(); ++j)
       EXPECT_GT(distance(arrows[i].at, arrows[j].at), 24 * gui::layoutScale()) << "arrows " << i << " and " << j;
+}
+
+TEST_F(Cues, AKillShowsTheBannerChimesAndSwellsTheCount) {
+  fly(true);
+  frames(100);  // the kills of the clearing have had their banner
+  ASSERT_FALSE(cues->killBannerShown());
+  Object* p = player();
+  const Vec3 ahead = p->position() + p->forward() * 80.0f;
+  Object* truck = instantiate("enemy_truck", ahead);
+  Object* soldier = instantiate("enemy_soldier", ahead + p->right() * 10.0f);
+  Object* drone = instantiate("enemy_drone", ahead + Vec3(0, 20, 0));
+  frames(2);
+  const int kills = cues->killCount(), chimes = cues->killChimes();
+  ASSERT_EQ(manager()->enemiesLeft(), 4) << "the three and the one kept back";
+  const float size = enemyCount()->fontSize;
+
+  // A truck's wreck burns on for seconds before it goes, yet the kill counts now.
+  truck->getComponent<DamageControl>()->ApplyDamage(1000);
+  frames(1);
+  EXPECT_TRUE(cues->killBannerShown());
+  EXPECT_EQ(cues->killCount(), kills + 1);
+  EXPECT_EQ(cues->killChimes(), chimes + 1);
+  EXPECT_EQ(cues->killStreak(), 1);
+  ASSERT_NE(findObject("enemy_truck(Clone)"), nullptr) << "the wreck is still there";
+  EXPECT_EQ(enemyCount()->text, " 3");
+  EXPECT_GT(enemyCount()->fontSize, size * 1.3f) << "the count swells";
+  frames(40);
+  EXPECT_TRUE(cues->killBannerShown());
+  EXPECT_FLOAT_EQ(enemyCount()->fontSize, size) << "and is back after a moment";
+  frames(70);  // 1.67 s after the kill
+  EXPECT_FALSE(cues->killBannerShown());
+
+  // A soldier and an aircraft in the same moment: one banner counting both; no chime with the
+  // sound switched off.
+  GlobalEngine::soundEnable = false;
+  soldier->getComponent<DamageControl>()->ApplyDamage(1000);
+  drone->getComponent<DamageManager>()->ApplyDamage(1000, nullptr);
+  frames(2);
+  EXPECT_TRUE(cues->killBannerShown());
+  EXPECT_EQ(cues->killCount(), kills + 3);
+  EXPECT_EQ(cues->killStreak(), 2);
+  EXPECT_EQ(cues->killChimes(), chimes + 1);
+  EXPECT_EQ(enemyCount()->text, " 1");
+  EXPECT_EQ(manager()->kills(), cues->killCount());
+  // When the wreck finally goes the count does not drop a second time.
+  frames(8 * 60);
+  EXPECT_EQ(findObject("enemy_truck(Clone)"), nullptr);
+  EXPECT_EQ(enemyCount()->text, " 1");
+  EXPECT_EQ(manager()->kills(), kills + 3);
+}
+
+TEST_F(Cues, TheLastThreeEnemiesAreNeverLostFromArrowsOrRadar) {
+  fly(true);  // one enemy counted and never shown
+  Object* p = player();
+  const Vec3 at = p->position(), f = p->forward(), r = p->right();
+  instantiate("enemy_drone", at - f * 2000.0f);
+  frames(2);
+  ASSERT_TRUE(manager()->lastEnemies());
+  auto far = [&] {
+    return std::count_if(cues->arrows().begin(), cues->arrows().end(), [](const auto& a) { return a.distance > 1900; });
+  };
+  EXPECT_EQ(far(), 1) << "one of the last: an arrow however far";
+  EXPECT_EQ(radarMarks(), std::make_pair(0, 1)) << "and a mark on the radar's rim";
+  EXPECT_GT(drawn("hud_radar_blip"), 0u);
+
+  // Three more close by behind: five left, and the far one is out of range of both again.
+  std::vector<Object*> near;
+  for (float d : {150.0f, 200.0f, 250.0f}) near.push_back(instantiate("enemy_drone", at - f * d + r * (d * 0.3f)));
+  frames(2);
+  ASSERT_FALSE(manager()->lastEnemies());
+  EXPECT_EQ(cues->arrows().size(), 3u);
+  EXPECT_EQ(far(), 0) << "beyond the arrows' range";
+  EXPECT_EQ(radarMarks(), std::make_pair(3, 0));
+
+  // Two of them shot down: three left, and the far one is back on both.
+  for (int i = 0; i < 2; ++i) near[size_t(i)]->getComponent<DamageManager>()->ApplyDamage(1000, nullptr);
+  frames(2);
+  ASSERT_TRUE(manager()->lastEnemies());
+  EXPECT_EQ(cues->arrows().size(), 2u);
+  EXPECT_EQ(far(), 1);
+  EXPECT_EQ(radarMarks(), std::make_pair(1, 1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/io/device_module.h"
 #include "engine/io/gui_module.h"
 #include "engine/io/input_module.h"
+#include "game/damage/DamageControl.h"
 #include "game/player/HittedGUI.h"
 #include "game/player/Indicator.h"
 #include "game/player/PlayerControl.h"
@@ -453,6 +454,67 @@ TEST_F(Menus, SpendingTheLastAmmunitionFailsOnce) {
   EXPECT_EQ(newAdverts(), 1);
   hitPlayer("bullet_rocket enemy");
   EXPECT_FLOAT_EQ(G::myhealth, 1000) << "no damage once the mission has ended";
+}
+
+TEST_F(Menus, TheFailedPanelSaysWhyAndHowManyEnemiesWereLeft) {
+  enum class End { ShotDown, OutOfAmmunition };
+  struct Case {
+    End end;
+    int registered;  // besides the one truck, destroyed before the end
+    const char* line;
+  };
+  for (Case c : {Case{End::ShotDown, 4, "SHOT DOWN - 3 ENEMIES LEFT"},
+                 Case{End::OutOfAmmunition, 4, "OUT OF AMMUNITION - 3 ENEMIES LEFT"},
+                 Case{End::ShotDown, 2, "SHOT DOWN - 1 ENEMY LEFT"},
+                 Case{End::OutOfAmmunition, 1, "OUT OF AMMUNITION - 0 ENEMIES LEFT"}}) {
+    SCOPED_TRACE(c.line);
+    startMission(1);
+    clearSceneEnemies();
+    for (int i = 0; i < c.registered - 1; ++i) sendManager("RegisteredEnemies");
+    Object* truck = instantiate("enemy_truck", findObject("Player")->position() + Vec3(0, -20, 60));
+    frames(1);  // counted before the start, or the start would find nothing left and clear
+    closeObjective();
+    // Its wreck is still burning when the mission ends: it is not one of those left.
+    truck->getComponent<DamageControl>()->ApplyDamage(1000);
+    frames(1);
+    if (c.end == End::ShotDown) {
+      G::myhealth = 1;
+      hitPlayer("bullet_enemy");
+    } else {
+      G::c_bulletCount = G::c_missileCount = G::c_guideMissileCount = 0;
+      frames(2);
+    }
+    ASSERT_TRUE(shown("UI Root/Failed Panel"));
+    EXPECT_EQ(gui()->failReason(), c.end == End::ShotDown ? AllGUI::FailReason::ShotDown : AllGUI::FailReason::OutOfAmmunition);
+    EXPECT_EQ(findObject("UI Root/Failed Panel/Reason")->getComponent<UiText>()->text, c.line);
+    frames(320);
+    EXPECT_EQ(findObject("UI Root/Failed Panel/Reason")->getComponent<UiText>()->text, c.line) << "the line stays";
+  }
+  // A failure by message (no reason given, as a lost base's) tells only the count.
+  EXPECT_EQ(AllGUI::failLine(AllGUI::FailReason::Other, 2), "2 ENEMIES LEFT");
+  EXPECT_EQ(AllGUI::failLine(AllGUI::FailReason::ShotDown, -1), "SHOT DOWN") << "no referee, no count";
+}
+
+TEST_F(Menus, TheClearedPanelShowsTheMissionsTimeAndKills) {
+  struct Line {
+    double seconds;
+    int kills;
+    const char* text;
+  };
+  for (Line l : {Line{0, 0, "TIME 0:00 - 0 KILLS"}, Line{65.9, 1, "TIME 1:05 - 1 KILL"}, Line{3725, 12, "TIME 62:05 - 12 KILLS"}})
+    EXPECT_EQ(AllGUI::clearLine(l.seconds, l.kills), l.text);
+  startMission(1);
+  clearSceneEnemies();  // before the start: no kills of the player's
+  sendManager("RegisteredEnemies");
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  frames(2 * 60);
+  sendManager("UnRegisterEnemies");
+  frames(60);
+  sendManager("UnRegisterEnemies");
+  frames(2);
+  ASSERT_TRUE(shown("UI Root/Cleared Panel"));
+  EXPECT_EQ(findObject("UI Root/Cleared Panel/Stats")->getComponent<UiText>()->text, "TIME 0:03 - 2 KILLS");
 }
 
 TEST_F(Menus, ASceneOpenedWithoutAMissionHasNoAmmunitionToRunOutOf) {

@@ -486,3 +486,56 @@ TEST_F(Helicopter, RecalibrateMakesTheHeldPostureLevel) {
   frames(10, 0.02);
   EXPECT_NEAR(findObject("Player")->eulerAngles().y, turned, 1e-3) << "the held tilt now reads as level";
 }
+
+namespace {
+
+// The real "Sea" mission's helicopter, hovering with no input, and bursts of three enemy rounds
+// from the game's templates flown past it on a slant (ten degrees off its heading, as a gunboat's
+// burst crosses it). The helicopter weighs a hundredth of a round: a round that reaches it hurts,
+// one that does not changes nothing, and neither moves it.
+class HoveringHelicopter : public test::GameFixture {};
+
+TEST_F(HoveringHelicopter, EnemyRoundsHurtWhenTheyReachItAndNeverMoveIt) {
+  struct Case {
+    const char* shot;
+    float offset;   // the burst's line from the helicopter's centre, in units
+    int hurtsEach;  // health lost per round (0: the burst misses)
+  } cases[] = {
+      {"bullet_enemy", 0, GlobalGameState::BULLETPOWER},
+      {"bullet_enemy", 2, GlobalGameState::BULLETPOWER},  // grazes a corner
+      {"bullet_enemy", 3.5f, 0},
+      {"bullet_enemy air", 3, GlobalGameState::BULLETPOWER},  // a wider round: grazes from further out
+      {"bullet_enemy air", 5, 0},
+      {"bullet_rocket enemy", 0, GlobalGameState::MISSILEPOWER},  // bursts on it, throwing debris about
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shot << ", " << c.offset << " units off");
+    engine_.reset();
+    startRealGame();
+    engine_->loadFirstScene("Sea");
+    frames(1);
+    closeObjectivePanel();
+    frames(30);
+    Object* player = findObject("Player");
+    ASSERT_NE(player, nullptr);
+    auto* body = player->getComponent<Rigidbody>();
+    const Vec3 home = player->position();
+    const float health = GlobalGameState::myhealth;
+    const Quat heading = player->rotation() * angleAxis(-10, kUp);
+    const Vec3 side = heading * Vec3(1, 0, 0), ahead = heading * Vec3(0, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+      instantiate(c.shot, home + side * c.offset - ahead * 60.0f, heading);
+      frames(3);
+    }
+    float fastest = 0;
+    for (int i = 0; i < 4 * 60; ++i) {
+      frames(1);
+      fastest = std::max(fastest, glm::length(body->velocity()));
+    }
+    EXPECT_EQ(GlobalGameState::myhealth, health - float(3 * c.hurtsEach));
+    EXPECT_LT(fastest, 0.01f) << "its speed";
+    EXPECT_LT(distance(player->position(), home), 1e-3f) << "where it hovers";
+  }
+}
+
+}  // namespace

@@ -194,13 +194,15 @@ TEST_F(Changes, ScenesAndTemplatesCarryBodiesAndColliders) {
 }
 
 TEST_F(Changes, DataFileSetsGravityAndTheLayerMatrix) {
-  data_.write("physics.json", R"({"gravity": [0, -5, 0], "ignoreLayerCollisions": [["Player", "Water"], [4, 4], ["Nope", "Default"]]})");
+  data_.write("physics.json", R"({"gravity": [0, -5, 0], "ignoreLayerCollisions": [["Player", "Water"], [4, 4], ["Nope", "Default"]],
+                                  "contactOnlyLayerCollisions": [["Player"], ["Player", "Projectile"]]})");
   boot();
   EXPECT_EQ(physics::gravity(), Vec3(0, -5, 0));
   EXPECT_TRUE(physics::isIgnoringLayerCollision(layerIndex("Water"), layerIndex("Player")));
   EXPECT_TRUE(physics::isIgnoringLayerCollision(4, 4));
   EXPECT_FALSE(physics::isIgnoringLayerCollision(0, 0));
   EXPECT_EQ(logCount("physics.json: ignoreLayerCollisions[2]: expected two known layers"), 1);
+  EXPECT_EQ(logCount("physics.json: contactOnlyLayerCollisions[0]: expected two known layers"), 1);
   Object* o = dynamicBox("o", Vec3(0, 10, 0));
   steps(50);  // 1 s at 5 m/s^2
   EXPECT_NEAR(o->position().y, 10 - 2.5f, 0.06f);

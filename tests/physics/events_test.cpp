@@ -1,5 +1,5 @@
 // Contact and trigger events: begin/stay/end, enter/exit, who receives them, destruction during
-// dispatch, and the layer matrix and pair ignoring.
+// dispatch, the layer matrix and pair ignoring, and layers that touch without pushing.
 #include "physics_fixture.h"
 
 using namespace sf;
@@ -261,6 +261,52 @@ TEST_F(Events, LayerMatrixAndPairIgnoringStopContacts) {
   EXPECT_EQ(hit.layerName, "Player");
   ASSERT_TRUE(physics::raycast(Vec3(-3, 10, 0), Vec3(0, -1, 0), &hit, 100, ~physics::layerMask({"Player"})));
   EXPECT_EQ(hit.object.get(), g);
+}
+
+// A round a hundred times the mass of a light body, flown past it at 140 m/s (as the mover of a
+// bullet sets its speed afresh each step), on a pair of layers that only report contacts: a strike
+// and a graze of the body's corner are reported and neither moves it, a clear miss does nothing. Left
+// to push, the same layers throw the body about, even on a graze: the solver's look-ahead at the
+// coming strike shoves the body out of the way before anything touches.
+TEST_F(Events, ContactOnlyLayersReportAStrikeButNeverPush) {
+  struct Case { const char* what; float offset; bool strikes; } cases[] = {
+      {"strike", 0, true}, {"graze of a corner", 2.3f, true}, {"clear miss", 2.6f, false}};
+  for (const Case& c : cases) {
+    for (bool contactOnly : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (contactOnly ? ", contact-only layers" : ", pushing layers"));
+      engine_.reset();
+      data_.write("physics.json", contactOnly ? R"({"contactOnlyLayerCollisions": [["Player", "Projectile"]]})" : "{}");
+      boot();
+      const Vec3 home(0, 60, 0);
+      Object* light = make("light", home);
+      light->setRotation(fromEuler(Vec3(0, 10, 0)));  // a corner reaches x = 2.2
+      light->setLayer(layerIndex("Player"));
+      addBox(light, Vec3(3, 2.6f, 8));
+      Rigidbody* lb = addBody(light, 0.01f);
+      lb->useGravity = false;
+      lb->freezeRotationX = lb->freezeRotationY = lb->freezeRotationZ = true;
+      auto* rec = light->addComponent<Recorder>();
+      Object* shot = make("shot", Vec3(c.offset, 60, -40));
+      shot->setLayer(layerIndex("Projectile"));
+      addSphere(shot, 0.25f);
+      Rigidbody* sb = addBody(shot, 1);
+      sb->useGravity = false;
+      float fastest = 0;
+      for (int i = 0; i < 50; ++i) {
+        sb->setVelocity(Vec3(0, 0, 140));
+        steps(1);
+        fastest = std::max(fastest, glm::length(lb->velocity()));
+      }
+      const float moved = glm::length(light->position() - home);
+      if (contactOnly) {
+        EXPECT_EQ(rec->count("begin"), c.strikes ? 1 : 0);
+        EXPECT_LT(moved, 1e-4f);
+        EXPECT_LT(fastest, 1e-4f);
+      } else if (c.strikes) {
+        EXPECT_GT(moved, 1) << "the fixture no longer shows the push it guards against";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ void registerPhysicsTypes(TypeRegistry& r);
 class BulletPhysics : public EngineModule {
  public:
   /// Reads <data dir>/physics.json when present, at the first step or query (once the layer names
-  /// are known):  {"gravity": [0, -9.81, 0], "ignoreLayerCollisions": [["Projectile", "Water"], ...]}
-  /// (layers by name or index). Bad data logs one line naming the file and the entry; the rest applies.
+  /// are known):  {"gravity": [0, -9.81, 0], "ignoreLayerCollisions": [["Projectile", "Water"], ...],
+  /// "contactOnlyLayerCollisions": [["Player", "EnemyProjectile"], ...]} (layers by name or index;
+  /// contact-only pairs touch and report their contacts but never push each other). Bad data logs
+  /// one line naming the file and the entry; the rest applies.
   explicit BulletPhysics(Engine& e);
   ~BulletPhysics() override;
   const char* moduleName() const override { return "physics"; }

@@ -9,6 +9,7 @@
 // forces -> one Bullet step -> pull (moving bodies to their objects) -> buildEvents (touching pairs,
 // sorted) -> dispatchEvents (diff with the last step's, then the hooks).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -240,6 +241,47 @@ struct PointRec {
   float separation;
 };
 
+// Layer pairs whose colliders only report their contacts and never push each other: a body a
+// hundredth of a bullet's mass (the player's helicopter) is not thrown about by a round that grazes
+// it, or by the solver's look-ahead at one about to strike. The pair drops out only while the solver
+// gathers the step's contacts; to everything else it is solid, so its manifolds (and the events)
+// stay, and the sweep of a fast body still stops that body at the surface it reaches in the step.
+class LayerDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  uint32_t contactOnly[32] = {};  // bit b of row a: layers a and b do not push each other
+  bool anyContactOnly = false;
+  bool solving = false;
+  bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!btCollisionDispatcher::needsResponse(a, b)) return false;
+    return !solving || !anyContactOnly || pushes(actorOf(a), actorOf(b));
+  }
+
+ private:
+  // Two actors push each other unless every layer of one is contact-only to every layer of the other.
+  bool pushes(const Actor* a, const Actor* b) const {
+    if (!a || !b) return true;
+    for (uint32_t la = a->layers; la; la &= la - 1)
+      if (b->layers & ~contactOnly[std::countr_zero(la)]) return true;
+    return false;
+  }
+};
+
+// Tells the dispatcher when the solver is gathering contacts.
+class LayeredWorld : public btDiscreteDynamicsWorld {
+ public:
+  LayeredWorld(LayerDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c), dispatcher_(d) {}
+  void solveConstraints(btContactSolverInfo& info) override {
+    dispatcher_->solving = true;
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    dispatcher_->solving = false;
+  }
+
+ private:
+  LayerDispatcher* dispatcher_;
+};
+
 }  // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -272,10 +314,10 @@ struct BulletPhysics::Impl : btOverlapFilterCallback {
 
   Engine& engine;
   btDefaultCollisionConfiguration config{poolSizes()};
-  btCollisionDispatcher dispatcher{&config};
+  LayerDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  LayeredWorld world{&dispatcher, &broadphase, &solver, &config};
 
   Vec3 gravity{0, -9.81f, 0};
   uint32_t matrix[32];
@@ -489,29 +531,39 @@ void BulletPhysics::Impl::ensureConfig() {
     else
       log::error(file + ": \"gravity\" must be [x, y, z]");
   }
-  if (j.contains("ignoreLayerCollisions")) {
-    const auto& l = j["ignoreLayerCollisions"];
+  // A list of [layer, layer] pairs (by name or index); each good pair goes to `apply`.
+  auto layerPairs = [&](const char* key, auto apply) {
+    if (!j.contains(key)) return;
+    const auto& l = j[key];
     if (!l.is_array()) {
-      log::error(file + ": \"ignoreLayerCollisions\" must be an array of [layer, layer] pairs");
-    } else {
-      for (size_t i = 0; i < l.size(); ++i) {
-        const auto& p = l[i];
-        auto idx = [&](const nlohmann::json& v) {
-          if (v.is_number_integer()) return v.get<int>() >= 0 && v.get<int>() < 32 ? v.get<int>() : -1;
-          if (v.is_string()) return engine.scenes().layerIndex(v.get<std::string>());
-          return -1;
-        };
-        int a = p.is_array() && p.size() == 2 ? idx(p[0]) : -1;
-        int b = p.is_array() && p.size() == 2 ? idx(p[1]) : -1;
-        if (a < 0 || b < 0) {
-          log::error(file + ": ignoreLayerCollisions[" + std::to_string(i) + "]: expected two known layers, got " + p.dump());
-          continue;
-        }
-        matrix[a] &= ~(1u << b);
-        matrix[b] &= ~(1u << a);
-      }
+      log::error(file + ": \"" + key + "\" must be an array of [layer, layer] pairs");
+      return;
     }
-  }
+    for (size_t i = 0; i < l.size(); ++i) {
+      const auto& p = l[i];
+      auto idx = [&](const nlohmann::json& v) {
+        if (v.is_number_integer()) return v.get<int>() >= 0 && v.get<int>() < 32 ? v.get<int>() : -1;
+        if (v.is_string()) return engine.scenes().layerIndex(v.get<std::string>());
+        return -1;
+      };
+      int a = p.is_array() && p.size() == 2 ? idx(p[0]) : -1;
+      int b = p.is_array() && p.size() == 2 ? idx(p[1]) : -1;
+      if (a < 0 || b < 0) {
+        log::error(file + ": " + key + "[" + std::to_string(i) + "]: expected two known layers, got " + p.dump());
+        continue;
+      }
+      apply(a, b);
+    }
+  };
+  layerPairs("ignoreLayerCollisions", [&](int a, int b) {
+    matrix[a] &= ~(1u << b);
+    matrix[b] &= ~(1u << a);
+  });
+  layerPairs("contactOnlyLayerCollisions", [&](int a, int b) {
+    dispatcher.contactOnly[a] |= 1u << b;
+    dispatcher.contactOnly[b] |= 1u << a;
+    dispatcher.anyContactOnly = true;
+  });
   world.setGravity(bt(gravity));
 }
 

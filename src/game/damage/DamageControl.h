@@ -12,6 +12,10 @@ class DamageControl : public sf::Component {
   void onFrame() override;
   void onDestroy() override;
 
+  /// Whether this enemy is counted with the gameplay manager, and the manager it is counted with.
+  bool counted() const { return !unregistered && tvGamePlayManager; }
+  sf::Component* countedWith() const { return tvGamePlayManager.get(); }
+
  private:
   // The manager is any component on the "GameController" object that takes "RegisteredEnemies".
   sf::Ref<sf::Component> tvGamePlayManager;

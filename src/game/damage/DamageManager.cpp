@@ -33,6 +33,7 @@ void DamageManager::ApplyDamage(int damage, Object* killer) {
   // An aircraft dies once: a second lethal hit in the same frame leaves no second wreck.
   if (HP <= 0 && !deadflag) {
     deadflag = true;
+    damage::reportKill(self);
     if (killer && killer->tag() == "water") {
       damage::spawnAt(effectAt(0), self.position());
       Effect.clear();

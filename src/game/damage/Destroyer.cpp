@@ -19,6 +19,7 @@ void Destroyer::SetDamage(int damage) {
   // An enemy dies once: later hits on the wreck neither explode it again nor move its removal.
   if (health <= 0 && !deadFlag) {
     deadFlag = true;
+    damage::reportKill(object());
     deathStep();
   }
   if (auto* bar = getComponent<enemyHealthBar>()) bar->RecvHealthVal(health);

@@ -26,6 +26,7 @@ void ManageHealth::onContactBegin(const Contact& c) {
 
 void ManageHealth::Dead() {
   damage::explodeOnHull(object(), explosionEffect, explosionPos);
+  if (!deadFlag) damage::reportKill(object());
   deadFlag = true;
   if (Component* c = damage::componentNamed(&object(), "PatrolMoveController")) destroy(c);
   if (Component* c = damage::findInHierarchy(&object(), "RotateTurret")) destroy(c);

@@ -1,6 +1,7 @@
 #include "game/damage/SoldierDestroyer.h"
 
 #include "game/damage/enemyHealthBar.h"
+#include "game/damage/parts.h"
 #include "platform/random.h"
 
 using namespace sf;
@@ -12,6 +13,7 @@ void SoldierDestroyer::onStart() {
 void SoldierDestroyer::SetDamage(int damage) {
   health -= float(damage);
   if (health < 0 && !bFlag) {
+    damage::reportKill(object());
     DeadSoldier();
     bFlag = true;
   }

@@ -1,5 +1,7 @@
 #include "game/damage/parts.h"
 
+#include "game/damage/AircraftRelay.h"
+#include "game/damage/DamageControl.h"
 #include "platform/physics.h"
 #include "platform/types.h"
 
@@ -43,6 +45,13 @@ void freeBodies(Object& root) {
     rb->isKinematic = false;
     rb->wakeUp();
   }
+}
+
+void reportKill(Object& enemy) {
+  const auto* ground = enemy.getComponent<DamageControl>();
+  const auto* air = enemy.getComponent<AircraftRelay>();
+  Component* counted = ground && ground->counted() ? ground->countedWith() : air ? air->countedWith() : nullptr;
+  if (counted) counted->object().sendMessage("EnemyKilled", Value(enemy.id()), false);
 }
 
 Object* spawnAt(const std::string& templateName, Vec3 position) {

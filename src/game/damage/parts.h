@@ -23,6 +23,9 @@ sf::Component* findInHierarchy(const sf::Object* root, std::string_view type);
 void freeBodies(sf::Object& root);
 /// The gameplay manager: the component on the "GameController" object that takes "RegisteredEnemies".
 sf::Component* findGameplayManager();
+/// Tells the gameplay manager that this enemy has just been destroyed, if it is one the manager
+/// counts (its relay has registered). The wreck may stay a while before it unregisters.
+void reportKill(sf::Object& enemy);
 /// A copy of `templateName` at `position` with no rotation; null when the name is empty or bad.
 sf::Object* spawnAt(const std::string& templateName, sf::Vec3 position);
 

@@ -36,7 +36,8 @@ void ShootBullet::onFrame() {
     lastRestTime = now;
   }
   if (restFlag) return;
-  if (now - lastShootTime > shootInterval) {
+  // A gun that fires rockets holds them for the mission's opening seconds, then fires as due.
+  if (now - lastShootTime > shootInterval && !enemy::missileHeld(bullet)) {
     lastShootTime = now;
     Vec3 aim = (p->position() + Vec3(0, 2, 0)) - at;
     aim += random().insideUnitSphere() * rndRange;

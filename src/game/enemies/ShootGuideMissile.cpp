@@ -2,6 +2,7 @@
 #include "game/enemies/ShootGuideMissile.h"
 
 #include "game/player/WeaponBase.h"
+#include "game/state/TvGamePlayManager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 
@@ -11,6 +12,8 @@ void ShootGuideMissile::onFrame() {
   if (!shootable || time::delta() == 0) return;
   const float now = float(time::now());
   if (now - lastShootTime <= shootInterval) return;
+  // Whatever it launches homes: none in the mission's opening seconds.
+  if (TvGamePlayManager::enemyMissilesHeld()) return;
   Object* from = shootPos.get();
   if (!from || missile.empty()) return;  // nowhere to launch from: nothing fired, nothing counted
   Quat rot = from->rotation();

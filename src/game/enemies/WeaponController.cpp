@@ -1,5 +1,6 @@
 #include "game/enemies/WeaponController.h"
 
+#include "game/enemies/enemy_aim.h"
 #include "game/player/WeaponLauncher.h"
 
 using namespace sf;
@@ -11,7 +12,9 @@ void WeaponController::LaunchWeapon(int index) {
 
 void WeaponController::LaunchWeapon() {
   if (CurrentWeapon < 0 || CurrentWeapon >= int(WeaponLists.size())) return;
-  if (WeaponLauncher* w = WeaponLists[size_t(CurrentWeapon)].get()) w->Shoot();
+  WeaponLauncher* w = WeaponLists[size_t(CurrentWeapon)].get();
+  // The guided rockets wait out the mission's opening seconds; the gun fires as it likes.
+  if (w && !enemy::missileHeld(w->Shell) && !(w->pl && enemy::missileHeld(w->Missile))) w->Shoot();
 }
 
 void WeaponController::SwitchWeapon() {

@@ -1,9 +1,15 @@
 // Player lookup, self-blind probe rays and firing for the ground and sea enemies.
 #include "game/enemies/enemy_aim.h"
 
+#include "game/damage/Damage.h"
+#include "game/state/TvGamePlayManager.h"
 #include "platform/engine.h"
 
 namespace sf::enemy {
+
+bool missileHeld(const std::string& shot) {
+  return damage::enemyShotOf(shot + "(Clone)") == damage::EnemyShot::Rocket && TvGamePlayManager::enemyMissilesHeld();
+}
 
 Ref<Object> resolvePlayer(const Ref<Object>& given) {
   if (given) return given;

@@ -23,6 +23,10 @@ bool probe(Object& caster, Vec3 origin, Vec3 direction, float maxDistance, Rayca
 /// True when the ray toward the player is clear: it hits nothing, or first hits the "Player" layer.
 bool lineOfSight(Object& caster, Vec3 origin, Vec3 toPlayer, float maxDistance);
 
+/// True when `shot` (a projectile template) is a missile and the mission still holds the enemies'
+/// missiles back: the first seconds after the start give the player time to get their bearings.
+bool missileHeld(const std::string& shot);
+
 /// Creates `bullet` at `at` facing `aim` (world up), then the muzzle flash (removed after a moment)
 /// and the caster's own shot sound when it carries an AudioSource. Null when nothing was made.
 Object* fire(Object& caster, const std::string& bullet, Vec3 at, Vec3 aim, const std::string& flash);

@@ -77,7 +77,7 @@ void PlayerControl::checkAmmunition() {
   }
   if (!hadAmmunition_) return;
   outOfAmmo_ = true;
-  if (AllGUI* g = uiRoot()) g->MissionFail();
+  if (AllGUI* g = uiRoot()) g->MissionFail(AllGUI::FailReason::OutOfAmmunition);
 }
 
 void PlayerControl::FindHitted() {
@@ -116,7 +116,7 @@ void PlayerControl::die() {
   destroy(&object());
   // A death is the mission's outcome, as running out of ammunition is: the failed panel becomes
   // final and a clear in the same moment no longer counts.
-  if (ui) ui->MissionFail();
+  if (ui) ui->MissionFail(AllGUI::FailReason::ShotDown);
 }
 
 void PlayerControl::onContactBegin(const Contact& c) {

@@ -1,5 +1,6 @@
 // The mission referee with its saved fields and its methods by name ("RegisteredEnemies" and
-// "UnRegisterEnemies" arrive as messages from the enemies' damage relays).
+// "UnRegisterEnemies" arrive as messages from the enemies' damage relays, "EnemyKilled" from their
+// destroyers).
 #include "game/state/register_gameplay.h"
 
 #include "game/state/TvGamePlayManager.h"
@@ -13,6 +14,7 @@ void registerGameplayTypes(TypeRegistry& r) {
       .field("AllGui", &M::AllGui)
       .method("RegisteredEnemies", &M::RegisteredEnemies)
       .method("UnRegisterEnemies", &M::UnRegisterEnemies)
+      .method("EnemyKilled", &M::EnemyKilled)
       .method("StartGame", &M::StartGame)
       .method("MainMenu", &M::MainMenu)
       .method("Retry", &M::Retry)

@@ -324,9 +324,29 @@ void AllGUI::endOfPlay() {
   if (Object* exit = findObject("GUI/exit")) exit->setActive(false);
 }
 
-void AllGUI::MissionFail() {
+std::string AllGUI::failLine(FailReason why, int enemiesLeft) {
+  const char* reason = why == FailReason::ShotDown ? "SHOT DOWN" : why == FailReason::OutOfAmmunition ? "OUT OF AMMUNITION" : "";
+  // A scene without a referee has no count to tell (enemiesLeft below 0).
+  if (enemiesLeft < 0) return reason;
+  std::string left = std::to_string(enemiesLeft) + (enemiesLeft == 1 ? " ENEMY LEFT" : " ENEMIES LEFT");
+  return *reason ? std::string(reason) + " - " + left : left;
+}
+
+std::string AllGUI::clearLine(double seconds, int kills) {
+  const int s = std::max(0, int(seconds));
+  std::string secs = std::to_string(s % 60);
+  if (secs.size() < 2) secs = "0" + secs;
+  return "TIME " + std::to_string(s / 60) + ":" + secs + " - " + std::to_string(kills) + (kills == 1 ? " KILL" : " KILLS");
+}
+
+void AllGUI::MissionFail(FailReason why) {
   if (missionOver()) return;
   outcome_ = Outcome::Failed;
+  failReason_ = why;
+  if (UiText* t = failReasonText.get()) {
+    const TvGamePlayManager* m = TvGamePlayManager::find();
+    t->setText(failLine(why, m ? std::max(0, m->enemiesLeft()) : -1));
+  }
   ads::requestFullScreen();
   currentState = GameState::PreState;
   endOfPlay();
@@ -346,6 +366,8 @@ Routine AllGUI::Fail() {
 void AllGUI::MissionClear() {
   if (missionOver()) return;
   outcome_ = Outcome::Cleared;
+  if (UiText* t = clearStatsText.get())
+    if (const TvGamePlayManager* m = TvGamePlayManager::find()) t->setText(clearLine(m->missionSeconds(), m->kills()));
   currentState = GameState::PreState;
   DisableGUIandControl();
   endOfPlay();

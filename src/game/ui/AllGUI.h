@@ -24,6 +24,8 @@ class AllGUI : public sf::Component {
     MissionBriefing = 8,
     PreState = 9,
   };
+  /// Why a mission failed, for the failed panel.
+  enum class FailReason { Other, ShotDown, OutOfAmmunition };
 
   // --- shared ---
   static inline sf::Ref<AllGUI> instance;  // the most recently created one
@@ -47,6 +49,9 @@ class AllGUI : public sf::Component {
   // mission on the objective panel and the one that follows on the next-mission panel.
   sf::Ref<sf::Object> musicon, musicoff;
   sf::Ref<sf::UiText> missionTitle, objectiveText, nextMissionText;
+  // The failed panel's line saying why and how many enemies were left, and the cleared panel's
+  // line with the mission's time and kills.
+  sf::Ref<sf::UiText> failReasonText, clearStatsText;
 
   void onCreate() override;
 
@@ -92,7 +97,8 @@ class AllGUI : public sf::Component {
   void PressedYesExitGame1();
   void EnableGUIandControl();
   void DisableGUIandControl();
-  void MissionFail();
+  void MissionFail() { MissionFail(FailReason::Other); }
+  void MissionFail(FailReason why);
   void MissionClear();
   void PressedReplayLevelFailed();
   void PressedMenuLevelFailed();
@@ -113,6 +119,11 @@ class AllGUI : public sf::Component {
   /// True once the mission has failed or been cleared: the first outcome is the only one.
   bool missionOver() const { return outcome_ != Outcome::None; }
   int selectedLevel() const { return sellevel; }
+  FailReason failReason() const { return failReason_; }
+  /// "SHOT DOWN - 3 ENEMIES LEFT" and the like; only the reason when `enemiesLeft` is below 0.
+  static std::string failLine(FailReason why, int enemiesLeft);
+  /// "TIME 2:05 - 12 KILLS" and the like.
+  static std::string clearLine(double seconds, int kills);
 
  private:
   enum class Outcome { None, Failed, Cleared };
@@ -139,6 +150,7 @@ class AllGUI : public sf::Component {
   int sellevel = 0;
   int ClearedLevels = 0;
   Outcome outcome_ = Outcome::None;
+  FailReason failReason_ = FailReason::Other;
 };
 
 namespace sf {

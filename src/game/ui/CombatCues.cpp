@@ -5,9 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "game/player/Indicator.h"
 #include "game/player/MoverGuideMissile.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/TvGamePlayManager.h"
 #include "game/ui/GameSettings.h"
 #include "game/ui/RadarSystem.h"
 #include "platform/assets.h"
@@ -38,6 +41,34 @@ AudioClip tone(const char* name, float hz, float seconds, bool pulse) {
     // The warning warbles between two pitches, as a threat tone should.
     const float f = pulse ? hz * (std::fmod(t, 0.25f) < 0.125f ? 1.0f : 1.25f) : hz;
     c->samples[size_t(i)] = int16_t(std::sin(2 * kPi * f * t) * edge * 0.45f * 32767);
+  }
+  audio::addClip(c);
+  return c;
+}
+
+// The kill chime: two quick rising notes with a bright overtone over a short low thump, so it
+// reads as a confirmation through gunfire and explosions.
+AudioClip chime(const char* name) {
+  if (AudioClip c = audio::findClip(name)) return c;
+  auto c = std::make_shared<ClipData>();
+  c->name = name;
+  c->sampleRate = 22050;
+  constexpr float kLength = 0.34f;
+  const int n = int(kLength * float(c->sampleRate));
+  c->samples.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const float t = float(i) / float(c->sampleRate);
+    float v = 0;
+    // Notes at 0 and 0.08 s, a fifth apart, each decaying quickly.
+    for (const auto& [at, hz] : {std::pair{0.0f, 784.0f}, std::pair{0.08f, 1175.0f}}) {
+      const float u = t - at;
+      if (u < 0) continue;
+      const float env = std::min(1.0f, u / 0.003f) * std::exp(-u * 11);
+      v += env * (std::sin(2 * kPi * hz * u) + 0.3f * std::sin(2 * kPi * 2 * hz * u));
+    }
+    v += std::exp(-t * 30) * std::sin(2 * kPi * 90 * t) * 0.6f;
+    const float fade = std::min(1.0f, (kLength - t) / 0.01f);
+    c->samples[size_t(i)] = int16_t(std::clamp(v * 0.32f * fade, -1.0f, 1.0f) * 32767);
   }
   audio::addClip(c);
   return c;
@@ -88,6 +119,15 @@ Texture hitTexture() {
   });
 }
 
+// Four short diagonal strokes about the crosshair: the kill confirmation.
+Texture killMarkTexture() {
+  return texture("cue_kill_mark", 48, 48, [](float x, float y) {
+    const float dx = std::abs(x - 24), dy = std::abs(y - 24);
+    const float along = (dx + dy) * 0.7071f, across = std::abs(dx - dy) * 0.7071f;
+    return cover(std::max({across - 1.6f, 12 - along, along - 22}));
+  });
+}
+
 Object* topEnemy(Object* o) {
   // Colliders and parts inside an enemy may carry its tag too: count the outermost.
   for (Object* p = o->parent(); p; p = p->parent())
@@ -110,8 +150,10 @@ void CombatCues::onCreate() {
   lockSource_ = make(tone("cue_lock_tone", 1320, 2.0f, false), true);
   warnSource_ = make(tone("cue_missile_warning", 880, 1.0f, true), true);
   tone("cue_lock_beep", 990, 0.07f, false);
+  killSource_ = make(chime("cue_kill"), false);
   arrowTexture();
   hitTexture();
+  killMarkTexture();
 }
 
 void CombatCues::PlayerHitFrom(Vec3 from) {
@@ -124,6 +166,8 @@ bool CombatCues::missileWarning() const { return warning_ && settings::current()
 bool CombatCues::hitMarkerShown() const {
   return settings::current().hitMarker && time::now() - hitAt_ < kHitMarkerSeconds;
 }
+
+bool CombatCues::killBannerShown() const { return time::now() - killAt_ < kKillBannerSeconds; }
 
 bool CombatCues::lockTonePlaying() const {
   const AudioSource* s = lockSource_.get();
@@ -226,18 +270,39 @@ Vec2 CombatCues::clearOfHud(Vec2 at) const {
   return side ? Vec2{at.x, best} : Vec2{best, at.y};
 }
 
+void CombatCues::updateKills() {
+  const TvGamePlayManager* m = TvGamePlayManager::find();
+  const int kills = m ? m->kills() : 0;
+  if (seenKills_ < 0 || kills < seenKills_) seenKills_ = kills;  // first look, or a new manager
+  if (kills == seenKills_) return;
+  streak_ = killBannerShown() ? streak_ + (kills - seenKills_) : kills - seenKills_;
+  seenKills_ = kills;
+  killAt_ = time::now();
+  // The sound switch is honoured here: this source is not placed in the world, so moving the
+  // listener away, as the switch does, would not silence it.
+  if (AudioSource* s = killSource_.get(); s && GlobalEngine::soundEnable && time::scale() > 0) {
+    s->playOneShot(s->clip);
+    ++chimes_;
+  }
+}
+
 void CombatCues::updateArrows(Object* player) {
   arrows_.clear();
   if (!player || !Camera::main()) return;
+  const TvGamePlayManager* m = TvGamePlayManager::find();
   enemies_.clear();
   for (const char* tag : {"Enemy", "AirEnemy"}) {
     findAllWithTag(tag, tagged_);
     for (Object* o : tagged_) {
       Object* e = topEnemy(o);
       if (!e->activeInHierarchy() || std::find(enemies_.begin(), enemies_.end(), e) != enemies_.end()) continue;
+      // A wreck still burning is no longer an enemy to fly to.
+      if (m && m->isDying(e)) continue;
       enemies_.push_back(e);
     }
   }
+  // With the last few left each of them keeps its arrow, however far: none may be lost.
+  const bool last = m && m->lastEnemies();
   byDistance_.clear();
   for (Object* e : enemies_) byDistance_.emplace_back(distance(e->position(), player->position()), e);
   std::sort(byDistance_.begin(), byDistance_.end(),
@@ -246,7 +311,7 @@ void CombatCues::updateArrows(Object* player) {
   // An arrow and its distance label: wider than tall, so labels side by side on the top edge clear.
   const float apartX = 36 * gui::layoutScale(), apartY = 30 * gui::layoutScale();
   for (const auto& [d, e] : byDistance_) {
-    if (int(arrows_.size()) >= kMaxArrows) break;
+    if (!last && (int(arrows_.size()) >= kMaxArrows || d > kArrowRange)) break;
     Arrow a{};
     a.distance = d;
     if (!edgePoint(e->position(), a.at, a.degrees)) continue;
@@ -263,6 +328,7 @@ void CombatCues::onFrame() {
   const bool running = time::scale() > 0;
   updateLock(player);
   updateWarning(player);
+  updateKills();
   if (s.enemyArrows) updateArrows(player);
   else arrows_.clear();
   if (hitMarkerShown() && player) {
@@ -332,6 +398,30 @@ void CombatCues::onGuiPass() {
     Vec2 at;
     float deg;
     if (edgePoint(warnFrom_, at, deg)) drawArrow(at, deg, on ? kWarnOrange : Color{1, 0.85f, 0.3f, 0.8f}, 40 * scale);
+  }
+  if (killBannerShown()) {
+    const float age = float(time::now() - killAt_);
+    // In with a quick pop, out with a fade over the last half second.
+    const float alpha = std::clamp((kKillBannerSeconds - age) / 0.5f, 0.0f, 1.0f);
+    const float pop = 1 + 0.35f * std::clamp(1 - age / 0.15f, 0.0f, 1.0f);
+    // About the crosshair, where the player was looking when the enemy fell.
+    Vec2 c{w / 2, h / 2};
+    if (Object* p = findObject("Player"))
+      if (auto* ind = p->getComponent<Indicator>(); ind && (ind->focus.x > 0 || ind->focus.y > 0))
+        c = {ind->focus.x, h - ind->focus.y};
+    if (const Texture mark = assets::findTexture("cue_kill_mark"); mark && age < 0.6f) {
+      const float size = 64 * scale * pop;
+      gui::setColor({1, 0.82f, 0.3f, std::clamp(1 - age / 0.6f, 0.0f, 1.0f)});
+      gui::drawTexture({c.x - size / 2, c.y - size / 2, size, size}, mark);
+    }
+    GuiStyle banner;
+    banner.fontSize = 20 * scale * pop;
+    banner.alignment = TextAnchor::MiddleCenter;
+    banner.font = "DejaVuSans-Bold";
+    banner.textColor = {1, 0.82f, 0.3f, alpha};
+    const std::string text = streak_ > 1 ? "DESTROYED x" + std::to_string(streak_) : "DESTROYED";
+    gui::setColor({1, 1, 1, 1});
+    gui::outlinedLabel({c.x - 150, c.y + 44 * scale, 300, 30 * scale}, text, banner, {0, 0, 0, 0.85f * alpha}, 1.5f);
   }
   if (hitMarkerShown()) {
     const Texture hit = assets::findTexture("cue_hit");

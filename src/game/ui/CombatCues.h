@@ -1,6 +1,7 @@
 // Combat cues on the mission's "UI Root": the lock-on tones of the guided missile, the warning of
-// an enemy missile homing on the helicopter, a marker of where the last hit came from, and arrows
-// at the screen edge toward enemies off screen. Each can be switched off in the settings.
+// an enemy missile homing on the helicopter, a marker of where the last hit came from, arrows at
+// the screen edge toward enemies off screen, and the banner and chime of a kill. Each but the
+// kill's can be switched off in the settings.
 #pragma once
 
 #include <utility>
@@ -17,6 +18,9 @@ class CombatCues : public sf::Component {
   enum class Lock { None, Locking, Locked };
   static constexpr int kMaxArrows = 4;
   static constexpr float kHitMarkerSeconds = 1.5f;
+  static constexpr float kKillBannerSeconds = 1.5f;
+  /// Beyond this, metres, an enemy gets no arrow unless it is one of the last few.
+  static constexpr float kArrowRange = 1500;
 
   struct Arrow {
     sf::Vec2 at;      // GUI pixels (top-left origin)
@@ -43,11 +47,19 @@ class CombatCues : public sf::Component {
   const std::vector<Arrow>& arrows() const { return arrows_; }
   bool lockTonePlaying() const;
   bool warningTonePlaying() const;
+  /// The kill banner is up (for a while after each kill the gameplay manager counts).
+  bool killBannerShown() const;
+  /// Kills seen since the mission opened, and how many of them fell while the banner was up.
+  int killCount() const { return seenKills_; }
+  int killStreak() const { return streak_; }
+  /// Times the kill chime has been played.
+  int killChimes() const { return chimes_; }
 
  private:
   void updateLock(sf::Object* player);
   void updateWarning(sf::Object* player);
   void updateArrows(sf::Object* player);
+  void updateKills();
   /// Where a point off screen meets the screen's edge, and the direction to it.
   bool edgePoint(sf::Vec3 world, sf::Vec2& at, float& degrees) const;
   /// What an edge arrow must not cover: the HUD's widgets and radar, and the arrows placed so far.
@@ -69,5 +81,9 @@ class CombatCues : public sf::Component {
   std::vector<sf::Object*> tagged_, enemies_;
   std::vector<std::pair<float, sf::Object*>> byDistance_;
   double nextBeep_ = 0;  // game time of the next locking beep
-  sf::Ref<sf::AudioSource> lockSource_, warnSource_;
+  sf::Ref<sf::AudioSource> lockSource_, warnSource_, killSource_;
+  int seenKills_ = -1;  // -1 until the first look at the manager
+  int streak_ = 0;
+  int chimes_ = 0;
+  double killAt_ = -1e9;  // game time
 };

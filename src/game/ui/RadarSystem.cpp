@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/state/TvGamePlayManager.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
@@ -86,21 +87,37 @@ Vec2 RadarSystem::ConvertToNavPosition(Vec3 pos) const {
   return {inposition.x + ((pos.x - q.x) + half) / Scale, inposition.y + (half - (pos.z - q.z)) / Scale};
 }
 
-void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) const {
+void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) {
   Object* player = Player.get();
   if (!player || Navtexture.empty() || !Navtexture[0]) return;
   const Vec3 q = player->position();
   const Vec2 c = inposition + Vec2(Size / 2, Size / 2);
   const float s = Scale < 1 ? 2 : Scale;
   const float w = ringGUIWidth / s, h = ringGUIHeight / s;
+  const TvGamePlayManager* m = TvGamePlayManager::find();
+  const Color tint = gui::color();
   for (Object* o : enemyLists) {
     if (!o) continue;
+    if (m && m->isDying(o)) continue;  // a wreck is no longer one of the last enemies
     Vec3 pos = o->position();
-    if (distance(q, pos) > Distance * Scale) continue;
     Vec2 b = ConvertToNavPosition(pos);
-    // Blips that would cross the rim of the round radar are left out.
-    if (glm::length(b - c) + ringGUIWidth / 2 >= Size / 2) continue;
-    gui::drawTexture({b.x - w / 2, b.y - h / 2, w, h}, Navtexture[0]);
+    // Blips that would cross the rim of the round radar are left out, unless this is one of the
+    // last enemies: then it sits just inside the rim, toward where it is, brighter and blinking.
+    const bool inRange = distance(q, pos) <= Distance * Scale && glm::length(b - c) + ringGUIWidth / 2 < Size / 2;
+    if (!inRange && !pinFar_) continue;
+    if (!inRange) {
+      const Vec2 d = b - c;
+      const float len = glm::length(d);
+      const float r = std::max(0.0f, Size / 2 - ringGUIWidth / 2 - 1);
+      b = len > 1e-4f ? c + d * (r / len) : c + Vec2(0, -r);
+      const bool on = std::fmod(time::realNow(), 0.8) < 0.55;
+      gui::setColor(Color(tint.r, tint.g, tint.b, std::min(1.0f, tint.a * (on ? 2.0f : 1.2f))));
+      gui::drawTexture({b.x - w * 0.65f, b.y - h * 0.65f, w * 1.3f, h * 1.3f}, Navtexture[0]);
+      gui::setColor(tint);
+    } else {
+      gui::drawTexture({b.x - w / 2, b.y - h / 2, w, h}, Navtexture[0]);
+    }
+    marks_.push_back({b, !inRange});
   }
 }
 
@@ -115,6 +132,9 @@ void RadarSystem::onGuiPass() {
   Object* player = Player.get();
   const float yaw = player ? player->eulerAngles().y : 0.0f;
 
+  marks_.clear();
+  const TvGamePlayManager* manager = TvGamePlayManager::find();
+  pinFar_ = manager && manager->lastEnemies();
   gui::setColor(Color(ColorMult.r, ColorMult.g, ColorMult.b, Alpha));
   if (MapRotation) gui::rotateAroundPivot(-yaw, c);
   for (const std::string& tag : EnemyTag) {

@@ -1,5 +1,6 @@
 // The HUD radar: a square in a corner of the mission screen with one blip per tagged enemy in
-// range of the player, a background and a heading arrow, drawn in the GUI pass.
+// range of the player, a background and a heading arrow, drawn in the GUI pass. When only the
+// last few enemies are left, those out of range are marked on the rim in their direction.
 #pragma once
 
 #include <string>
@@ -40,8 +41,16 @@ class RadarSystem : public sf::Component {
 
   /// World position to GUI pixels on the radar; (0, 0) without a player.
   sf::Vec2 ConvertToNavPosition(sf::Vec3 pos) const;
-  /// Draws a blip for each object of the list that is in range and inside the radar's circle.
-  void DrawNav(const std::vector<sf::Object*>& enemyLists) const;
+  /// Draws a blip for each object of the list that is in range and inside the radar's circle; with
+  /// the last few enemies left, a mark on the rim for each of the others.
+  void DrawNav(const std::vector<sf::Object*>& enemyLists);
+
+  struct Mark {
+    sf::Vec2 at;  // GUI pixels, before the map's turn
+    bool rim;     // out of range, pinned to the rim
+  };
+  /// What the last GUI pass marked.
+  const std::vector<Mark>& marks() const { return marks_; }
 
   void onCreate() override;
   void onGuiPass() override;
@@ -50,6 +59,8 @@ class RadarSystem : public sf::Component {
 
  private:
   std::vector<sf::Object*> tagged_;  // reused by each pass's tag finds
+  std::vector<Mark> marks_;
+  bool pinFar_ = false;  // this pass: far enemies go on the rim
   sf::Vec2 inposition{0, 0};
   float ringGUIWidth = 0;
   float ringGUIHeight = 0;

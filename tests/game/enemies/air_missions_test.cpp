@@ -4,6 +4,7 @@
 #include "game/enemies/SetFlyFlag.h"
 #include "game/player/MoverMYMissile.h"
 #include "game/state/GlobalGameState.h"
+#include "game/state/TvGamePlayManager.h"
 #include "game/ui/AllGUI.h"
 #include "platform/gui.h"
 #include "support/air_world.h"
@@ -27,6 +28,7 @@ class AirMission : public test::GameFixture {
 
 TEST_F(AirMission, AGunshipRocketsThePlayerAndAJetFiresWhatThePlayerFeels) {
   open("Sea");
+  frames(int(TvGamePlayManager::missileHoldSeconds() * 60) + 1);  // no enemy missile before this
   Object* player = findObject("Player");
   const float before = GlobalGameState::myhealth;
   // A gunship 150 ahead and 30 above, facing the helicopter.
