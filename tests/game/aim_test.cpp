@@ -1,5 +1,6 @@
-// Aiming by hand in the real game: the reticle marks where gun rounds and rockets land, it slides
-// down the screen as the nose goes down, and the helicopter fades when it would hide that point.
+// Aiming by hand in the real game: the reticle marks where gun rounds and rockets land, nearer as
+// the nose goes down, and the helicopter fades when it would hide that point.
+#include <algorithm>
 #include <cmath>
 
 #include "game/player/CameraSmoothFollow.h"
@@ -35,26 +36,30 @@ class Aiming : public test::GameFixture {
     return *heli;
   }
 
-  /// Where the first round a launcher fires now comes down through the plane y = `ground`: its
-  /// flight carried on to the plane (the round stops a little above it, on its own radius). The
-  /// flight must be straight up to there.
-  std::optional<Vec3> landing(const char* launcher, const char* round, float ground) {
+  /// Where the rounds of one shot of a launcher come down through the plane y = `ground`: each
+  /// one's flight carried on to the plane (a round stops a little above it, on its own radius).
+  /// A flight that is not straight up to there counts as none.
+  std::vector<Vec3> landing(const char* launcher, const char* round, float ground) {
     findObject(std::string("Player/weapon/") + launcher)->getComponent<WeaponLauncher>()->Shoot();
-    std::vector<Vec3> path;
+    std::vector<Ref<Object>> shot;
+    for (Object* o : findAllWithName(round)) shot.push_back(o);
+    std::vector<std::vector<Vec3>> paths(shot.size());
     for (int i = 0; i < 240; ++i) {
+      for (size_t k = 0; k < shot.size(); ++k)
+        if (Object* o = shot[k].get(); o && (paths[k].empty() || distance(o->position(), paths[k].back()) > 1e-3f))
+          paths[k].push_back(o->position());
       frames(1);
-      auto rounds = findAllWithName(round);
-      if (rounds.empty()) break;
-      const Vec3 p = rounds.front()->position();
-      if (path.empty() || distance(p, path.back()) > 1e-3f) path.push_back(p);
     }
-    if (path.size() < 4) return std::nullopt;
-    path.pop_back();  // the step that met the water
-    const Vec3 from = path.front(), dir = normalize(path.back() - from);
-    for (const Vec3& p : path)
-      if (length(cross(p - from, dir)) > 0.25f) return std::nullopt;
-    if (dir.y >= 0) return std::nullopt;
-    return from + dir * ((ground - from.y) / dir.y);
+    std::vector<Vec3> out;
+    for (std::vector<Vec3>& path : paths) {
+      if (path.size() < 4) continue;
+      path.pop_back();  // the step that met the water
+      const Vec3 from = path.front(), dir = normalize(path.back() - from);
+      bool straight = dir.y < 0;
+      for (const Vec3& p : path) straight = straight && length(cross(p - from, dir)) < 0.25f;
+      if (straight) out.push_back(from + dir * ((ground - from.y) / dir.y));
+    }
+    return out;
   }
 
   static std::vector<Object*> findAllWithName(const char* name) {
@@ -65,24 +70,28 @@ class Aiming : public test::GameFixture {
   }
 };
 
-TEST_F(Aiming, RoundsLandUnderTheReticleAndItSlidesDownAsTheNoseGoesDown) {
-  // The aim point 150 units away along the boresight, 12 degrees below the nose, over the sea.
-  float lastFocusY = 1e9f;
+TEST_F(Aiming, RoundsLandUnderTheReticleAndItReachesNearerAsTheNoseGoesDown) {
+  float lastRange = 1e9f;
   for (float pitch : {0.0f, 20.0f, 38.0f}) {
     SCOPED_TRACE("nose down " + std::to_string(int(pitch)));
-    const float height = 150 * std::sin((pitch + 12) * kDegToRad);
-    Object& heli = hold(pitch, height);
-    auto* indicator = heli.getComponent<Indicator>();
-    const Indicator::Aim aim = indicator->aimPoint();
+    Object& heli = hold(pitch, 60);
+    const Indicator::Aim aim = heli.getComponent<Indicator>()->aimPoint();
     ASSERT_TRUE(aim.hit);
-    EXPECT_NEAR(distance(aim.origin, aim.point), 150, 1.0f);
-    EXPECT_LT(indicator->focus.y, lastFocusY) << "lower on the screen than at the last pitch";
-    lastFocusY = indicator->focus.y;
+    const float range = distance(heli.position(), aim.point);
+    EXPECT_LT(range, lastRange) << "the reticle marks water nearer the helicopter than at the last pitch";
+    lastRange = range;
+    // A salvo leaves both pods side by side: its middle comes down under the reticle.
     for (auto [launcher, round] : {std::pair{"Bullet", "bullet_normal(Clone)"}, std::pair{"Missile", "bullet_minirocket(Clone)"}}) {
       SCOPED_TRACE(launcher);
       const auto at = landing(launcher, round, aim.point.y);
-      ASSERT_TRUE(at.has_value());
-      EXPECT_LT(distance(*at, aim.point), 2.0f) << "landed at " << at->x << " " << at->y << " " << at->z;
+      ASSERT_EQ(at.size(), 2u);
+      const Vec3 middle = (at[0] + at[1]) * 0.5f;
+      // Within 2 units at 150 units: the miss as the angle seen from the helicopter (along the
+      // water a grazing shot's small miss is stretched out).
+      const Vec3 from = heli.position();
+      const float miss = std::acos(std::clamp(dot(normalize(middle - from), normalize(aim.point - from)), -1.0f, 1.0f));
+      EXPECT_LT(miss, std::atan(2.0f / 150.0f)) << "landed about " << middle.x << " " << middle.y << " " << middle.z << ", "
+                                                << range << " units away";
     }
   }
 }
@@ -106,7 +115,7 @@ TEST_F(Aiming, TheHelicopterFadesOnlyWhileItWouldHideTheReticle) {
   std::vector<std::pair<bool, float>> before;
   for (MeshRenderer* m : parts) before.push_back({m->material().transparent, m->material().color.a});
 
-  const Indicator::Aim aim = indicator->aimPoint();
+  const Indicator::Aim aim = indicator->boresight();
   const Vec3 along = normalize(aim.point - aim.origin);
   camera.setPosition(aim.origin - along * 25.0f);
   camera.lookAt(aim.point, {0, 1, 0});

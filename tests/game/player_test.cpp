@@ -328,9 +328,8 @@ TEST_F(Helicopter, ShotsLeaveTowardWhatTheReticleMarks) {
     auto* indicator = findObject("Player")->getComponent<Indicator>();
     const Indicator::Aim marked = indicator->aimPoint();
     ASSERT_TRUE(marked.hit);
-    // Along the nose, 12 degrees down, to the near face of the wall.
-    EXPECT_NEAR(marked.point.z, 149, 1e-2f);
-    EXPECT_NEAR(marked.point.y, 60 - 149 * std::tan(12 * kDegToRad), 1e-2f);
+    int tw = indicator->Crosshair ? indicator->Crosshair->width : 0;
+    EXPECT_NEAR(indicator->focus.x, float(w / 2 - tw / 2 + 20) + float(h) / 30, 1e-3f);
     // The reticle sits on that point: the ray through it from the camera meets the wall there.
     Vec2 focus = indicator->focus;
     ScreenRay ray = Camera::main()->screenPointToRay(focus);
@@ -432,7 +431,7 @@ TEST_F(Helicopter, GuidedMissilesLeaveOnlyWithALockOnATargetInTheClear) {
   }
 }
 
-TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheBoresight) {
+TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheCrosshairRay) {
   boot();
   frames(3);
   EXPECT_TRUE(debug::lines().empty()) << "nothing while debug lines are off";
@@ -444,8 +443,8 @@ TEST_F(Helicopter, DebugLinesOutlineTheCollidersAndFollowTheBoresight) {
   int boxEdges = 0, rays = 0;
   for (const debug::Line& l : debug::lines()) {
     boxEdges += corner(l.a) && corner(l.b);
-    // The boresight leaves the helicopter, meets the near face of the wall (z = 149) and shows green.
-    rays += std::abs(l.b.z - 149) < 0.01f && distance(l.a, Vec3(0, 60, 0)) < 1e-3f && l.color.g == 1 && l.color.r == 0;
+    // The crosshair ray meets the near face of the wall (z = 149) and shows green.
+    rays += std::abs(l.b.z - 149) < 0.01f && l.a.z < 0 && l.color.g == 1 && l.color.r == 0;
   }
   debug::setEnabled(false);
   EXPECT_EQ(boxEdges, 12);

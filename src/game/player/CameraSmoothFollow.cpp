@@ -1,7 +1,5 @@
 #include "game/player/CameraSmoothFollow.h"
 
-#include <algorithm>
-
 using namespace sf;
 
 void CameraSmoothFollow::followPoints(Object& target, Vec3& follow, Vec3& look) const {
@@ -27,9 +25,7 @@ void CameraSmoothFollow::onStep() {
   followPoints(*target, q, look);
   self.lookAt(look, kUp);
   float d = distance(self.position(), q);
-  // The share grows with the gap; the last few units close at a steady rate instead of creeping in
-  // for seconds, so the view settles soon after the nose stops moving.
-  Vec3 next = lerp(self.position(), q, std::max(d, kMinApproach) * time::delta());
+  Vec3 next = lerp(self.position(), q, d * time::delta());
   // Flying backward brings the helicopter toward the camera faster than the approach above backs
   // away: never let it come closer than the follow point is.
   float keep = distance(q, p), now = distance(next, p);

@@ -9,8 +9,6 @@ class CameraSmoothFollow : public sf::Component {
   sf::Ref<sf::Object> Target;
   /// x: look-ahead along the target's forward axis; y: height factor; z: distance factor.
   sf::Vec3 Offset{0, 0, 0};
-  /// The least share of the gap closed per second, however small the gap.
-  static constexpr float kMinApproach = 4;
 
   /// Starts at the follow point, looking ahead: the first frame of a mission already shows the
   /// helicopter.

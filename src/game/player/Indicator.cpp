@@ -1,6 +1,8 @@
 #include "game/player/Indicator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/device.h"
 #include "platform/gui.h"
@@ -23,10 +25,30 @@ Indicator::Aim cast(Vec3 origin, Vec3 direction) {
 }
 }  // namespace
 
-Indicator::Aim Indicator::aimPoint() const {
+Indicator::Aim Indicator::boresight() const {
+  // The nose's heading and pitch, lowered by boresightDown; the lean of a turn is left out, so
+  // the reticle does not swing sideways as the helicopter banks.
   const Object& self = object();
-  const float a = boresightDown * kDegToRad;
-  return cast(self.position(), normalize(self.forward() * std::cos(a) - self.up() * std::sin(a)));
+  const Vec3 f = self.forward();
+  const float heading = std::atan2(f.x, f.z);
+  const float down = std::asin(std::clamp(-f.y, -1.0f, 1.0f)) + boresightDown * kDegToRad;
+  const Vec3 dir{std::sin(heading) * std::cos(down), -std::sin(down), std::cos(heading) * std::cos(down)};
+  return cast(self.position(), dir);
+}
+
+std::optional<Vec2> Indicator::reticleOnScreen() const {
+  // A little right of and below the middle of the screen; the chase camera pitches with the nose,
+  // so the reticle reaches the ground ahead as the nose goes down.
+  const int W = device::screenWidth(), H = device::screenHeight();
+  const int tw = Crosshair ? Crosshair->width : 0, th = Crosshair ? Crosshair->height : 0;
+  return Vec2(float(W / 2 - tw / 2 + cxx) + float(H) / 30.0f, float(th + H / 2 - cyy) - float(H) / 30.0f);
+}
+
+Indicator::Aim Indicator::aimPoint() const {
+  // What the camera sees under the reticle is what is hit.
+  if (auto at = reticleOnScreen())
+    if (auto aim = aimThrough(*at)) return *aim;
+  return boresight();
 }
 
 void Indicator::onGuiPass() {
@@ -48,15 +70,12 @@ std::optional<Indicator::Aim> Indicator::aimThrough(Vec2 screenPoint) {
 }
 
 void Indicator::onLateFrame() {
-  const Aim aim = aimPoint();
-  const float W = float(device::screenWidth()), H = float(device::screenHeight());
-  focus = {W / 2, H / 2};
-  if (Camera* camera = Camera::main()) {
-    const Vec3 sp = camera->worldToScreenPoint(aim.point);
-    if (sp.z > 0) focus = {sp.x, sp.y};
-  }
+  focus = reticleOnScreen().value_or(Vec2(float(device::screenWidth()) / 2, float(device::screenHeight()) / 2));
   setSeeThrough(time::scale() > 0 && coversReticle());
-  if (debug::enabled()) debug::line(aim.origin, aim.point, aim.hit ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1});
+  if (debug::enabled()) {
+    const Aim aim = aimPoint();
+    debug::line(aim.origin, aim.point, aim.hit ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1});
+  }
 }
 
 void Indicator::onDisable() { setSeeThrough(false); }

@@ -1,6 +1,5 @@
-// The crosshair: the reticle drawn where the helicopter's guns and rocket pods point, a little below
-// the nose. It slides down the screen as the nose pitches down, and the launchers aim at the point
-// it marks, so a round lands under it.
+// The crosshair: drawn a little right of and below the screen centre; the launchers aim at what it
+// covers, so a round lands under it. The helicopter fades while its body would hide it.
 #pragma once
 
 #include <optional>
@@ -14,11 +13,11 @@ class Indicator : public sf::Component {
  public:
   sf::Texture Crosshair;
   sf::Vec2 focus{0, 0};      // the reticle's centre, in screen points from the bottom left
-  float boresightDown = 12;  // degrees below the nose that the guns and pods point
+  float boresightDown = 12;  // degrees below the nose the guns point when there is no camera
 
   void onGuiPass() override;
   /// Places the reticle for this frame's picture, and fades the helicopter while it covers the
-  /// reticle; with debug lines on (F3) draws the boresight, green up to what it meets, red when it
+  /// reticle; with debug lines on (F3) draws the aim, green up to what it meets, red when it
   /// meets nothing.
   void onLateFrame() override;
   void onDisable() override;
@@ -29,14 +28,21 @@ class Indicator : public sf::Component {
     sf::Vec3 origin{}, point{};
     bool hit = false;
   };
-  /// Where the rounds go: the first thing the boresight meets within 2000 units, past the
-  /// helicopter's own colliders, or else the point 1000 units along it.
+  /// Where the boresight (the guns' line, `boresightDown` below the nose) meets the world within
+  /// 2000 units, past the helicopter's own colliders, or else the point 1000 units along it.
+  Aim boresight() const;
+  /// Where the reticle is drawn, in screen points from the bottom left.
+  std::optional<sf::Vec2> reticleOnScreen() const;
+  /// Where the rounds go: what the camera sees under the reticle, or the boresight's point
+  /// without a camera.
   Aim aimPoint() const;
   /// The same along the ray through a screen point from the main camera; none without a camera.
   static std::optional<Aim> aimThrough(sf::Vec2 screenPoint);
 
  private:
   bool coversReticle();
+  int cxx = 20;  // pixels right of the middle
+  int cyy = 60;  // pixels below it
   void setSeeThrough(bool on);
 
   struct Faded {

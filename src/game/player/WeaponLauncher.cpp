@@ -198,12 +198,13 @@ void WeaponLauncher::Shoot() {
   }
 
   if (!Shell.empty()) {
+    // The player's rounds leave parallel, along the line from the launcher to the marked point: a
+    // salvo from both pods is centred under the reticle and as wide as the pods are apart. Others
+    // leave along their launch point, as do the player's when there is nothing to aim at (a zero
+    // aim would leave the shot hanging in the air).
     const std::optional<Vec3> target = aimPoint();
-    // The player's rounds leave each launch point toward the marked point, so those of both pods
-    // meet under the reticle; others leave along their launch point, as do the player's when
-    // there is nothing to aim at (a zero aim would leave the shot hanging in the air).
+    const Vec3 aim = target ? *target - object().position() : Vec3(0);
     auto launch = [&](Object* point, bool alongAim) -> Object* {
-      const Vec3 aim = target ? *target - point->position() : Vec3(0);
       bool useAim = alongAim && length(aim) > 1e-4f;
       Object* s = instantiate(Shell, point->position(), useAim ? lookRotation(aim) : point->rotation());
       if (!s) return nullptr;
