@@ -124,11 +124,12 @@ SETTING_COLUMNS = [
 ]
 ZONES = [("forward", "FORWARD"), ("backward", "BACKWARD"), ("gun", "GUN"), ("rockets", "ROCKETS"),
          ("guided missile", "GUIDED MISSILE")]
-ACTIONS = ZONES + [("climb", "CLIMB"), ("level", "LEVEL THE NOSE")]
+ACTIONS = ZONES + [("climb", "CLIMB"), ("descend", "DESCEND"), ("level", "LEVEL THE NOSE")]
 # Each action's key, first and second gamepad button: the row's buttons, named as the game finds them.
 SLOTS = [("Key", "RebindKey"), ("Button", "RebindButton"), ("Second Button", "RebindSecondButton")]
-CONTROLS_TEXT = ("Steer: tilt, or arrows / A D    Thrust: W / S    Climb: E    Level: L\n"
-                 "Gun: Space    Rockets: R    Guided missile: F    Pause: Esc")
+CONTROLS_TEXT = ("Steer: tilt, or arrows / A D    Level: L    Pause: Esc\n"
+                 "Thrust: W / S    Climb: E    Descend: Q\n"
+                 "Gun: Space    Rockets: R    Guided missile: F")
 
 
 def setting_row(sid, label, x, y, R):
@@ -155,10 +156,10 @@ def settings_panels(R, in_mission):
         *rows, *bottom], active=False, dim=0.72)
     key_rows = []
     for i, (action, label) in enumerate(ACTIONS):
-        y = 84 + i * 36
-        key_rows.append(image(action, [110, y, 580, 32], [1, 1, 1, 0.07], raycast=False, children=[
-            text("Label", [122, y, 150, 32], label, 12, align="MiddleLeft", color=MUTED)] + [
-            button(name, [276 + k * 138, y + 2, 132, 28], "", [call(R, method, action)], color=SLATE, size=12)
+        y = 82 + i * 33
+        key_rows.append(image(action, [110, y, 580, 30], [1, 1, 1, 0.07], raycast=False, children=[
+            text("Label", [122, y, 150, 30], label, 12, align="MiddleLeft", color=MUTED)] + [
+            button(name, [276 + k * 138, y + 2, 132, 26], "", [call(R, method, action)], color=SLATE, size=12)
             for k, (name, method) in enumerate(SLOTS)]))
     keys = panel("Keys Panel", [
         card("Card", [96, 16, 608, 392]),
@@ -166,7 +167,7 @@ def settings_panels(R, in_mission):
         text("Hint", [116, 58, 568, 20], "Key, gamepad button and second button: click one, then press the new one",
              12, color=MUTED, bold=False),
         *key_rows,
-        text("Prompt", [116, 340, 568, 60], "", 14, color=[1, 0.86, 0.5, 1], bold=False, wrap=True),
+        text("Prompt", [116, 348, 568, 54], "", 14, color=[1, 0.86, 0.5, 1], bold=False, wrap=True),
         button("Back", [24, 420, 140, 44], "BACK", [call(R, "CloseKeys")], anchor="BottomLeft", color=SLATE, size=18),
         button("Restore", [560, 420, 220, 44], "RESTORE DEFAULTS", [call(R, "RestoreKeys")], anchor="BottomRight",
                color=SLATE, size=15)], active=False, dim=0.72)

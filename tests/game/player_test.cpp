@@ -191,6 +191,70 @@ TEST_F(Helicopter, LeavingTheAltitudeLimitsTakesNoLongerThanFromTheMiddle) {
   }
 }
 
+// The UP and DOWN buttons' calls and the gamepad buttons bound to climbing and descending: one
+// quantum of thrust straight up or down, the same either way, and held at the band's edge the
+// helicopter (as light as the game's) stays there; it never sinks below the floor.
+TEST_F(Helicopter, ClimbAndDescentThrustStraightUpOrDownAndStopAtTheBand) {
+  struct Case {
+    const char* how;
+    float sign;   // +1 up, -1 down
+    float edge;   // the band's edge it is held against
+  } cases[] = {{"UP button", 1, 110}, {"DOWN button", -1, 40}, {"climb pad button", 1, 110}, {"descend pad button", -1, 40}};
+  float speed[std::size(cases)];
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.how);
+    engine_.reset();
+    boot();
+    Object* p = findObject("Player");
+    auto* body = p->getComponent<Rigidbody>();
+    body->mass = 0.01f;
+    const std::string how = c.how;
+    if (how.find("pad") != std::string::npos) {
+      InputEvent pad;
+      pad.kind = InputEvent::PadAdded;
+      pad.id = 3;
+      input()->queue(pad);
+      (c.sign > 0 ? player->climbButtons : player->descendButtons)[0] = PadButton::LeftStick;
+    }
+    auto hold = [&](bool on) {
+      if (how == "UP button") player->GoUpBool(on);
+      else if (how == "DOWN button") player->GoDownBool(on);
+      else {
+        InputEvent b;
+        b.kind = InputEvent::PadButtonEvent;
+        b.id = 3;
+        b.padButton = PadButton::LeftStick;
+        b.down = on;
+        input()->queue(b);
+      }
+    };
+    hold(true);
+    frames(50, 0.02);
+    speed[i] = c.sign * body->velocity().y;
+    EXPECT_GT(speed[i], 10);
+    EXPECT_NEAR(body->velocity().x, 0, 1e-5f);
+    EXPECT_NEAR(body->velocity().z, 0, 1e-5f);
+    p->setPosition({3, c.edge - c.sign * 5, 4});
+    float lowest = 1e9f;
+    for (int f = 0; f < 300; ++f) {
+      frames(1, 0.02);
+      if (f > 100) lowest = std::min(lowest, p->position().y);
+    }
+    EXPECT_NEAR(p->position().y, c.edge, 0.02f) << "held against the edge, it stays on it";
+    if (c.sign < 0) EXPECT_GE(lowest, PlayerControl::kMinAltitude) << "not even between steps";
+    EXPECT_NEAR(p->position().x, 3, 1e-3);
+    EXPECT_NEAR(p->position().z, 4, 1e-3);
+    hold(false);
+    body->setVelocity(Vec3(0));
+    frames(10, 0.02);
+    EXPECT_NEAR(p->position().y, c.edge, 0.02f) << "no thrust once released";
+  }
+  EXPECT_NEAR(speed[1], speed[0], 1e-3f) << "descent is climbing's mirror";
+  EXPECT_NEAR(speed[3], speed[2], 1e-3f);
+  EXPECT_NEAR(speed[2], speed[0], 1e-3f);
+}
+
 TEST_F(Helicopter, ForwardThrustAndHalfStrengthBackward) {
   boot();
   auto* body = findObject("Player")->getComponent<Rigidbody>();
@@ -488,12 +552,12 @@ TEST_F(Helicopter, RecalibrateMakesTheHeldPostureLevel) {
 
 namespace {
 
-// The real "Sea" mission's helicopter, hovering with no input, and bursts of three enemy rounds
-// from the game's templates flown past it on a slant (ten degrees off its heading, as a gunboat's
-// burst crosses it). The helicopter weighs a hundredth of a round: a round that reaches it hurts,
-// one that does not changes nothing, and neither moves it.
+// The real "Sea" mission's helicopter, hovering with no input.
 class HoveringHelicopter : public test::GameFixture {};
 
+// Bursts of three enemy rounds from the game's templates flown past it on a slant (ten degrees off
+// its heading, as a gunboat's burst crosses it). The helicopter weighs a hundredth of a round: a
+// round that reaches it hurts, one that does not changes nothing, and neither moves it.
 TEST_F(HoveringHelicopter, EnemyRoundsHurtWhenTheyReachItAndNeverMoveIt) {
   struct Case {
     const char* shot;
@@ -534,6 +598,56 @@ TEST_F(HoveringHelicopter, EnemyRoundsHurtWhenTheyReachItAndNeverMoveIt) {
     EXPECT_EQ(GlobalGameState::myhealth, health - float(3 * c.hurtsEach));
     EXPECT_LT(fastest, 0.01f) << "its speed";
     EXPECT_LT(distance(player->position(), home), 1e-3f) << "where it hovers";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// In the real mission, the climb and descent keys and a finger on the UP or DOWN button move the
+// hovering helicopter straight up or down, and the button held lights up.
+TEST_F(HoveringHelicopter, ClimbAndDescentKeysAndButtonsMoveItUpOrDown) {
+  struct Case {
+    const char* how;
+    const char* button;  // the on-screen button that answers
+    const char* key;     // the key, or null for a finger on the button
+    float sign;
+  } cases[] = {{"E", "Mission/Climb Button", "E", 1},
+               {"Q", "Mission/Climb Button/Descent Button", "Q", -1},
+               {"a finger on UP", "Mission/Climb Button", nullptr, 1},
+               {"a finger on DOWN", "Mission/Climb Button/Descent Button", nullptr, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    engine_.reset();
+    startRealGame();
+    engine_->loadFirstScene("Sea");
+    frames(1);
+    closeObjectivePanel();
+    frames(10);
+    Object* player = findObject("Player");
+    Object* button = findObject(c.button);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(button, nullptr);
+    auto* image = button->getComponent<UiImage>();
+    const Vec3 home = player->position();
+    // A finger goes where the button shows, in pixels from the bottom left.
+    const Rect r = button->getComponent<UiElement>()->screenRect();
+    const std::string at = std::to_string(r.x + r.width / 2) + " " + std::to_string(device::screenHeight() - (r.y + r.height / 2));
+    auto hold = [&](bool down) {
+      const char* phase = down ? "down" : "up";
+      script(c.key ? std::string("@0 key ") + c.key + " " + phase + "\n" : "@0 touch 1 " + at + " " + phase + "\n");
+      frames(1);
+    };
+    hold(true);
+    frames(30);
+    EXPECT_EQ(image->sprite->name, "hud_button_lit");
+    hold(false);
+    frames(2);
+    EXPECT_EQ(image->sprite->name, "hud_button");
+    const Vec3 moved = player->position() - home;
+    EXPECT_GT(c.sign * moved.y, 2);
+    EXPECT_LT(std::abs(moved.x) + std::abs(moved.z), 1e-3f) << "straight up or down";
   }
 }
 

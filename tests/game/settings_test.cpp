@@ -18,6 +18,7 @@
 #include "game/ui/GameSettings.h"
 #include "game/ui/KeyBindings.h"
 #include "game/ui/SettingsMenu.h"
+#include "platform/physics.h"
 #include "platform/touch.h"
 #include "support/game_fixture.h"
 
@@ -202,15 +203,18 @@ TEST_F(Settings, BindingTradesWithTheActionThatHadTheInputAndRefusesTheGamesOwn)
   EXPECT_NE(bindings::bind(s, "rockets", Key::G).find("GUN now on R"), std::string::npos);
   EXPECT_EQ(bindings::keyOf(s, "rockets"), Key::G);
   EXPECT_EQ(bindings::keyOf(s, "gun"), Key::R) << "the two trade keys";
-  // Climbing and levelling trade like the zones.
+  // Climbing, descending and levelling trade like the zones.
   EXPECT_NE(bindings::bind(s, "level", Key::E).find("CLIMB now on L"), std::string::npos);
   EXPECT_EQ(bindings::keyOf(s, "climb"), Key::L);
+  ASSERT_EQ(bindings::keyOf(s, "descend"), Key::Q);
+  EXPECT_NE(bindings::bind(s, "descend", Key::L).find("CLIMB now on Q"), std::string::npos);
+  EXPECT_EQ(bindings::keyOf(s, "climb"), Key::Q);
   for (Key taken : {Key::Escape, Key::Return, Key::Left, Key::Up, Key::A, Key::F11, Key::F12}) {
     SCOPED_TRACE(keyName(taken));
     EXPECT_NE(bindings::bind(s, "gun", taken).find("is kept for"), std::string::npos);
     EXPECT_EQ(bindings::keyOf(s, "gun"), Key::R);
   }
-  for (auto [action, key] : {std::pair{"gun", Key::Space}, {"rockets", Key::R}, {"level", Key::L}})
+  for (auto [action, key] : {std::pair{"gun", Key::Space}, {"rockets", Key::R}, {"level", Key::L}, {"climb", Key::E}})
     bindings::bind(s, action, key);
   EXPECT_TRUE(s.keys.empty()) << "bindings back at their defaults are dropped";
 
@@ -221,6 +225,8 @@ TEST_F(Settings, BindingTradesWithTheActionThatHadTheInputAndRefusesTheGamesOwn)
                  Case{"rockets", Slot::SecondButton, PadButton::LeftShoulder, "GUIDED MISSILE now on nothing",
                       "guided missile", Slot::SecondButton, bindings::kNoButton},
                  Case{"climb", Slot::Button, PadButton::RightStick, "LEVEL now on nothing", "level", Slot::Button,
+                      bindings::kNoButton},
+                 Case{"descend", Slot::SecondButton, PadButton::West, "ROCKETS now on nothing", "rockets", Slot::Button,
                       bindings::kNoButton},
                  Case{"gun", Slot::Button, PadButton::RightShoulder, "GUN now on South", "gun", Slot::SecondButton,
                       PadButton::South}}) {
@@ -323,6 +329,7 @@ TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
   EXPECT_EQ(textAt("UI Root/Keys Panel/gun/Key"), "G");
   EXPECT_EQ(textAt("UI Root/Keys Panel/climb/Key"), "Q");
   EXPECT_EQ(textAt("UI Root/Keys Panel/climb/Button"), "LeftStick");
+  EXPECT_EQ(textAt("UI Root/Keys Panel/descend/Key"), "E") << "descending traded its Q for E";
   EXPECT_EQ(stored()["secondButtons"], Json::object());
   EXPECT_EQ(stored()["buttons"], (Json{{"climb", "LeftStick"}}));
 
@@ -330,7 +337,9 @@ TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
   closeObjectivePanel();
   frames(1);
   EXPECT_EQ(textAt("Mission/Climb Button/Key"), "Q");
+  EXPECT_EQ(textAt("Mission/Climb Button/Descent Button/Key"), "E");
   EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Climb: Q"), std::string::npos);
+  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Descend: E"), std::string::npos);
   const int before = GlobalGameState::c_bulletCount;
   key("Space", true);
   frames(20);
@@ -342,11 +351,12 @@ TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
   const int afterG = GlobalGameState::c_bulletCount;
   EXPECT_LT(afterG, before) << "G fires the gun in a mission opened after the change";
 
-  // Climbing: E no longer, Q and the stick click do.
+  // Climbing: E no longer (it descends now), Q and the stick click do.
   Object* heli = findObject("Player");
   heli->setPosition({heli->position().x, 60, heli->position().z});
   frames(1);
   auto rise = [&](const std::function<void(bool)>& hold) {
+    heli->getComponent<Rigidbody>()->setVelocity(Vec3(0));  // each from a hover
     const float y0 = heli->position().y;
     hold(true);
     frames(30);
@@ -358,6 +368,7 @@ TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
   const float byStick = rise([&](bool d) { stick(d); });
   EXPECT_GT(byQ, byE + 1);
   EXPECT_GT(byStick, byE + 1);
+  EXPECT_LT(byE, -1);
 
   // Rebound while the pause panel hides the zones: they answer to it once they show again.
   key("Escape", true);

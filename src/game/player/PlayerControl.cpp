@@ -52,6 +52,10 @@ void PlayerControl::onFrame() {
     return std::any_of(bs.begin(), bs.end(), [](PadButton b) { return b != PadButton::Count && input::padButtonDown(b); });
   };
   if (GoUp || held(climbButtons)) addThrust({0, thrustQuantum(), 0});
+  // On the floor already, a held descent asks nothing: pushed on, the light body would dip below it
+  // between the steps that put it back.
+  if ((GoDown || held(descendButtons)) && object().position().y > kMinAltitude)
+    addThrust({0, -thrustQuantum(), 0});
   if (isFiringBullets) shoot(b_WeaponLauncher);
   if (isFiringGuideMisseles) shoot(gm_WeaponLauncher);
   if (isFiringMissele) shoot(m_WeaponLauncher);

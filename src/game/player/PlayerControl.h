@@ -35,10 +35,11 @@ class PlayerControl : public sf::Component {
   // click of the right stick) levels it. A tilt device keeps the spring back to level.
   bool pitchTrim = true;
   // The inputs the player can rebind, handed over from the settings when the helicopter shows and
-  // when they change (the climb key is its climb button's).
+  // when they change (the climb and descent keys are their buttons').
   sf::Key levelKey = sf::Key::L;
   std::array<sf::PadButton, 2> levelButtons{sf::PadButton::RightStick, sf::PadButton::Count};
   std::array<sf::PadButton, 2> climbButtons{sf::PadButton::Count, sf::PadButton::Count};
+  std::array<sf::PadButton, 2> descendButtons{sf::PadButton::Count, sf::PadButton::Count};
 
   static constexpr float kMinAltitude = 40;
   static constexpr float kMaxAltitude = 110;
@@ -53,6 +54,8 @@ class PlayerControl : public sf::Component {
   void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game);
   void SetTriggerState(bool isPressed, bool isForward);
   void GoUpBool(bool goUp) { GoUp = goUp; }
+  /// The descent button's press (true) and release (false): thrust straight down while held.
+  void GoDownBool(bool goDown) { GoDown = goDown; }
   void FireBullets(bool fire) { isFiringBullets = fire; }
   void FireMissle(bool fire) { isFiringMissele = fire; }
   void FireGuideMissile(bool fire) { isFiringGuideMisseles = fire; }
@@ -73,8 +76,8 @@ class PlayerControl : public sf::Component {
   sf::Vec3 calibration() const { return initAccel; }
   bool firingBullets() const { return isFiringBullets; }
   bool destroyed() const { return dead_; }
-  /// The thrust asked since the last call, in quanta (forward 1, backward 0.5, climb 1), for the
-  /// rotor sound; reading it starts the count afresh.
+  /// The thrust asked since the last call, in quanta (forward 1, backward 0.5, climb and descent 1),
+  /// for the rotor sound; reading it starts the count afresh.
   float takeThrustAsked() { return std::exchange(thrustAsked, 0.0f); }
 
  private:
@@ -101,6 +104,7 @@ class PlayerControl : public sf::Component {
   bool isFiringMissele = false;
   bool isFiringGuideMisseles = false;
   bool GoUp = false;
+  bool GoDown = false;
   sf::Ref<HittedGUI> hittedGUI;
   sf::Ref<sf::ParticleSystem> pEmitter;
   bool dead_ = false;         // the death sequence has run

@@ -37,6 +37,7 @@ void registerPlayerTypes(TypeRegistry& r) {
       .field("HealthImage", &PlayerControl::HealthImage)
       .field("pitchTrim", &PlayerControl::pitchTrim)
       .method("GoUpBool", &PlayerControl::GoUpBool)
+      .method("GoDownBool", &PlayerControl::GoDownBool)
       .method("FireBullets", &PlayerControl::FireBullets)
       .method("FireMissle", &PlayerControl::FireMissle)
       .method("FireGuideMissile", &PlayerControl::FireGuideMissile)

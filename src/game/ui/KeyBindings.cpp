@@ -44,8 +44,10 @@ struct Default {
 using Defaults = std::map<std::string, Default, std::less<>>;
 
 Defaults& defaults() {
-  // Climbing and levelling are the game's own inputs, not the zones'.
-  static Defaults d{{"climb", Default{Key::E}}, {"level", Default{Key::L, {PadButton::RightStick, kNoButton}}}};
+  // Climbing, descending and levelling are the game's own inputs, not the zones'.
+  static Defaults d{{"climb", Default{Key::E}},
+                    {"descend", Default{Key::Q}},
+                    {"level", Default{Key::L, {PadButton::RightStick, kNoButton}}}};
   return d;
 }
 
@@ -182,16 +184,23 @@ void applyTo(PlayerControl& p) {
   p.levelKey = keyOf(s, "level");
   p.levelButtons = {buttonOf(s, "level", Slot::Button), buttonOf(s, "level", Slot::SecondButton)};
   p.climbButtons = {buttonOf(s, "climb", Slot::Button), buttonOf(s, "climb", Slot::SecondButton)};
-  // The on-screen climb button takes the climb key, and shows it in its corner.
+  p.descendButtons = {buttonOf(s, "descend", Slot::Button), buttonOf(s, "descend", Slot::SecondButton)};
+  // The on-screen climb and descent buttons take their action's key, and show it in their corner.
+  auto keyButton = [&](Object* button, std::string_view action) {
+    if (!button) return;
+    const Key k = keyOf(s, action);
+    if (auto* b = button->getComponent<UiButton>()) {
+      b->keys.clear();
+      if (k != Key::None) b->keys.push_back(k);
+    }
+    if (Object* hint = button->find("Key"))
+      if (auto* t = hint->getComponent<UiText>()) t->setText(keyText(k));
+  };
+  // The descent button rides on the climb button, so it hides and shows with it.
   Object* climb = p.subcontrolss.get();
   if (!climb) return;
-  const Key k = keyOf(s, "climb");
-  if (auto* b = climb->getComponent<UiButton>()) {
-    b->keys.clear();
-    if (k != Key::None) b->keys.push_back(k);
-  }
-  if (Object* hint = climb->find("Key"))
-    if (auto* t = hint->getComponent<UiText>()) t->setText(keyText(k));
+  keyButton(climb, "climb");
+  keyButton(climb->find("Descent Button"), "descend");
 }
 
 void applyAll() {

@@ -1,6 +1,6 @@
 // The player's key and gamepad bindings: the actions that can be rebound, what each answers to by
 // default, moving an input from one action to another, and handing the bindings to the touch zones,
-// the climb button and the helicopter when they change or when those appear.
+// the climb and descent buttons and the helicopter when they change or when those appear.
 #pragma once
 
 #include <string>
@@ -14,9 +14,10 @@ class PlayerControl;
 
 namespace bindings {
 
-/// The actions that can be rebound: the five touch zones by name, then climbing and levelling.
-inline constexpr std::string_view kActions[] = {"forward", "backward", "gun",  "rockets",
-                                                "guided missile", "climb", "level"};
+/// The actions that can be rebound: the five touch zones by name, then climbing, descending and
+/// levelling.
+inline constexpr std::string_view kActions[] = {"forward", "backward",       "gun",     "rockets",
+                                                "guided missile", "climb", "descend", "level"};
 /// What can be changed of an action: its key and two gamepad buttons.
 enum class Slot { Key, Button, SecondButton };
 inline constexpr sf::PadButton kNoButton = sf::PadButton::Count;
@@ -37,7 +38,7 @@ std::string buttonText(sf::PadButton b);
 
 /// The zones of `c` answer to the bindings (learning the file's defaults first).
 void applyTo(sf::TouchController& c);
-/// The helicopter's level and climb inputs and its climb button's key and hint.
+/// The helicopter's level, climb and descent inputs and its climb and descent buttons' keys and hints.
 void applyTo(PlayerControl& p);
 /// Hands the bindings to every controller and helicopter showing now; hidden ones take them when
 /// they show (the controllers' show hook, the helicopter's onEnable).

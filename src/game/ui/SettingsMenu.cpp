@@ -91,9 +91,10 @@ bool SettingsMenu::step(GameSettings& s, std::string_view id, int dir) {
 
 std::string SettingsMenu::controlsText(const GameSettings& s) {
   auto k = [&](std::string_view a) { return bindings::keyText(bindings::keyOf(s, a)); };
-  return "Steer: tilt, or arrows / A D    Thrust: " + k("forward") + " / " + k("backward") + "    Climb: " + k("climb") +
-         "    Level: " + k("level") + "\n" + "Gun: " + k("gun") + "    Rockets: " + k("rockets") +
-         "    Guided missile: " + k("guided missile") + "    Pause: Esc";
+  // Three short lines (steering, moving, weapons): they fit the objective panel and the pause card.
+  return "Steer: tilt, or arrows / A D    Level: " + k("level") + "    Pause: Esc\n" +
+         "Thrust: " + k("forward") + " / " + k("backward") + "    Climb: " + k("climb") + "    Descend: " + k("descend") +
+         "\n" + "Gun: " + k("gun") + "    Rockets: " + k("rockets") + "    Guided missile: " + k("guided missile");
 }
 
 void SettingsMenu::onCreate() {
