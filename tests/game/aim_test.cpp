@@ -75,8 +75,9 @@ TEST_F(Aiming, RoundsLandUnderTheReticleAndItReachesNearerAsTheNoseGoesDown) {
   for (float pitch : {0.0f, 20.0f, 38.0f}) {
     SCOPED_TRACE("nose down " + std::to_string(int(pitch)));
     Object& heli = hold(pitch, 60);
-    const Indicator::Aim aim = heli.getComponent<Indicator>()->aimPoint();
-    ASSERT_TRUE(aim.hit);
+    const std::optional<Indicator::Aim> marked = heli.getComponent<Indicator>()->aimPoint();
+    ASSERT_TRUE(marked && marked->hit);
+    const Indicator::Aim& aim = *marked;
     const float range = distance(heli.position(), aim.point);
     EXPECT_LT(range, lastRange) << "the reticle marks water nearer the helicopter than at the last pitch";
     lastRange = range;
@@ -102,8 +103,8 @@ TEST_F(Aiming, TheHelicopterFadesOnlyWhileItWouldHideTheReticle) {
     Object& heli = hold(pitch, 70);
     EXPECT_FALSE(heli.getComponent<Indicator>()->seeThrough()) << "nose down " << pitch;
   }
-  // A camera behind the boresight itself sees the reticle through the body: the body fades, and
-  // is drawn as it was once the camera moves aside.
+  // A camera right behind the helicopter, looking past it at the marked point, sees the reticle
+  // through the body: the body fades, and is drawn as it was once the camera moves aside.
   Object& heli = hold(20, 70);
   auto* indicator = heli.getComponent<Indicator>();
   Object& camera = Camera::main()->object();
@@ -115,18 +116,19 @@ TEST_F(Aiming, TheHelicopterFadesOnlyWhileItWouldHideTheReticle) {
   std::vector<std::pair<bool, float>> before;
   for (MeshRenderer* m : parts) before.push_back({m->material().transparent, m->material().color.a});
 
-  const Indicator::Aim aim = indicator->boresight();
-  const Vec3 along = normalize(aim.point - aim.origin);
-  camera.setPosition(aim.origin - along * 25.0f);
-  camera.lookAt(aim.point, {0, 1, 0});
+  const std::optional<Indicator::Aim> aim = indicator->aimPoint();
+  ASSERT_TRUE(aim);
+  const Vec3 along = normalize(aim->point - heli.position());
+  camera.setPosition(heli.position() - along * 25.0f);
+  camera.lookAt(aim->point, {0, 1, 0});
   frames(2);
   EXPECT_TRUE(indicator->seeThrough());
   for (MeshRenderer* m : parts) {
     EXPECT_TRUE(m->material().transparent);
     EXPECT_LT(m->material().color.a, 0.5f);
   }
-  camera.setPosition(aim.origin + Vec3(30, 10, 0));
-  camera.lookAt(aim.point, {0, 1, 0});
+  camera.setPosition(heli.position() + Vec3(30, 10, 0));
+  camera.lookAt(aim->point, {0, 1, 0});
   frames(2);
   EXPECT_FALSE(indicator->seeThrough());
   for (size_t i = 0; i < parts.size(); ++i) {

@@ -390,8 +390,9 @@ TEST_F(Helicopter, ShotsLeaveTowardWhatTheReticleMarks) {
     device::setScreenSize(w, h);
     frames(10);  // the crosshair has been placed and the first interval has passed
     auto* indicator = findObject("Player")->getComponent<Indicator>();
-    const Indicator::Aim marked = indicator->aimPoint();
-    ASSERT_TRUE(marked.hit);
+    const std::optional<Indicator::Aim> aim = indicator->aimPoint();
+    ASSERT_TRUE(aim && aim->hit);
+    const Indicator::Aim& marked = *aim;
     int tw = indicator->Crosshair ? indicator->Crosshair->width : 0;
     EXPECT_NEAR(indicator->focus.x, float(w / 2 - tw / 2 + 20) + float(h) / 30, 1e-3f);
     // The reticle sits on that point: the ray through it from the camera meets the wall there.

@@ -246,7 +246,7 @@ bool BotPilot::inPlainSight(Object& enemy) {
 void BotPilot::steerByKeys(BotInputs& in, float wantRate, float wantPitch, float pitchNow, float aimYaw, double now) {
   // A person moves and then waits to see: a press as long as the change wants, then a pause of a
   // reaction time and a little before judging again. A held arrow turns at kKeyTurnRate and moves
-  // the nose at kKeyPitchRate, and the emulated tilt's easing in and out cancels over a press.
+  // the nose at the rate learnt below; the emulated tilt's easing in and out cancels over a press.
   constexpr double kLook = 0.2;  // after a press, before the next judgement, on top of the reaction
   const double wait = limits_.reactionSeconds + kLook;
   if (now >= pitchUntil_) pitchHeld_ = 0;
@@ -282,7 +282,6 @@ void BotPilot::steerByKeys(BotInputs& in, float wantRate, float wantPitch, float
       turnUntil_ = now + 0.1;
     }
   }
-  in.tilt = {};
   in.turnRight = turnHeld_ > 0, in.turnLeft = turnHeld_ < 0;
   in.noseDown = pitchHeld_ > 0, in.noseUp = pitchHeld_ < 0;
 }

@@ -116,7 +116,7 @@ class BotPilot {
   std::vector<std::pair<double, BotInputs>> decided_;  // waiting out the reaction time
   BotInputs acting_;
   int turnHeld_ = 0, pitchHeld_ = 0;  // -1, 0, 1: the arrow held
-  double turnUntil_ = 0, pitchUntil_ = 0;  // a press lasts at least this long
+  double turnUntil_ = 0, pitchUntil_ = 0;  // when the press under way ends
   float turnOwed_ = 0;  // seconds of turning asked for and not yet held
   // How fast a held key moves the nose, degrees a second, as learnt from the presses so far.
   float pitchRate_ = 20, pitchAtPress_ = 0, pressPitch_ = 0;

@@ -7,13 +7,13 @@
 
 #include "platform/assets.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 
 class Indicator : public sf::Component {
  public:
   sf::Texture Crosshair;
-  sf::Vec2 focus{0, 0};      // the reticle's centre, in screen points from the bottom left
-  float boresightDown = 12;  // degrees below the nose the guns point when there is no camera
+  sf::Vec2 focus{0, 0};  // the reticle's centre, in screen points from the bottom left
 
   void onGuiPass() override;
   /// Places the reticle for this frame's picture, and fades the helicopter while it covers the
@@ -28,19 +28,19 @@ class Indicator : public sf::Component {
     sf::Vec3 origin{}, point{};
     bool hit = false;
   };
-  /// Where the boresight (the guns' line, `boresightDown` below the nose) meets the world within
-  /// 2000 units, past the helicopter's own colliders, or else the point 1000 units along it.
-  Aim boresight() const;
   /// Where the reticle is drawn, in screen points from the bottom left.
-  std::optional<sf::Vec2> reticleOnScreen() const;
-  /// Where the rounds go: what the camera sees under the reticle, or the boresight's point
-  /// without a camera.
-  Aim aimPoint() const;
-  /// The same along the ray through a screen point from the main camera; none without a camera.
+  sf::Vec2 reticle() const;
+  /// Where the rounds go: what the camera sees under the reticle; none without a camera.
+  std::optional<Aim> aimPoint() const { return aimThrough(reticle()); }
+  /// Where the ray through a screen point from the main camera meets the world within 2000 units,
+  /// past the helicopter's own colliders (1000 units along it when it meets nothing); none without
+  /// a camera.
   static std::optional<Aim> aimThrough(sf::Vec2 screenPoint);
+  /// Every layer a ray may meet but the helicopter's own.
+  static sf::LayerMask pastThePlayer();
 
  private:
-  bool coversReticle();
+  bool coversReticle(const Aim& aim) const;
   int cxx = 20;  // pixels right of the middle
   int cyy = 60;  // pixels below it
   void setSeeThrough(bool on);

@@ -95,9 +95,10 @@ void WeaponLauncher::onFrame() {
 std::optional<Vec3> WeaponLauncher::aimPoint() const {
   Object* p = player.get();
   if (!p) return std::nullopt;
-  // The point the reticle marks; without one, what the middle of the screen shows.
-  if (auto* indicator = p->getComponent<Indicator>()) return indicator->aimPoint().point;
-  auto aim = Indicator::aimThrough({float(device::screenWidth()) / 2, float(device::screenHeight()) / 2});
+  // What the reticle covers; without one, what the middle of the screen shows.
+  auto* indicator = p->getComponent<Indicator>();
+  auto aim = Indicator::aimThrough(indicator ? indicator->reticle()
+                                             : Vec2(float(device::screenWidth()) / 2, float(device::screenHeight()) / 2));
   return aim ? std::optional<Vec3>(aim->point) : std::nullopt;
 }
 
@@ -121,8 +122,7 @@ bool WeaponLauncher::clearLine(Vec3 from, Object& target) {
   const float len = distance(from, to);
   if (len < 1e-3f) return true;
   const Vec3 dir = (to - from) / len;
-  LayerMask mask = physics::defaultRaycastLayers();
-  if (int playerLayer = layerIndex("Player"); playerLayer >= 0) mask &= ~(LayerMask(1) << playerLayer);
+  const LayerMask mask = Indicator::pastThePlayer();
   // What the ray may pass through is stepped over, a few times at most (no list is made).
   float travelled = 0;
   for (int i = 0; i < 6; ++i) {

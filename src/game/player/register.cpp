@@ -80,7 +80,7 @@ void registerPlayerTypes(TypeRegistry& r) {
       .field("TargetLockedTexture", &WeaponLauncher::TargetLockedTexture)
       .field("leaveBullet", &WeaponLauncher::leaveBullet)
       .method("Shoot", &WeaponLauncher::Shoot);
-  r.add<Indicator>("Indicator").field("Crosshair", &Indicator::Crosshair).field("focus", &Indicator::focus).field("boresightDown", &Indicator::boresightDown);
+  r.add<Indicator>("Indicator").field("Crosshair", &Indicator::Crosshair).field("focus", &Indicator::focus);
   r.add<LeaveBullets>("LeaveBullets")
       .field("mBullets", &LeaveBullets::mBullets)
       .field("mMissile", &LeaveBullets::mMissile)
