@@ -453,7 +453,12 @@ BotInputs BotPilot::fly(Object& self, float dt) {
           const bool enoughInFlight = float(inFlight(rocketTimes_, now, dist / 170.0f + 0.3f)) >= needed;
           in.rockets = onTarget && dist > 40 && dist < 200 && haveRockets && !enoughInFlight;
           in.gun = onTarget && haveGun && (dist < 90 || !haveRockets);
-          in.guided = locked && haveGuided && !haveRockets;
+          // A person with a lock lets a missile go at anything that takes more than a rocket, one
+          // per 60 of the bar, and keeps the rockets coming while they fly.
+          const float missiles = std::ceil(std::max(barHealth(*tgt), 1.0f) / kGuidedDamage);
+          const bool worthMissiles = limits_.human && barHealth(*tgt) > kRocketDamage;
+          in.guided = locked && haveGuided &&
+                      (worthMissiles ? float(inFlight(guidedTimes_, now, dist / 110.0f + 0.5f)) < missiles : !haveRockets);
         }
         break;
       }
