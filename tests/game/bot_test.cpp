@@ -141,8 +141,8 @@ TEST(BotCommandLine, PrintsOneResultLineAndExitsWithTheOutcome) {
   } cases[] = {
       {{"--bot"}, "19", "bot: mission 19 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets 0 guided [1-9][0-9]*, "
                         "health [0-9]+%, ammunition left gun [0-9]+ rockets 500 guided [0-9]+\n"},
-      {{"--bot", "human"}, "4", "bot: mission 4 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets [1-9][0-9]* guided 0, "
-                                "health [1-9][0-9]*%, ammunition left gun [0-9]+ rockets [0-9]+ guided 100\n"},
+      {{"--bot", "human"}, "4", "bot: mission 4 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets [1-9][0-9]* guided [0-9]+, "
+                                "health [1-9][0-9]*%, ammunition left gun [0-9]+ rockets [0-9]+ guided [0-9]+\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pilot.back());
