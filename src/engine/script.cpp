@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -174,6 +175,20 @@ void registerCoreCommands() {
     Vec3 p{float(parseNumber(a[1], "x")), float(parseNumber(a[2], "y")), float(parseNumber(a[3], "z"))};
     float yaw = a.size() == 5 ? float(parseNumber(a[4], "a yaw in degrees")) : 0.0f;
     return [name, p, yaw](Engine&) { instantiate(name, p, fromEuler({0, yaw, 0})); };
+  });
+  // Moves an object (a dynamic body teleports, keeping its velocity): scenes set up for a picture.
+  t.add("place", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
+    if (a.size() < 4 || a.size() > 5) throw ScriptError("usage: place <object path> <x> <y> <z> [yaw]");
+    std::string path = a[0];
+    Vec3 p{float(parseNumber(a[1], "x")), float(parseNumber(a[2], "y")), float(parseNumber(a[3], "z"))};
+    std::optional<float> yaw;
+    if (a.size() == 5) yaw = float(parseNumber(a[4], "a yaw in degrees"));
+    return [path, p, yaw](Engine&) {
+      Object* o = needObject(path);
+      if (!o) return;
+      o->setPosition(p);
+      if (yaw) o->setRotation(fromEuler({0, *yaw, 0}));
+    };
   });
   t.add("destroy", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     if (a.size() != 1) throw ScriptError("usage: destroy <object path>");

@@ -38,7 +38,7 @@ class ScriptCommands {
   std::map<std::string, ScriptParser> parsers_;
 };
 
-/// send, load, timescale, set, spawn, destroy, dump, quit.
+/// send, load, timescale, set, spawn, place, destroy, dump, quit.
 void registerCoreCommands();
 
 struct ScriptLine {

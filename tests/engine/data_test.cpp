@@ -382,6 +382,8 @@ TEST_F(DataTest, ScriptErrorsNameTheLine) {
       {"@0 set Player Speed 3\n", "s.txt:1: expected <Component>.<field>"},
       {"@0 set Player A.b {oops\n", "s.txt:1: not a JSON value"},
       {"@0 spawn ship 1 2\n", "s.txt:1: usage: spawn"},
+      {"@0 place ship 1 2\n", "s.txt:1: usage: place"},
+      {"@0 place ship 1 up 2\n", "s.txt:1: expected y"},
   };
   for (const Case& c : cases) {
     try {
@@ -403,6 +405,7 @@ TEST_F(DataTest, ScriptCommandsDriveTheRunOnRunTime) {
 @0 timescale 0
 @0.5s set "UI Root" Holder.offset [1, 2, 3]
 @31 spawn ship 0 5 0 90
+@32 place ship(Clone) 4 6 8 180
 @40 destroy "UI Root"
 )"));
   frames(30);
@@ -412,7 +415,10 @@ TEST_F(DataTest, ScriptCommandsDriveTheRunOnRunTime) {
   frames(1);
   ASSERT_NE(findObject("ship(Clone)"), nullptr);
   EXPECT_NEAR(findObject("ship(Clone)")->eulerAngles().y, 90, 1e-3);
-  frames(10);
+  frames(1);
+  EXPECT_EQ(findObject("ship(Clone)")->position(), Vec3(4, 6, 8));
+  EXPECT_NEAR(findObject("ship(Clone)")->eulerAngles().y, 180, 1e-3);
+  frames(9);
   EXPECT_EQ(findObject("UI Root"), nullptr);
   EXPECT_EQ(e.clock().gameTime, 0.0);
 }
