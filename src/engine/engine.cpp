@@ -354,6 +354,7 @@ void loadScene(std::string_view name) { E().scenes().request(std::string(name));
 void loadScene(int buildIndex) { E().scenes().request(buildIndex); }
 const std::string& sceneName() { return E().scenes().currentName(); }
 int sceneBuildIndex() { return E().scenes().currentIndex(); }
+const std::vector<std::string>& sceneLoadFailure() { return E().scenes().lastFailure(); }
 int sceneCount() { return int(E().scenes().buildList().size()); }
 std::string sceneNameAt(int i) {
   const auto& l = E().scenes().buildList();

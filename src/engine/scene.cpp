@@ -105,8 +105,9 @@ void SceneManager::endOfFrame() {
   std::string name = p.name;
   if (p.index >= 0 || name.empty()) {
     if (p.index < 0 || p.index >= int(scenes_.size())) {
-      log::error("scene build index " + std::to_string(p.index) + " is not in the build list (" +
-                 std::to_string(scenes_.size()) + " scenes)");
+      lastFailure_ = {"scene build index " + std::to_string(p.index) + " is not in the build list (" +
+                      std::to_string(scenes_.size()) + " scenes)"};
+      log::error(lastFailure_.front());
       return;
     }
     name = scenes_[size_t(p.index)];
@@ -114,7 +115,9 @@ void SceneManager::endOfFrame() {
   try {
     loadNow(name);
   } catch (const LoadError& e) {
-    for (const std::string& line : e.lines()) log::error(line);
+    lastFailure_ = e.lines();
+    if (lastFailure_.empty()) lastFailure_.push_back("scene '" + name + "' could not be loaded");
+    for (const std::string& line : lastFailure_) log::error(line);
   }
 }
 
@@ -531,6 +534,7 @@ void SceneManager::loadNow(const std::string& name) {
   for (EngineModule* m : engine_.modules()) m->sceneUnloading(engine_);
   w.destroyRoots(oldRoots);
   current_ = name;
+  lastFailure_.clear();
   loadedAtFrame_ = engine_.clock().frameCount;
   loadedOnce_ = true;
   for (ObjectId id : newRoots)

@@ -32,6 +32,8 @@ class SceneManager {
   void request(std::string name);
   void request(int buildIndex);
   bool pending() const { return !queue_.empty(); }
+  /// The faults of the last queued load that failed, first line first; empty once a load succeeds.
+  const std::vector<std::string>& lastFailure() const { return lastFailure_; }
   /// Called at the end of each frame.
   void endOfFrame();
   /// Loads now; throws LoadError and leaves the current scene in place on bad data.
@@ -73,6 +75,7 @@ class SceneManager {
   std::string current_;
   uint64_t loadedAtFrame_ = 0;
   bool loadedOnce_ = false;
+  std::vector<std::string> lastFailure_;
   std::map<std::string, nlohmann::json, std::less<>> templates_;
 };
 

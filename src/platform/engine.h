@@ -85,6 +85,9 @@ void loadScene(int buildIndex);
 const std::string& sceneName();
 int sceneBuildIndex();
 int sceneCount();
+/// The faults of the last scene load that failed (each naming the file and the place), first
+/// first; empty once a load succeeds. A failed load leaves the current scene in place.
+const std::vector<std::string>& sceneLoadFailure();
 std::string sceneNameAt(int buildIndex);
 
 //------------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Whole missions through the game's own scenes, headless: start-up, menus, briefing, the objective
 // panel, pause, the hit table, death, running out of ammunition, the clear and what it unlocks.
+#include <filesystem>
+
 #include "engine/io/device_module.h"
 #include "engine/io/gui_module.h"
 #include "engine/io/input_module.h"
@@ -166,6 +168,34 @@ TEST_F(Menus, LockImagesFollowTheHighestUnlockedMission) {
       ASSERT_NE(lock, nullptr);
       EXPECT_EQ(lock->activeSelf(), n >= c.firstLocked) << "level " << n;
     }
+  }
+}
+
+TEST_F(Menus, AMissionWhoseSceneFailsToLoadSaysSoAndLeadsBackToTheMenu) {
+  // A copy of the game's data with mission 1's scene broken: the loading screen must not wait forever.
+  const std::string scene(missions::levelRow(1).scene);
+  std::filesystem::copy(SKYFANG_DATA_DIR, data_.path() / "game", std::filesystem::copy_options::recursive);
+  data_.write("game/scenes/" + scene + ".json", R"({"objects": [{"name": "Sun", "components": [{"type": "NoSuchThing"}]}]})");
+  // Back to the menu by either key the button takes, or by a click on it.
+  for (const char* way : {"Escape", "Return", "click"}) {
+    SCOPED_TRACE(way);
+    engine_.reset();
+    startRealGame(prefsFile_, (data_.path() / "game").string());
+    engine_->loadFirstScene("main menu");
+    frames(1);
+    send("TalvorinPlayLevelBriefing", Value(1));
+    ASSERT_TRUE(runUntilScene("Loading"));
+    frames(5);
+    EXPECT_EQ(sceneName(), "Loading");
+    ASSERT_TRUE(shown("UI Root/Failed"));
+    const std::string fault = findObject("UI Root/Failed/Fault")->getComponent<UiText>()->text;
+    EXPECT_NE(fault.find(scene + ".json"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("NoSuchThing"), std::string::npos) << fault;
+    if (std::string(way) == "click")
+      findObject("UI Root/Failed/Main Menu")->getComponent<UiButton>()->click();
+    else
+      script(std::string("@0 key ") + way + " down\n@1 key " + way + " up\n");
+    EXPECT_TRUE(runUntilScene("main menu", 10));
   }
 }
 

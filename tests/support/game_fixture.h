@@ -14,9 +14,9 @@ class GameFixture : public EngineFixture {
   /// Wires the modules as a headless run of the game would, over this fixture's data folder.
   Engine& startGame() { return wire(start()); }
   /// The same over the game's real data folder (and, when given, a preferences file).
-  Engine& startRealGame(const std::string& prefs = "") {
+  Engine& startRealGame(const std::string& prefs = "", const std::string& dataDir = SKYFANG_DATA_DIR) {
     EngineConfig cfg;
-    cfg.dataDir = SKYFANG_DATA_DIR;
+    cfg.dataDir = dataDir;
     cfg.prefsPath = prefs;
     cfg.logToStderr = false;
     cfg.logLevel = LogLevel::Debug;

@@ -17,3 +17,13 @@ void LoadScene::onCreate() {
   loadScene(row.scene);
   if (UiText* t = textManager.get()) t->setText(std::string(row.objective));
 }
+
+void LoadScene::onFrame() {
+  // This scene loaded, so any failure on record is the mission's own.
+  if (failed_ || sceneLoadFailure().empty()) return;
+  failed_ = true;
+  if (UiText* t = failedText.get()) t->setText(sceneLoadFailure().front());
+  if (Object* p = failedPanel.get()) p->setActive(true);
+}
+
+void LoadScene::BackToMenu() { loadScene("main menu"); }

@@ -38,7 +38,11 @@ void registerStateTypes(TypeRegistry& r) {
                 {"healthbarHat", name(G::healthbarHat)}};
   });
   r.add<LoadMainMenu>("LoadMainMenu").method("menuLoadLater", &LoadMainMenu::menuLoadLater);
-  r.add<LoadScene>("LoadScene").field("textManager", &LoadScene::textManager);
+  r.add<LoadScene>("LoadScene")
+      .field("textManager", &LoadScene::textManager)
+      .field("failedPanel", &LoadScene::failedPanel)
+      .field("failedText", &LoadScene::failedText)
+      .method("BackToMenu", &LoadScene::BackToMenu);
   r.add<LevelButtonClicker>("LevelButtonClicker")
       .field("loadcampaign", &LevelButtonClicker::loadcampaign)
       .field("levelname", &LevelButtonClicker::levelname)
