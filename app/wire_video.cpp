@@ -69,7 +69,8 @@ void wireVideo(Engine& e, const AppOptions& o) {
   std::unique_ptr<VideoModule> v = VideoModule::create(cfg, &why);
   if (!v) {
     log::error("video: " + why);
-    if (!o.headless) e.requestQuit(2);  // a game without a window has nothing to show
+    // A game without a window has nothing to show, and a run asked for a picture cannot take it.
+    if (!o.headless || wantsPicture) e.requestQuit(2);
     return;
   }
   // Added before the window, it goes before it: its work on the driver's pages is over before the

@@ -394,6 +394,7 @@ TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMista
     const char* expect;  // in stderr
   } cases[] = {
       {"@3 screenshot {dir}/shot.png", true, 0, "screenshot: "},
+      {"@3 screenshot {dir}/run.script/shot.png", false, 1, "run.script/shot.png: "},  // a file in the way
       {"@3 screenshot", false, 3, "usage: screenshot <file.png>"},
       {"@1 debugdraw maybe", false, 3, "usage: debugdraw on|off"},
   };
@@ -412,6 +413,12 @@ TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMista
     EXPECT_EQ(std::filesystem::exists(dir.path() / "shot.png"), c.written);
     EXPECT_NE(slurp(err).find(c.expect), std::string::npos) << slurp(err);
   }
+  // The picture asked for at exit, likewise.
+  test::TempDir dir;
+  dir.write("file", "");
+  EXPECT_EQ(test::runGame({"--headless", "--scene", "Demo", "--frames", "4", "--screenshot", (dir.path() / "file/shot.png").string(),
+                     "--data", SKYFANG_DATA_DIR, "--prefs", (dir.path() / "prefs.json").string()}),
+            1);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ void VideoModule::setVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) log::warning(std::string("video: cannot change vsync: ") + SDL_GetError());
 }
 
-void VideoModule::requestScreenshot(std::string path) { shots_.push_back(std::move(path)); }
+void VideoModule::requestScreenshot(std::string path, bool byPlayer) { shots_.emplace_back(std::move(path), byPlayer); }
 
 void VideoModule::handleEvent(Engine& e, const void* p) {
   const SDL_Event& ev = *static_cast<const SDL_Event*>(p);
@@ -179,7 +179,7 @@ void VideoModule::handleEvent(Engine& e, const void* p) {
         std::error_code ec;
         for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
           file = dir / (file.stem().string().substr(0, 27) + "-" + std::to_string(n) + ".png");
-        requestScreenshot(file.string());
+        requestScreenshot(file.string(), true);
       } else if (ev.key.keysym.sym == SDLK_F3) {
         debug::setEnabled(!debug::enabled());
       }
@@ -212,16 +212,17 @@ void VideoModule::drawFrame() {
   impl_->renderer.drawOverlay(lastOverlay_, width_, height_);
 }
 
-void VideoModule::saveShot(const std::string& path, const Image& im) {
+bool VideoModule::saveShot(const std::string& path, const Image& im) {
   std::string why;
   // Said on screen too: a player pressing F12 does not read the log.
   if (shots::writePng(path, im, &why)) {
     log::info("screenshot: " + path);
     device::showNotice("Screenshot saved: " + path);
-  } else {
-    log::error("screenshot " + path + ": " + why);
-    device::showNotice("Screenshot not saved: " + why);
+    return true;
   }
+  log::error("screenshot " + path + ": " + why);
+  device::showNotice("Screenshot not saved: " + why);
+  return false;
 }
 
 void VideoModule::endFrame(Engine&) {
@@ -232,7 +233,8 @@ void VideoModule::endFrame(Engine&) {
   stats_ = {s.drawCalls, s.instances, s.culled, s.particles, s.triangles, s.vertices, s.skyCells};
   if (!shots_.empty()) {
     Image im = impl_->renderer.readPixels(width_, height_);
-    for (const std::string& p : shots_) saveShot(p, im);
+    for (const auto& [path, byPlayer] : shots_)
+      if (!saveShot(path, im) && !byPlayer) shotFailed_ = true;
     shots_.clear();
   }
   lastOverlay_.swap(overlay_);
@@ -265,10 +267,10 @@ Image VideoModule::renderToImage() {
   return impl_->renderer.readPixels(width_, height_);
 }
 
-void VideoModule::atExit(Engine&) {
-  if (atExitShot_.empty()) return;
+void VideoModule::atExit(Engine& e) {
   // The last frame has been presented; draw it again unchanged to read it back.
-  saveShot(atExitShot_, renderToImage());
+  if (!atExitShot_.empty() && !saveShot(atExitShot_, renderToImage())) shotFailed_ = true;
+  if (shotFailed_ && e.quitCode() == 0) e.requestQuit(1);
 }
 
 void VideoModule::dump(nlohmann::json& j) const {

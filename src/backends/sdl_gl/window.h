@@ -71,8 +71,9 @@ class VideoModule : public EngineModule, public Overlay2D {
   bool fullscreen() const { return fullscreen_; }
   /// Frames wait for the display (no effect on the offscreen driver, which is never paced by it).
   void setVsync(bool on);
-  /// Writes a PNG of this frame (scene and overlay) at its end.
-  void requestScreenshot(std::string path);
+  /// Writes a PNG of this frame (scene and overlay) at its end. A shot a run asked for (a script's,
+  /// not the player's F12) that cannot be written makes the run's exit code 1.
+  void requestScreenshot(std::string path, bool byPlayer = false);
   /// Draws the current state again (scene and last overlay) and reads it back, rows top to bottom.
   Image renderToImage();
   const VideoStats& stats() const { return stats_; }
@@ -80,7 +81,7 @@ class VideoModule : public EngineModule, public Overlay2D {
  private:
   VideoModule() = default;
   void drawFrame();
-  void saveShot(const std::string& path, const Image& im);
+  bool saveShot(const std::string& path, const Image& im);
   void handleEvent(Engine& e, const void* ev);
 
   struct Impl;
@@ -95,8 +96,9 @@ class VideoModule : public EngineModule, public Overlay2D {
   // The lists of this frame and the last; emptied, not freed, between frames (so they keep their memory).
   std::vector<DrawList2D> overlay_, lastOverlay_;
   size_t overlayUsed_ = 0;
-  std::vector<std::string> shots_;
+  std::vector<std::pair<std::string, bool>> shots_;  // path, asked for by the player
   std::string atExitShot_;
+  bool shotFailed_ = false;  // a shot the run asked for was not written
   VideoStats stats_;
   bool drewScene_ = false;
   bool presentedOnce_ = false;
