@@ -3,6 +3,11 @@
 #include "backends/sdl_gl/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#ifdef SKYFANG_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 #include <epoxy/gl.h>
 
 #include <sched.h>
@@ -74,6 +79,34 @@ struct VideoModule::Impl {
   gl::Renderer renderer;
 };
 
+namespace {
+// X11 without a window manager ignores a full-screen request, yet SDL then takes the window to be
+// the whole screen and the picture is laid out for a size it does not have. A window manager says
+// it is there with _NET_SUPPORTING_WM_CHECK on the root window.
+bool x11WithoutWindowManager(SDL_Window* w) {
+#ifdef SKYFANG_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return true;
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, left = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &left,
+                                  &data) == Success &&
+               type == XA_WINDOW && n == 1;
+  if (data) XFree(data);
+  return !found;
+#else
+  (void)w;
+  return false;
+#endif
+}
+}  // namespace
+
 std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<VideoModule> {
     if (error) *error = why;
@@ -102,8 +135,8 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (cfg.hidden) flags |= SDL_WINDOW_HIDDEN;
+  // Full screen is set once the window exists (how depends on the window manager): shown after.
+  if (cfg.hidden || cfg.fullscreen) flags |= SDL_WINDOW_HIDDEN;
   int w = std::max(1, cfg.width), h = std::max(1, cfg.height);
   SDL_Window* win = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win) {
@@ -121,8 +154,11 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
   std::unique_ptr<VideoModule> m(new VideoModule());
   m->window_ = win;
   m->context_ = ctx;
-  m->fullscreen_ = cfg.fullscreen;
   m->offscreen_ = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
+  m->coverScreen_ = !m->offscreen_ && x11WithoutWindowManager(win);
+  if (m->coverScreen_) log::info("video: no window manager; full screen is a borderless window over the screen");
+  if (cfg.fullscreen) m->setFullscreen(true);
+  if (cfg.fullscreen && !cfg.hidden) SDL_ShowWindow(win);
   m->atExitShot_ = cfg.screenshotAtExit;
   // Vsync paces the frames; the offscreen driver has none and ignores the request.
   SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
@@ -148,6 +184,27 @@ void VideoModule::addEventListener(std::function<void(const void*)> fn) { listen
 
 void VideoModule::setFullscreen(bool on) {
   if (!window_ || on == fullscreen_) return;
+  if (coverScreen_) {
+    // Nothing to ask: move and size the window ourselves, and put it back as it was.
+    if (on) {
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &r) != 0) {
+        log::warning(std::string("video: cannot switch full screen: ") + SDL_GetError());
+        return;
+      }
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, r.x, r.y);
+      SDL_SetWindowSize(window_, r.w, r.h);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    fullscreen_ = on;
+    return;
+  }
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
   else log::warning(std::string("video: cannot switch full screen: ") + SDL_GetError());
 }

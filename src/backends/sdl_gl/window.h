@@ -91,6 +91,8 @@ class VideoModule : public EngineModule, public Overlay2D {
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false;
   bool offscreen_ = false;
+  bool coverScreen_ = false;  // X11 with no window manager: full screen by hand
+  struct { int x = 0, y = 0, w = 0, h = 0; } windowed_;  // the window before it covered the screen
   void* lastFence_ = nullptr;  // GLsync of the previous frame (offscreen pacing)
   std::vector<std::function<void(const void*)>> listeners_;
   // The lists of this frame and the last; emptied, not freed, between frames (so they keep their memory).
