@@ -242,7 +242,9 @@ TEST_F(Helicopter, ClimbAndDescentThrustStraightUpOrDownAndStopAtTheBand) {
       if (f > 100) lowest = std::min(lowest, p->position().y);
     }
     EXPECT_NEAR(p->position().y, c.edge, 0.02f) << "held against the edge, it stays on it";
-    if (c.sign < 0) EXPECT_GE(lowest, PlayerControl::kMinAltitude) << "not even between steps";
+    if (c.sign < 0) {
+      EXPECT_GE(lowest, PlayerControl::kMinAltitude) << "not even between steps";
+    }
     EXPECT_NEAR(p->position().x, 3, 1e-3);
     EXPECT_NEAR(p->position().z, 4, 1e-3);
     hold(false);

@@ -22,7 +22,5 @@ class MoverMissile : public WeaponBase {
   void onFrame() override;
 
  private:
-  bool locked = false;
-  int timetorock = 0;
-  float timeCount = 0;
+  float timeCount = 0;  // when it was made
 };

@@ -45,9 +45,9 @@ using Defaults = std::map<std::string, Default, std::less<>>;
 
 Defaults& defaults() {
   // Climbing, descending and levelling are the game's own inputs, not the zones'.
-  static Defaults d{{"climb", Default{Key::E}},
-                    {"descend", Default{Key::Q}},
-                    {"level", Default{Key::L, {PadButton::RightStick, kNoButton}}}};
+  static Defaults d{{"climb", Default{Key::E, {kNoButton, kNoButton}, {}, {}}},
+                    {"descend", Default{Key::Q, {kNoButton, kNoButton}, {}, {}}},
+                    {"level", Default{Key::L, {PadButton::RightStick, kNoButton}, {}, {}}}};
   return d;
 }
 
