@@ -40,6 +40,29 @@ class FrameOnly : public Component {
   int calls = 0;
 };
 
+// Makes a tracked object in its first step, as a weapon makes a round.
+class StepSpawner : public Component {
+ public:
+  void onStep() override {
+    if (done) return;
+    done = true;
+    createObject("made")->addComponent("Tracker");
+  }
+  bool done = false;
+};
+
+// Turns its object off at the first contact, before the components after it hear of it.
+class ContactSwitch : public Component {
+ public:
+  void onContactBegin(const Contact&) override { object().setActive(false); }
+};
+
+class ContactHeard : public Component {
+ public:
+  void onContactBegin(const Contact&) override { ++heard; }
+  int heard = 0;
+};
+
 class Thrower : public Component {
  public:
   void onFrame() override { throw std::runtime_error("boom"); }
@@ -58,6 +81,9 @@ class Lifecycle : public test::EngineFixture {
     e.types().add<Tracker>("Tracker").method("Ping", &Tracker::Ping).method("Hit", &Tracker::Hit);
     e.types().add<FrameOnly>("FrameOnly");
     e.types().add<Thrower>("Thrower");
+    e.types().add<StepSpawner>("StepSpawner");
+    e.types().add<ContactSwitch>("ContactSwitch");
+    e.types().add<ContactHeard>("ContactHeard");
     g_events.clear();
     return e;
   }
@@ -76,6 +102,26 @@ TEST_F(Lifecycle, FirstFramesRunHooksInTheDocumentedOrder) {
   EXPECT_EQ(take(), (std::vector<std::string>{"a:start", "a:step", "a:frame", "a:late", "a:gui"}));
   frames(1, 0.03);
   EXPECT_EQ(take(), (std::vector<std::string>{"a:step", "a:step", "a:frame", "a:late", "a:gui"}));
+}
+
+TEST_F(Lifecycle, AComponentMadeDuringAStepStartsBeforeThatFramesFrameHooks) {
+  data_.write("scenes/A.json", R"({"objects": [{"name": "s", "components": [{"type": "StepSpawner"}]}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  frames(1, 0.02);  // one step, which makes "made"
+  EXPECT_EQ(take(), (std::vector<std::string>{"made:create", "made:enable", "made:start", "made:frame", "made:late", "made:gui"}));
+}
+
+TEST_F(Lifecycle, AnEventStopsAtAnObjectTurnedOffByAnEarlierHandler) {
+  data_.write("scenes/A.json", R"({"objects": [
+    {"name": "a", "components": [{"type": "ContactSwitch"}, {"type": "ContactHeard"}]},
+    {"name": "b", "components": [{"type": "ContactHeard"}, {"type": "ContactSwitch"}]}]})");
+  Engine& e = boot();
+  e.loadFirstScene("A");
+  frames(1, 0.001);
+  for (const char* name : {"a", "b"}) e.dispatchContact(findObject(name)->id(), ContactPhase::Begin, Contact{});
+  EXPECT_EQ(e.world().findByPath("a")->getComponent<ContactHeard>()->heard, 0) << "turned off before its turn";
+  EXPECT_EQ(e.world().findByPath("b")->getComponent<ContactHeard>()->heard, 1);
 }
 
 TEST_F(Lifecycle, EnableDisableAndDestroy) {
