@@ -2,11 +2,12 @@
 """Writes the menus: data/scenes/main menu.json and the in-mission "UI Root" template
 data/templates/mission_ui.json. Deterministic; run it after changing the layout here:
 
-    python3 tools/menu_scenes.py
+    python3 tools/menu_scenes.py            (--check: only say whether the files are up to date)
 
 The layout is the 800 x 480 reference; widgets keep their distance from their anchor."""
 import json
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
@@ -401,12 +402,28 @@ def compact(v, depth=0):
     return "[\n" + ",\n".join(items) + "\n" + " " * depth + "]"
 
 
-def write(rel, data):
+def write(rel, data, check):
+    """Writes the file, or with check only says whether it is as this script would write it."""
     path = os.path.join(ROOT, rel)
+    text = compact(data) + "\n"
+    if check:
+        try:
+            with open(path) as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            print(f"{os.path.relpath(path)}: not what tools/menu_scenes.py writes; run it and commit the result")
+        return same
     with open(path, "w") as f:
-        f.write(compact(data) + "\n")
+        f.write(text)
+    return True
 
 
 if __name__ == "__main__":
-    write("scenes/main menu.json", main_menu())
-    write("templates/mission_ui.json", mission_ui())
+    check = sys.argv[1:] == ["--check"]
+    if sys.argv[1:] and not check:
+        sys.exit("usage: tools/menu_scenes.py [--check]")
+    ok = write("scenes/main menu.json", main_menu(), check)
+    ok = write("templates/mission_ui.json", mission_ui(), check) and ok
+    sys.exit(0 if ok else 1)
