@@ -353,19 +353,26 @@ def mission_ui():
         button("No", [230, 268, 160, 46], "STAY", [call(R, "PressedNoExitGame1")]),
         button("Yes", [410, 268, 160, 46], "LEAVE", [call(R, "PressedYesExitGame1")], color=RED),
     ])
-    # The failed panel says why and how many enemies were left; the game writes the line.
+    # The failed panel says why, how many enemies were left and how far the player got; the game
+    # writes the lines.
     failed = dialog("Failed Panel", "MISSION FAILED", "Try again?", [
-        text("Reason", [200, 200, 400, 28], "", 16, color=WARN),
+        text("Reason", [200, 198, 400, 26], "", 16, color=WARN),
+        text("Progress", [200, 224, 400, 20], "", 13, color=MUTED, bold=False),
         button("Retry", [230, 268, 160, 46], "RETRY", [call(R, "PressedReplayLevelFailed")]),
         button("Menu", [410, 268, 160, 46], "MAIN MENU", [call(R, "PressedMenuLevelFailed")], color=SLATE, size=17),
     ], tint=(0.16, 0.02, 0.02), width=440, body_at=(92, 34))
-    # Under the cleared panel's words, the mission's time and kills, written by the game.
-    cleared = dialog("Cleared Panel", "MISSION CLEARED", "Well flown. The next mission is unlocked.", [
-        text("Stats", [220, 230, 360, 26], "", 15, color=AMBER),
-        button("Next", [220, 262, 160, 46], "NEXT", [call(R, "PressedNextLevelLevelClear")]),
-        button("Replay", [392, 262, 90, 46], "REPLAY", [call(R, "PressedReplayLevelClear")], color=SLATE, size=14),
-        button("Menu", [490, 262, 90, 46], "MENU", [call(R, "PressedMenuLevelClear")], color=SLATE, size=14),
-    ], tint=(0.02, 0.1, 0.05), width=400, body_at=(62, 30))
+    # Under the cleared panel's words, the stars earned (lit by the game) and the results: time,
+    # health, kills and accuracy per weapon, with the rules the stars follow.
+    stars = [image(f"Star {i}", [328 + 52 * (i - 1), 172, 40, 40], [0.3, 0.33, 0.38, 0.9], "ui_star", raycast=False)
+             for i in (1, 2, 3)]
+    cleared = dialog("Cleared Panel", "MISSION CLEARED", "Well flown. The next mission is unlocked.", stars + [
+        text("Stats", [180, 216, 440, 24], "", 15, color=AMBER),
+        text("Accuracy", [180, 240, 440, 20], "", 13, color=LIGHT, bold=False),
+        text("Rules", [180, 262, 440, 18], "", 11, color=MUTED, bold=False),
+        button("Next", [220, 294, 160, 46], "NEXT", [call(R, "PressedNextLevelLevelClear")]),
+        button("Replay", [392, 294, 90, 46], "REPLAY", [call(R, "PressedReplayLevelClear")], color=SLATE, size=14),
+        button("Menu", [490, 294, 90, 46], "MENU", [call(R, "PressedMenuLevelClear")], color=SLATE, size=14),
+    ], tint=(0.02, 0.1, 0.05), width=480, height=290, body_at=(52, 22))
     nextp = dialog("Next Panel", "NEXT MISSION", None, [
         text("Mission", [240, 196, 320, 30], "", 18, color=MUTED, bold=False),
         button("Play", [230, 262, 160, 46], "PLAY", [call(R, "PressedPlayNextMission")]),

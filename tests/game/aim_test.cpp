@@ -8,6 +8,7 @@
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalGameState.h"
+#include "game/state/TvGamePlayManager.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "support/game_fixture.h"
@@ -135,6 +136,38 @@ TEST_F(Aiming, TheHelicopterFadesOnlyWhileItWouldHideTheReticle) {
     EXPECT_EQ(parts[i]->material().transparent, before[i].first);
     EXPECT_FLOAT_EQ(parts[i]->material().color.a, before[i].second);
   }
+}
+
+TEST_F(Aiming, TheResultsCountEveryRoundFiredAndThoseThatStruckAnEnemy) {
+  Object& heli = hold(20, 60);
+  const std::optional<Indicator::Aim> aim = heli.getComponent<Indicator>()->aimPoint();
+  ASSERT_TRUE(aim && aim->hit);
+  const TvGamePlayManager* referee = TvGamePlayManager::find();
+  ASSERT_NE(referee, nullptr);
+  auto fire = [&](const char* launcher) {
+    findObject(std::string("Player/weapon/") + launcher)->getComponent<WeaponLauncher>()->Shoot();
+    frames(120);
+  };
+  using results::Weapon;
+  auto count = [&](Weapon w) { return std::pair{referee->tally().shots[size_t(w)], referee->tally().hits[size_t(w)]}; };
+  // Into the open sea: rounds fired, nothing struck.
+  fire("Bullet");
+  fire("Missile");
+  EXPECT_EQ(count(Weapon::Gun), std::pair(2, 0));
+  EXPECT_EQ(count(Weapon::Rockets), std::pair(2, 0));
+  // A tank held where the reticle marks: each round that strikes it is one hit, however much
+  // (a rocket's blast reaches it once, not once per collider).
+  Object* tank = instantiate("enemy_tank", aim->point);
+  ASSERT_NE(tank, nullptr);
+  if (auto* body = tank->getComponent<Rigidbody>()) body->isKinematic = true;
+  frames(2);
+  fire("Bullet");
+  fire("Missile");
+  EXPECT_EQ(count(Weapon::Gun), std::pair(4, 2));
+  EXPECT_EQ(count(Weapon::Rockets), std::pair(4, 2));
+  // The guided missile, locked on the tank, likewise.
+  fire("GuideMissile");
+  EXPECT_EQ(count(Weapon::Guided), std::pair(1, 1));
 }
 
 }  // namespace

@@ -517,6 +517,9 @@ TEST_F(Menus, TheFailedPanelSaysWhyAndHowManyEnemiesWereLeft) {
     ASSERT_TRUE(shown("UI Root/Failed Panel"));
     EXPECT_EQ(gui()->failReason(), c.end == End::ShotDown ? AllGUI::FailReason::ShotDown : AllGUI::FailReason::OutOfAmmunition);
     EXPECT_EQ(findObject("UI Root/Failed Panel/Reason")->getComponent<UiText>()->text, c.line);
+    // How far the player got: the truck, of all there were, in the mission's first moments.
+    EXPECT_EQ(findObject("UI Root/Failed Panel/Progress")->getComponent<UiText>()->text,
+              "1 OF " + std::to_string(c.registered) + " DESTROYED IN 0:00");
     frames(320);
     EXPECT_EQ(findObject("UI Root/Failed Panel/Reason")->getComponent<UiText>()->text, c.line) << "the line stays";
   }
@@ -525,14 +528,34 @@ TEST_F(Menus, TheFailedPanelSaysWhyAndHowManyEnemiesWereLeft) {
   EXPECT_EQ(AllGUI::failLine(AllGUI::FailReason::ShotDown, -1), "SHOT DOWN") << "no referee, no count";
 }
 
-TEST_F(Menus, TheClearedPanelShowsTheMissionsTimeAndKills) {
+TEST_F(Menus, TheClearedPanelShowsTheResultsAndTheStarsTheyEarn) {
   struct Line {
     double seconds;
+    float health;
     int kills;
     const char* text;
   };
-  for (Line l : {Line{0, 0, "TIME 0:00 - 0 KILLS"}, Line{65.9, 1, "TIME 1:05 - 1 KILL"}, Line{3725, 12, "TIME 62:05 - 12 KILLS"}})
-    EXPECT_EQ(AllGUI::clearLine(l.seconds, l.kills), l.text);
+  for (Line l : {Line{0, 1, 0, "TIME 0:00   HEALTH 100%   0 KILLS"}, Line{65.9, 0.494f, 1, "TIME 1:05   HEALTH 49%   1 KILL"},
+                 Line{3725, 0, 12, "TIME 62:05   HEALTH 0%   12 KILLS"}})
+    EXPECT_EQ(AllGUI::clearLine(l.seconds, l.health, l.kills), l.text);
+  results::Tally t;
+  for (int i = 0; i < 290; ++i) t.shot(results::Weapon::Gun);
+  for (int i = 0; i < 120; ++i) t.hit(results::Weapon::Gun);
+  t.shot(results::Weapon::Rockets);
+  t.hit(results::Weapon::Rockets);
+  EXPECT_EQ(AllGUI::accuracyLine(t), "ACCURACY   GUN 41%   ROCKETS 100%   MISSILES -");
+  EXPECT_EQ(AllGUI::progressLine(151, 14, 5), "14 OF 19 DESTROYED IN 2:31");
+  // Par 180 s.
+  struct Stars {
+    double seconds;
+    float health;
+    int stars;
+  };
+  for (Stars s : {Stars{100, 1, 3}, Stars{180, 0.75f, 3}, Stars{181, 1, 2}, Stars{100, 0.74f, 2}, Stars{100, 0.5f, 2},
+                  Stars{100, 0.49f, 1}, Stars{900, 0.01f, 1}})
+    EXPECT_EQ(results::stars(s.seconds, s.health, 180), s.stars) << s.seconds << " s, health " << s.health;
+  EXPECT_EQ(results::starRules(180), "1 STAR: CLEARED   2: HALF HEALTH LEFT   3: 75% HEALTH AND UNDER 3:00");
+
   startMission(1);
   clearSceneEnemies();  // before the start: no kills of the player's
   sendManager("RegisteredEnemies");
@@ -544,7 +567,15 @@ TEST_F(Menus, TheClearedPanelShowsTheMissionsTimeAndKills) {
   sendManager("UnRegisterEnemies");
   frames(2);
   ASSERT_TRUE(shown("UI Root/Cleared Panel"));
-  EXPECT_EQ(findObject("UI Root/Cleared Panel/Stats")->getComponent<UiText>()->text, "TIME 0:03 - 2 KILLS");
+  EXPECT_EQ(findObject("UI Root/Cleared Panel/Stats")->getComponent<UiText>()->text, "TIME 0:03   HEALTH 100%   2 KILLS");
+  EXPECT_EQ(findObject("UI Root/Cleared Panel/Accuracy")->getComponent<UiText>()->text,
+            "ACCURACY   GUN -   ROCKETS -   MISSILES -");
+  EXPECT_EQ(findObject("UI Root/Cleared Panel/Rules")->getComponent<UiText>()->text,
+            results::starRules(missions::levelRow(1).parSeconds));
+  // Full health well within par: all three stars lit.
+  EXPECT_EQ(gui()->clearStars(), 3);
+  for (const char* star : {"Star 1", "Star 2", "Star 3"})
+    EXPECT_GT(findObject(std::string("UI Root/Cleared Panel/") + star)->getComponent<UiImage>()->color.g, 0.7f) << star;
 }
 
 TEST_F(Menus, ASceneOpenedWithoutAMissionHasNoAmmunitionToRunOutOf) {

@@ -48,6 +48,21 @@ void registerMenuTextures() {
     d = std::max(d, -hole);
     return Color(1, 1, 1, paint::cover(d));
   });
+  // A five-pointed star, white with a darker rim: the results' stars (tinted lit or dim).
+  paint::texture("ui_star", 48, 48, [](float x, float y) {
+    const float cx = 24, cy = 25.5f, outer = 21, inner = 8.6f, kPi = 3.14159265f, sector = kPi / 5;
+    // Folded into one half of one spike, the star's edge is the line from the spike's point
+    // (0, outer) to the inner corner at angle `sector`.
+    const float px = x - cx, py = cy - y;
+    float a = std::fmod(std::atan2(px, py) + 2 * kPi, 2 * sector);
+    if (a > sector) a = 2 * sector - a;
+    const float r = std::hypot(px, py), qx = r * std::sin(a), qy = r * std::cos(a);
+    const float dx = inner * std::sin(sector), dy = inner * std::cos(sector) - outer;
+    const float inside = (qx * dy - (qy - outer) * dx) / std::hypot(dx, dy);  // distance in from the edge
+    const float rim = paint::cover(std::abs(inside - 1.4f) - 1.0f);
+    const float v = 1 - 0.35f * rim;
+    return Color(v, v, v, paint::cover(-inside));
+  });
   // A shade that fades out toward its right edge, behind the menu's left column.
   paint::texture("ui_shade", 512, 4, [](float x, float) {
     float t = std::clamp((x - 430) / 82, 0.0f, 1.0f);

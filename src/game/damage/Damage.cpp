@@ -5,6 +5,7 @@
 #include "game/damage/DamageControl.h"
 #include "game/damage/DamageManager.h"
 #include "game/player/WeaponBase.h"
+#include "game/state/TvGamePlayManager.h"
 #include "platform/random.h"
 
 using namespace sf;
@@ -108,16 +109,29 @@ void Damage::NormalDamage(const Contact& c) {
   const std::string& n = hit.name();
   if (damage::isHullName(n)) {
     if (Object* parent = hit.parent())
-      if (auto* relay = parent->getComponent<DamageControl>()) relay->ApplyDamage(DamageBase::Damage);
+      if (auto* relay = parent->getComponent<DamageControl>()) {
+        relay->ApplyDamage(DamageBase::Damage);
+        landed();
+      }
   } else {
     Object* struck = c.otherBodyObject ? c.otherBodyObject.get() : &hit;
     if (!struck) return;
     if (damage::isAircraftName(n)) {
-      if (auto* dm = struck->getComponent<DamageManager>()) dm->ApplyDamage(DamageBase::Damage, &object());
+      if (auto* dm = struck->getComponent<DamageManager>()) {
+        dm->ApplyDamage(DamageBase::Damage, &object());
+        landed();
+      }
     } else if (auto* relay = struck->getComponent<DamageControl>()) {
       relay->ApplyDamage(DamageBase::Damage);
+      landed();
     }
   }
+}
+
+void Damage::landed() {
+  if (!weapon_) return;
+  if (TvGamePlayManager* m = TvGamePlayManager::find()) m->hitLanded(*weapon_);
+  weapon_.reset();  // one hit per round, however many it strikes
 }
 
 void Damage::ExplosionDamage() {
@@ -135,15 +149,24 @@ void Damage::ExplosionDamage() {
     if (damage::isHullName(n)) {
       Object* parent = o->parent();
       if (!parent) continue;
-      if (auto* relay = parent->getComponent<DamageControl>()) relay->ApplyDamage(DamageBase::Damage);
+      if (auto* relay = parent->getComponent<DamageControl>()) {
+        relay->ApplyDamage(DamageBase::Damage);
+        landed();
+      }
       push(parent);
     } else if (damage::isAircraftName(n)) {
       // The aircraft's manager sits on the collider's object, or on the body above it.
       auto* dm = o->getComponent<DamageManager>();
       if (!dm && o->parent()) dm = o->parent()->getComponent<DamageManager>();
-      if (dm) dm->ApplyDamage(DamageBase::Damage, &object());
+      if (dm) {
+        dm->ApplyDamage(DamageBase::Damage, &object());
+        landed();
+      }
     } else {
-      if (auto* relay = o->getComponent<DamageControl>()) relay->ApplyDamage(DamageBase::Damage);
+      if (auto* relay = o->getComponent<DamageControl>()) {
+        relay->ApplyDamage(DamageBase::Damage);
+        landed();
+      }
       push(o);
     }
   }

@@ -3,9 +3,11 @@
 // to everything within its explosion radius.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/state/MissionResults.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -42,6 +44,8 @@ class Damage : public DamageBase {
   void onContactBegin(const sf::Contact& c) override;
 
   bool ended() const { return ended_; }
+  /// A round of the player's: its first blow to an enemy counts as a hit of this weapon.
+  void countHitsFor(results::Weapon w) { weapon_ = w; }
 
  private:
   void NormalDamage(const sf::Contact& c);
@@ -49,6 +53,9 @@ class Damage : public DamageBase {
   /// Spawns an effect copy where the projectile is, removed after LifeTimeEffect.
   void showEffect(const std::string& effect);
   float timetemp = 0;
+  /// Counts the hit once, for a round of the player's.
+  void landed();
+  std::optional<results::Weapon> weapon_;
   bool ended_ = false;  // the projectile has done its damage; it is removed at the end of the frame
   bool ownerIgnored_ = false;
 };

@@ -4,9 +4,11 @@
 
 #include <limits>
 
+#include "game/damage/Damage.h"
 #include "game/player/Indicator.h"
 #include "game/player/LeaveBullets.h"
 #include "game/state/GlobalGameState.h"
+#include "game/state/TvGamePlayManager.h"
 #include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
@@ -204,12 +206,21 @@ void WeaponLauncher::Shoot() {
     // aim would leave the shot hanging in the air).
     const std::optional<Vec3> target = aimPoint();
     const Vec3 aim = target ? *target - object().position() : Vec3(0);
+    // The player's rounds are counted for the results, and each carries its weapon to count its hit.
+    const results::Weapon weapon = n == "Bullet"    ? results::Weapon::Gun
+                                   : n == "Missile" ? results::Weapon::Rockets
+                                                    : results::Weapon::Guided;
+    TvGamePlayManager* referee = mine ? TvGamePlayManager::find() : nullptr;
     auto launch = [&](Object* point, bool alongAim) -> Object* {
       bool useAim = alongAim && length(aim) > 1e-4f;
       Object* s = instantiate(Shell, point->position(), useAim ? lookRotation(aim) : point->rotation());
       if (!s) return nullptr;
       destroy(s, ShellLifeTime);
       if (auto* body = s->getComponent<Rigidbody>()) body->addForce((useAim ? aim : point->forward()) * float(ShellOutForce));
+      if (referee) {
+        referee->shotFired(weapon);
+        if (auto* d = s->getComponent<Damage>()) d->countHitsFor(weapon);
+      }
       return s;
     };
     if (n != "GuideMissile") {

@@ -10,6 +10,7 @@ namespace missions {
 struct Level {
   std::string_view scene;
   std::string_view objective;
+  int parSeconds;  // a clear within this, with three quarters of the health left, earns three stars
 };
 
 inline constexpr int kMissionCount = 30;
@@ -17,16 +18,16 @@ inline constexpr int kLevelCount = 10;
 
 // The objective of the first level keeps its "/n" as two characters, as written.
 inline constexpr std::array<Level, kLevelCount> kLevels{{
-    {"Sea", "Destroy All Gunships in the Sea/n Destroy All The Enemies and vehicle on ground."},
-    {"Desert", "Destroy All Tanks Turrets and trucks."},
-    {"ArabianCity", "Destroy the Cargo Tank and All enemies defending the tank."},
-    {"Snow", "Kill All enemies destroy All turrets & vehilces"},
-    {"DarkOcean", "Protect ur base Destroy All Gunships"},
-    {"Sea 1", "Destroy All Jet Fighters"},
-    {"Desert 1", "Destroy The Gunship Helicopters"},
-    {"Sea 2", "Kill all enemies, Destroy All Turrets vehicles Blast all gunships and jet fighters"},
-    {"Snow 1", "Destroy All Cargo tanks and eleminate all enemies"},
-    {"DarkOcean 1", "Eleminate all enemies Destroy The gunship and fighter jets"},
+    {"Sea", "Destroy All Gunships in the Sea/n Destroy All The Enemies and vehicle on ground.", 180},
+    {"Desert", "Destroy All Tanks Turrets and trucks.", 100},
+    {"ArabianCity", "Destroy the Cargo Tank and All enemies defending the tank.", 210},
+    {"Snow", "Kill All enemies destroy All turrets & vehilces", 150},
+    {"DarkOcean", "Protect ur base Destroy All Gunships", 90},
+    {"Sea 1", "Destroy All Jet Fighters", 130},
+    {"Desert 1", "Destroy The Gunship Helicopters", 80},
+    {"Sea 2", "Kill all enemies, Destroy All Turrets vehicles Blast all gunships and jet fighters", 180},
+    {"Snow 1", "Destroy All Cargo tanks and eleminate all enemies", 200},
+    {"DarkOcean 1", "Eleminate all enemies Destroy The gunship and fighter jets", 110},
 }};
 
 inline constexpr bool validMission(int m) { return m >= 1 && m <= kMissionCount; }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/state/MissionResults.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 
@@ -45,6 +46,14 @@ class TvGamePlayManager : public sf::Component {
   int enemiesLeft() const { return enemies - int(dying_.size()); }
   /// Enemies destroyed since the mission began.
   int kills() const { return kills_; }
+  /// The player's rounds that left, and those that struck an enemy, since the mission began.
+  void shotFired(results::Weapon w) {
+    if (gameStarted) tally_.shot(w);
+  }
+  void hitLanded(results::Weapon w) {
+    if (gameStarted) tally_.hit(w);
+  }
+  const results::Tally& tally() const { return tally_; }
   /// Game time of the last kill, or a long time ago.
   double lastKillAt() const { return lastKillAt_; }
   /// The mission began and only the last few enemies are left.
@@ -79,6 +88,7 @@ class TvGamePlayManager : public sf::Component {
   int unregisteredSinceFrame_ = 0;
   int unregisteredInPlay_ = 0;  // of those, after the start
   int kills_ = 0;
+  results::Tally tally_;
   double lastKillAt_ = -1e9;
   double startedAt_ = 0;
   float countFontSize_ = 0;  // the count's own size, swollen by a kill

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "game/player/Indicator.h"
 #include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
 #include "game/state/MissionCatalogue.h"
 #include "game/state/TvGamePlayManager.h"
 #include "platform/ads.h"
@@ -332,21 +334,55 @@ std::string AllGUI::failLine(FailReason why, int enemiesLeft) {
   return *reason ? std::string(reason) + " - " + left : left;
 }
 
-std::string AllGUI::clearLine(double seconds, int kills) {
-  const int s = std::max(0, int(seconds));
-  std::string secs = std::to_string(s % 60);
-  if (secs.size() < 2) secs = "0" + secs;
-  return "TIME " + std::to_string(s / 60) + ":" + secs + " - " + std::to_string(kills) + (kills == 1 ? " KILL" : " KILLS");
+std::string AllGUI::clearLine(double seconds, float healthFraction, int kills) {
+  const int health = int(std::lround(std::clamp(healthFraction, 0.0f, 1.0f) * 100));
+  return "TIME " + results::clock(seconds) + "   HEALTH " + std::to_string(health) + "%   " + std::to_string(kills) +
+         (kills == 1 ? " KILL" : " KILLS");
+}
+
+std::string AllGUI::accuracyLine(const results::Tally& t) {
+  using results::Weapon;
+  auto of = [&](const char* name, Weapon w) { return results::accuracy(name, t.hits[size_t(w)], t.shots[size_t(w)]); };
+  return "ACCURACY   " + of("GUN", Weapon::Gun) + "   " + of("ROCKETS", Weapon::Rockets) + "   " +
+         of("MISSILES", Weapon::Guided);
+}
+
+std::string AllGUI::progressLine(double seconds, int kills, int enemiesLeft) {
+  return std::to_string(kills) + " OF " + std::to_string(kills + std::max(0, enemiesLeft)) + " DESTROYED IN " +
+         results::clock(seconds);
+}
+
+void AllGUI::showResults() {
+  const TvGamePlayManager* m = TvGamePlayManager::find();
+  Object* panel = leevelcomplete.get();
+  if (!m || !panel) return;
+  const float health = GlobalGameState::maxHealth > 0 ? GlobalGameState::myhealth / GlobalGameState::maxHealth : 0;
+  const int mission = GlobalEngine::currentScene;
+  // A scene opened without a mission number has no par: only the first two stars are within reach.
+  const double par = missions::validMission(mission) ? missions::levelRow(mission).parSeconds : 0;
+  clearStars_ = results::stars(m->missionSeconds(), health, par);
+  auto say = [&](const char* child, const std::string& s) {
+    if (Object* o = panel->find(child))
+      if (auto* t = o->getComponent<UiText>()) t->setText(s);
+  };
+  if (UiText* t = clearStatsText.get()) t->setText(clearLine(m->missionSeconds(), health, m->kills()));
+  say("Accuracy", accuracyLine(m->tally()));
+  say("Rules", par > 0 ? results::starRules(par) : "");
+  for (int i = 1; i <= 3; ++i)
+    if (Object* o = panel->find("Star " + std::to_string(i)))
+      if (auto* im = o->getComponent<UiImage>())
+        im->color = i <= clearStars_ ? Color{1, 0.78f, 0.25f, 1} : Color{0.3f, 0.33f, 0.38f, 0.9f};
 }
 
 void AllGUI::MissionFail(FailReason why) {
   if (missionOver()) return;
   outcome_ = Outcome::Failed;
   failReason_ = why;
-  if (UiText* t = failReasonText.get()) {
-    const TvGamePlayManager* m = TvGamePlayManager::find();
-    t->setText(failLine(why, m ? std::max(0, m->enemiesLeft()) : -1));
-  }
+  const TvGamePlayManager* m = TvGamePlayManager::find();
+  if (UiText* t = failReasonText.get()) t->setText(failLine(why, m ? std::max(0, m->enemiesLeft()) : -1));
+  if (Object* panel = leevelfailed.get(); panel && m)
+    if (Object* o = panel->find("Progress"))
+      if (auto* t = o->getComponent<UiText>()) t->setText(progressLine(m->missionSeconds(), m->kills(), m->enemiesLeft()));
   ads::requestFullScreen();
   currentState = GameState::PreState;
   endOfPlay();
@@ -366,8 +402,7 @@ Routine AllGUI::Fail() {
 void AllGUI::MissionClear() {
   if (missionOver()) return;
   outcome_ = Outcome::Cleared;
-  if (UiText* t = clearStatsText.get())
-    if (const TvGamePlayManager* m = TvGamePlayManager::find()) t->setText(clearLine(m->missionSeconds(), m->kills()));
+  showResults();
   currentState = GameState::PreState;
   DisableGUIandControl();
   endOfPlay();

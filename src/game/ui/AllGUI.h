@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/state/MissionResults.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
@@ -122,8 +123,14 @@ class AllGUI : public sf::Component {
   FailReason failReason() const { return failReason_; }
   /// "SHOT DOWN - 3 ENEMIES LEFT" and the like; only the reason when `enemiesLeft` is below 0.
   static std::string failLine(FailReason why, int enemiesLeft);
-  /// "TIME 2:05 - 12 KILLS" and the like.
-  static std::string clearLine(double seconds, int kills);
+  /// "TIME 2:05   HEALTH 82%   12 KILLS" and the like.
+  static std::string clearLine(double seconds, float healthFraction, int kills);
+  /// "ACCURACY   GUN 41%   ROCKETS 63%   MISSILES -": hits over rounds fired, per weapon.
+  static std::string accuracyLine(const results::Tally& t);
+  /// "14 OF 19 DESTROYED IN 2:31": how far a failed mission got.
+  static std::string progressLine(double seconds, int kills, int enemiesLeft);
+  /// Stars the last clear earned (0 before one).
+  int clearStars() const { return clearStars_; }
 
  private:
   enum class Outcome { None, Failed, Cleared };
@@ -151,6 +158,8 @@ class AllGUI : public sf::Component {
   int ClearedLevels = 0;
   Outcome outcome_ = Outcome::None;
   FailReason failReason_ = FailReason::Other;
+  int clearStars_ = 0;
+  void showResults();
 };
 
 namespace sf {
