@@ -356,11 +356,11 @@ def mission_ui():
     # The failed panel says why, how many enemies were left and how far the player got; the game
     # writes the lines.
     failed = dialog("Failed Panel", "MISSION FAILED", "Try again?", [
-        text("Reason", [200, 198, 400, 26], "", 16, color=WARN),
-        text("Progress", [200, 224, 400, 20], "", 13, color=MUTED, bold=False),
+        text("Reason", [200, 188, 400, 26], "", 16, color=WARN),
+        text("Progress", [200, 214, 400, 20], "", 13, color=MUTED, bold=False),
         button("Retry", [230, 268, 160, 46], "RETRY", [call(R, "PressedReplayLevelFailed")]),
         button("Menu", [410, 268, 160, 46], "MAIN MENU", [call(R, "PressedMenuLevelFailed")], color=SLATE, size=17),
-    ], tint=(0.16, 0.02, 0.02), width=440, body_at=(92, 34))
+    ], tint=(0.16, 0.02, 0.02), width=440, height=220, body_at=(108, 22))
     # Under the cleared panel's words, the stars earned (lit by the game) and the results: time,
     # health, kills and accuracy per weapon, with the rules the stars follow.
     stars = [image(f"Star {i}", [328 + 52 * (i - 1), 172, 40, 40], [0.3, 0.33, 0.38, 0.9], "ui_star", raycast=False)
