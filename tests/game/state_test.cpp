@@ -24,7 +24,8 @@ TEST_F(MissionFlow, EveryMissionNumberLoadsItsSceneAndShowsItsObjective) {
     frames(1);
     ASSERT_EQ(sceneName(), "Loading");
     auto* text = findObject("UI Root/Objective")->getComponent<UiText>();
-    EXPECT_EQ(text->text, missions::kLevels[size_t((m - 1) / 3)].objective) << "mission " << m;
+    EXPECT_EQ(text->text, missions::displayObjective(missions::kLevels[size_t((m - 1) / 3)].objective)) << "mission " << m;
+    EXPECT_EQ(text->text.find("/n"), std::string::npos) << "a line break, not the two characters it is written as";
     frames(1);
     EXPECT_EQ(sceneName(), scenes[(m - 1) / 3]) << "mission " << m;
   }

@@ -15,7 +15,7 @@ void LoadScene::onCreate() {
   }
   const missions::Level& row = missions::levelRow(m);
   loadScene(row.scene);
-  if (UiText* t = textManager.get()) t->setText(std::string(row.objective));
+  if (UiText* t = textManager.get()) t->setText(missions::displayObjective(row.objective));
 }
 
 void LoadScene::onFrame() {

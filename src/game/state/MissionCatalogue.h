@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace missions {
@@ -38,6 +39,13 @@ inline constexpr int difficultyOf(int mission) { return (mission - 1) % 3 + 1; }
 inline constexpr int missionOf(int level, int difficulty) { return 3 * (level - 1) + difficulty; }
 /// The level row of a valid mission number.
 inline constexpr const Level& levelRow(int mission) { return kLevels[size_t(levelOf(mission) - 1)]; }
+/// The objective as the player reads it, on every screen that shows it: the catalogue keeps the
+/// text as written, with a "/n" meant as a line break.
+inline std::string displayObjective(std::string_view objective) {
+  std::string s(objective);
+  for (size_t i = s.find("/n"); i != std::string::npos; i = s.find("/n", i)) s.replace(i, 2, "\n");
+  return s;
+}
 /// Level index 1..10 of an environment scene name, 0 when it is none of them (exact match).
 inline constexpr int levelIndexOfScene(std::string_view scene) {
   for (int i = 0; i < kLevelCount; ++i)

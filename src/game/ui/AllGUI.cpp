@@ -42,13 +42,6 @@ AudioSource* audioOf(std::string_view name) {
 
 const char* const kDifficulty[3] = {"Easy", "Medium", "Hard"};
 
-// The catalogue keeps the objectives as written, with a "/n" meant as a line break.
-std::string readable(std::string_view objective) {
-  std::string s(objective);
-  for (size_t i = s.find("/n"); i != std::string::npos; i = s.find("/n", i)) s.replace(i, 2, "\n");
-  return s;
-}
-
 }  // namespace
 
 void AllGUI::onCreate() {
@@ -87,7 +80,7 @@ void AllGUI::missionStart() {
     if (UiText* t = missionTitle.get())
       t->setText("MISSION " + std::to_string(m) + "  \u00b7  " + std::string(row.scene) + "  \u00b7  " +
                  kDifficulty[missions::difficultyOf(m) - 1]);
-    if (UiText* t = objectiveText.get()) t->setText(readable(row.objective));
+    if (UiText* t = objectiveText.get()) t->setText(missions::displayObjective(row.objective));
   }
 }
 
