@@ -199,6 +199,44 @@ TEST_F(Menus, AMissionWhoseSceneFailsToLoadSaysSoAndLeadsBackToTheMenu) {
   }
 }
 
+TEST_F(Menus, APointerTakesTheFocusOnlyByMovingAndTabStepsInScreenOrder) {
+  launch();
+  // The mouse rests on the music switch as the menu opens (pointer positions count from the bottom).
+  script("@0 pointer 259 40\n");
+  engine_->loadFirstScene("main menu");
+  frames(3);
+  auto* nav = findObject("UI Root")->getComponent<MenuNavigator>();
+  auto focusName = [&] { return nav->focused() ? nav->focused()->object().name() : std::string("none"); };
+  EXPECT_EQ(focusName(), "Play") << "a resting pointer leaves the focus where the screen puts it";
+  script("@0 pointer 262 42\n");
+  frames(2);
+  EXPECT_EQ(focusName(), "Music On") << "moved onto the switch, the pointer takes the focus";
+  // A script's lines all fall due at once here, so Shift is held over frames of its own.
+  auto press = [&](bool shift) {
+    if (shift) {
+      script("@0 key LeftShift down\n");
+      frames(1);
+    }
+    script("@0 key Tab down\n@0 key Tab up\n");
+    frames(1);
+    if (shift) script("@0 key LeftShift up\n");
+    frames(2);
+  };
+  std::vector<std::string> order;
+  for (UiButton* b : nav->candidates()) order.push_back(b->object().name());
+  const size_t music = size_t(std::find(order.begin(), order.end(), "Music On") - order.begin());
+  ASSERT_TRUE(music > 0 && music + 1 < order.size());
+  press(true);
+  EXPECT_EQ(focusName(), order[music - 1]) << "Shift+Tab: the one before";
+  press(false);
+  press(false);
+  EXPECT_EQ(focusName(), order[music + 1]) << "Tab: the one after";
+  for (size_t i = 0; i < order.size() && focusName() != order.front(); ++i) press(false);
+  EXPECT_EQ(focusName(), order.front()) << "Tab wraps round to the first";
+  press(true);
+  EXPECT_EQ(focusName(), order.back()) << "and Shift+Tab from the first to the last";
+}
+
 TEST_F(Menus, KeyboardMovesTheFocusAndSkipsLockedLevels) {
   launch();
   prefs::setInt("MaxLevel", 5);  // levels 1 to 3 open

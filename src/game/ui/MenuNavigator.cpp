@@ -97,15 +97,26 @@ void MenuNavigator::onFrame() {
   // The keys screen is waiting for the player's new key: no key is a menu key now.
   if (auto* s = getComponent<SettingsMenu>(); s && s->waitingForKey()) return;
   const std::vector<UiButton*>& all = candidates();
-  // The pointer's hover takes the focus, so the two never disagree.
+  // A pointer that moves onto a button takes the focus, so the two never disagree; one merely
+  // resting where a screen opens does not (Enter would press what it happens to lie on).
+  const Vec2 pointer = input::pointerPosition();
+  const bool moved = havePointer_ && (std::abs(pointer.x - lastPointer_.x) > 0.5f || std::abs(pointer.y - lastPointer_.y) > 0.5f);
+  lastPointer_ = pointer;
+  havePointer_ = true;
   UiButton* hovered = nullptr;
   for (UiButton* b : all)
     if (b->isHovered()) hovered = b;
-  if (hovered && hovered != hovered_.get()) focus_ = hovered;
-  hovered_ = hovered;
+  if (hovered && moved && hovered != focus_.get()) focus_ = hovered;
   if (!contains(all, focus_.get())) focus_ = all.empty() ? nullptr : all.front();
 
   if (Dir d = readDirection(); d != Dir::None) move(d, all);
+  // Tab and Shift+Tab step through the buttons in the order of the screen, wrapping round.
+  if (input::keyDown(Key::Tab) && !all.empty()) {
+    const bool back = input::key(Key::LeftShift) || input::key(Key::RightShift);
+    const auto at = std::find(all.begin(), all.end(), focus_.get());
+    const size_t i = at == all.end() ? 0 : size_t(at - all.begin());
+    focus_ = all[(i + (back ? all.size() - 1 : 1)) % all.size()];
+  }
   if (UiButton* f = focus_.get();
       f && ((input::keyDown(Key::Return) && !altHeld()) || input::padButtonDown(PadButton::South))) {
     f->click();

@@ -1,6 +1,7 @@
 // Keyboard and gamepad for the widgets under its object: arrows, the d-pad or the left stick move a
-// visible focus between the buttons on screen, Enter or A presses the focused one, and Escape, B or
-// Start press the first of the back buttons that is showing (back, cancel, pause or resume).
+// visible focus between the buttons on screen (Tab and Shift+Tab in screen order), Enter or A
+// presses the focused one, and Escape, B or Start press the first of the back buttons that is
+// showing (back, cancel, pause or resume). A pointer moving onto a button focuses it.
 // A button without a rectangle of its own is never focused (a key-only pause button).
 #pragma once
 
@@ -30,7 +31,8 @@ class MenuNavigator : public sf::Component {
   void move(Dir d, const std::vector<sf::UiButton*>& all);
 
   sf::Ref<sf::UiButton> focus_;
-  sf::Ref<sf::UiButton> hovered_;  // last frame's, so a resting pointer does not pull the focus back
+  sf::Vec2 lastPointer_{0, 0};  // last frame's, so only a pointer that moves takes the focus
+  bool havePointer_ = false;
   bool stickHeld_ = false;
   // Reused by candidates() every frame.
   mutable std::vector<sf::UiElement*> widgets_;
