@@ -15,6 +15,7 @@
 #include "app/cli.h"
 #include "app/frame_bench.h"
 #include "app/options.h"
+#include "backends/sdl_gl/window.h"
 #include "engine/content_cache.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -125,9 +126,10 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
     ++frames;
     if (o.frames && frames >= *o.frames) break;
     if (o.seconds && e.clock().realTime + 1e-9 >= *o.seconds) break;
-    if (!fixed && e.clock().targetFrameRate > 0) {
-      auto target = last + std::chrono::duration<double>(1.0 / e.clock().targetFrameRate);
-      std::this_thread::sleep_until(target);
+    if (!fixed) {
+      const VideoModule* video = service<VideoModule>();
+      if (double least = e.minFrameSeconds(!video || video->shown()); least > 0)
+        std::this_thread::sleep_until(last + std::chrono::duration<double>(least));
     }
   }
   for (EngineModule* m : e.modules()) m->atExit(e);

@@ -112,6 +112,12 @@ void Engine::runSteps() {
   if (k.stepAccumulator < 0) k.stepAccumulator = 0;
 }
 
+double Engine::minFrameSeconds(bool windowShown) const {
+  if (!windowShown) return 1.0 / kHiddenFrameRate;
+  if (clock_.scale <= 0) return 1.0 / kIdleFrameRate;
+  return clock_.targetFrameRate > 0 ? 1.0 / clock_.targetFrameRate : 0.0;
+}
+
 void Engine::runFrame(double realDelta) {
   Clock& k = clock_;
   if (!(realDelta >= 0)) realDelta = 0;

@@ -116,6 +116,12 @@ class Engine {
   };
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
+  /// The shortest a frame of a windowed run should take: a few a second while the window cannot be
+  /// seen, 60 a second while the clock stands (menus, pause, panels), else the target frame rate
+  /// (0: none). Vsync paces most displays anyway; without it these would spin a core for nothing.
+  double minFrameSeconds(bool windowShown) const;
+  static constexpr int kIdleFrameRate = 60;
+  static constexpr int kHiddenFrameRate = 5;
 
   // --- calls into components, each guarded: a throwing component logs one line and the frame goes on ---
   template <class F>

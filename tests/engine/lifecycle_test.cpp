@@ -462,3 +462,28 @@ TEST(EngineInstances, ANewerEngineStaysCurrentWhenAnOlderOneGoesAndHooksActOnThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Lifecycle, AWindowedRunRestsWhileNothingMovesOrNothingIsSeen) {
+  Engine& e = boot();
+  struct Case {
+    bool shown;
+    float scale;
+    int target;
+    double least;
+  } cases[] = {
+      {true, 1, -1, 0},                                // in play: as fast as the display allows
+      {true, 1, 30, 1.0 / 30},                         // or the game's own target
+      {true, 0, -1, 1.0 / Engine::kIdleFrameRate},     // menus, pause, panels
+      {true, 0, 144, 1.0 / Engine::kIdleFrameRate},    // even with a higher target
+      {false, 1, -1, 1.0 / Engine::kHiddenFrameRate},  // minimised, even in play
+  };
+  for (const Case& c : cases) {
+    e.clock().scale = c.scale;
+    e.clock().targetFrameRate = c.target;
+    EXPECT_DOUBLE_EQ(e.minFrameSeconds(c.shown), c.least) << c.shown << " " << c.scale << " " << c.target;
+  }
+}
+
+}  // namespace

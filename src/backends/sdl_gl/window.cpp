@@ -209,6 +209,10 @@ void VideoModule::setFullscreen(bool on) {
   else log::warning(std::string("video: cannot switch full screen: ") + SDL_GetError());
 }
 
+bool VideoModule::shown() const {
+  return window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
+
 void VideoModule::setVsync(bool on) {
   if (!window_ || offscreen_) return;
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) log::warning(std::string("video: cannot change vsync: ") + SDL_GetError());

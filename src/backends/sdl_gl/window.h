@@ -68,6 +68,8 @@ class VideoModule : public EngineModule, public Overlay2D {
   SDL_Window* sdlWindow() const { return window_; }
 
   void setFullscreen(bool on);
+  /// False while the window is minimised or hidden.
+  bool shown() const;
   bool fullscreen() const { return fullscreen_; }
   /// Frames wait for the display (no effect on the offscreen driver, which is never paced by it).
   void setVsync(bool on);
