@@ -222,7 +222,8 @@ def main_menu():
         if n >= 6:
             calls.append(call(R, {6: "selectionlevel6", 7: "selectionlevel", 8: "selectionlevel8",
                                   9: "selectionlevel9", 10: "selectionlevel10"}[n]))
-        lock = image("Lock", rect, [0.03, 0.04, 0.06, 0.97], children=[
+        # Opaque: nothing of the card may show round a locked level's padlock.
+        lock = image("Lock", rect, [0.03, 0.04, 0.06, 1], children=[
             image("Padlock", [x + 44, y + 26, 48, 48], [1, 1, 1, 0.9], "ui_lock", raycast=False),
             text("Locked", [x, y + 84, 136, 24], "LOCKED", 14, color=MUTED)], active=n >= 2)
         cards.append({"name": scene, "components": [
@@ -230,7 +231,8 @@ def main_menu():
             {"type": "UiButton", "fields": {"onClick": calls}}], "children": [
             image("Picture", [x + 6, y + 6, 124, 70], [1, 1, 1, 1], "ui_level_%d" % n, raycast=False),
             text("Number", [x + 10, y + 8, 30, 28], str(n), 22),
-            text("Name", [x, y + 82, 136, 24], title.upper(), 15),
+            # Long names ("DESERT CANYON") in a smaller size, to stay inside the card.
+            text("Name", [x, y + 82, 136, 24], title.upper(), 15 if len(title) <= 10 else 13),
             text("Missions", [x, y + 106, 136, 20], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), 11, color=[1, 1, 1, 0.8], bold=False),
             lock]})
     level_select = panel("Level Select", [
