@@ -293,9 +293,10 @@ def main_menu():
         {"type": "AllGUI", "fields": gui},
         {"type": "MenuNavigator", "fields": {"backButtons": backs}},
         settings_menu("@UI Root/", "@UI Root/Menu", []),
-        {"type": "soundsystem"},
-        {"type": "ShareAndRate", "fields": {"subject": "Skyfang: attack-helicopter combat",
-                                            "URL": "https://skyfang.example.com/store"}},
+        {"type": "soundsystem", "fields": {"moreButton": "@UI Root/Menu/More", "rateButton": "@UI Root/Menu/Rate",
+                                           "privacyButton": "@UI Root/Menu/Privacy", "shareButton": "@UI Root/Menu/Share"}},
+        # The address it shares is the build's store page, set by the soundsystem beside it.
+        {"type": "ShareAndRate", "fields": {"subject": "Skyfang: attack-helicopter combat"}},
         {"type": "LevelPictures"}],
         "children": [panel("Menu", menu, dim=0), exit_dialog, level_select] + level_panels + [settings, keys]}
 

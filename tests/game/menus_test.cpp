@@ -224,13 +224,13 @@ TEST_F(Menus, APointerTakesTheFocusOnlyByMovingAndTabStepsInScreenOrder) {
   };
   std::vector<std::string> order;
   for (UiButton* b : nav->candidates()) order.push_back(b->object().name());
-  const size_t music = size_t(std::find(order.begin(), order.end(), "Music On") - order.begin());
-  ASSERT_TRUE(music > 0 && music + 1 < order.size());
+  const size_t n = order.size(), music = size_t(std::find(order.begin(), order.end(), "Music On") - order.begin());
+  ASSERT_TRUE(n > 2 && music > 0 && music < n);
   press(true);
   EXPECT_EQ(focusName(), order[music - 1]) << "Shift+Tab: the one before";
   press(false);
   press(false);
-  EXPECT_EQ(focusName(), order[music + 1]) << "Tab: the one after";
+  EXPECT_EQ(focusName(), order[(music + 1) % n]) << "Tab: the one after";
   for (size_t i = 0; i < order.size() && focusName() != order.front(); ++i) press(false);
   EXPECT_EQ(focusName(), order.front()) << "Tab wraps round to the first";
   press(true);
@@ -653,30 +653,41 @@ TEST_F(Menus, SoundAndMusicSwitchesTakeEffectAndPersist) {
   EXPECT_TRUE(shown("UI Root/Menu/Sound On"));
 }
 
-TEST_F(Menus, StoreLinksOpenFixedAddressesAndShareNeedsAConnection) {
+TEST_F(Menus, StoreButtonsShowOnlyWithTheBuildsAddressesAndShareNeedsAConnection) {
   launch();
   engine_->loadFirstScene("main menu");
   frames(1);
+  const char* buttons[] = {"More", "Rate", "Privacy", "Share"};
+  auto* pages = findObject("UI Root")->getComponent<soundsystem>();
+  ASSERT_NE(pages, nullptr);
+  // A build that names no address (the default) shows none of them.
+  if (soundsystem::kBuildPages.store.empty()) {
+    for (const char* b : buttons) EXPECT_FALSE(shown(std::string("UI Root/Menu/") + b)) << b;
+  }
+  pages->pages = {"https://developer.test/", "https://store.test/game", ""};
+  pages->showButtons();
+  EXPECT_TRUE(shown("UI Root/Menu/More"));
+  EXPECT_TRUE(shown("UI Root/Menu/Rate"));
+  EXPECT_FALSE(shown("UI Root/Menu/Privacy")) << "no privacy page named";
+  EXPECT_TRUE(shown("UI Root/Menu/Share")) << "it shares the store page";
   auto click = [&](const char* name) {
     findObject(std::string("UI Root/Menu/") + name)->getComponent<UiButton>()->click();
     frames(2);
   };
   click("More");
   click("Rate");
-  click("Privacy");
   auto* device = service<DeviceModule>();
-  EXPECT_EQ(device->openedUrls(), (std::vector<std::string>{std::string(soundsystem::kDeveloperPage),
-                                                            std::string(soundsystem::kStorePage),
-                                                            std::string(soundsystem::kPrivacyPage)}));
+  EXPECT_EQ(device->openedUrls(), (std::vector<std::string>{"https://developer.test/", "https://store.test/game"}));
   script("@0 reachable false\n");
   frames(1);
   click("Share");
   EXPECT_EQ(device->clipboard(), "") << "offline: nothing is shared";
+  EXPECT_EQ(device->notice(), "Sharing needs a connection");
   script("@0 reachable true\n");
   frames(1);
   click("Share");
-  EXPECT_EQ(device->clipboard(), "https://skyfang.example.com/store");
-  EXPECT_FALSE(device->notice().empty());
+  EXPECT_EQ(device->clipboard(), "https://store.test/game");
+  EXPECT_EQ(device->notice(), "Copied to clipboard");
 }
 
 }  // namespace

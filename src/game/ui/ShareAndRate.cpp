@@ -5,7 +5,9 @@
 using namespace sf;
 
 void ShareAndRate::OnAndroidTextSharingClick() {
+  if (URL.empty()) return;
   if (device::internetReachable()) startRoutine("ShareAndroidText");
+  else device::showNotice("Sharing needs a connection", 2.0);
 }
 
 Routine ShareAndRate::ShareAndroidText() {

@@ -1,5 +1,6 @@
-// A second, purely visual pair of sound and music switches, and the buttons that open the store
-// and privacy pages at the game's fixed addresses.
+// A second, purely visual pair of sound and music switches, and the buttons that open the store,
+// developer and privacy pages at this build's addresses; a button whose address the build does
+// not name is not shown.
 #pragma once
 
 #include <string_view>
@@ -8,12 +9,22 @@
 
 class soundsystem : public sf::Component {
  public:
-  // Fixed addresses of this build, never taken from data: a scene cannot point them elsewhere.
-  static constexpr std::string_view kDeveloperPage = "https://skyfang.example.com/developer";
-  static constexpr std::string_view kStorePage = "https://skyfang.example.com/store";
-  static constexpr std::string_view kPrivacyPage = "https://skyfang.example.com/privacy";
+  struct Pages {
+    std::string_view developer, store, privacy;
+  };
+  /// This build's addresses (the CMake settings SKYFANG_DEVELOPER_PAGE, SKYFANG_STORE_PAGE and
+  /// SKYFANG_PRIVACY_PAGE), none by default; never taken from data, so a scene cannot point them
+  /// elsewhere.
+  static const Pages kBuildPages;
+  Pages pages = kBuildPages;  // not a scene setting (tests set it)
 
   sf::Ref<sf::Object> bgsound, soundon, soundoff, musicon, musicoff;
+  /// The buttons shown only with an address: SHARE shares the store's.
+  sf::Ref<sf::Object> moreButton, rateButton, privacyButton, shareButton;
+
+  void onStart() override { showButtons(); }
+  /// Shows each address button only when its page is named.
+  void showButtons();
 
   void soundsystemoff() { set(soundoff, false), set(soundon, true), set(bgsound, true); }
   void soundsystemonn() { set(soundoff, true), set(soundon, false), set(bgsound, false); }
@@ -27,4 +38,5 @@ class soundsystem : public sf::Component {
   static void set(const sf::Ref<sf::Object>& o, bool on) {
     if (sf::Object* p = o.get()) p->setActive(on);
   }
+  static void open(std::string_view page);
 };
