@@ -14,7 +14,7 @@ const char* const kUsage =
     "usage: skyfang [flags]\n"
     "  --help                 print this and exit\n"
     "  --version              print the version and exit\n"
-    "  --headless             no window and no sound device\n"
+    "  --headless             no window and no sound device (the sound is mixed in memory)\n"
     "  --scene NAME|INDEX     first scene (default: build index 0, the start-up scene)\n"
     "  --mission N            mission number 1..30 to play (starts at \"Loading\")\n"
     "  --frames N             run N frames, then exit\n"
