@@ -14,7 +14,7 @@ const char* const kUsage =
     "usage: skyfang [flags]\n"
     "  --help                 print this and exit\n"
     "  --version              print the version and exit\n"
-    "  --headless             no window and no sound device\n"
+    "  --headless             no window and no sound device (the sound is mixed in memory)\n"
     "  --scene NAME|INDEX     first scene (default: build index 0, the start-up scene)\n"
     "  --mission N            mission number 1..30 to play (starts at \"Loading\")\n"
     "  --frames N             run N frames, then exit\n"
@@ -38,7 +38,8 @@ const char* const kUsage =
     "  --bot [auto|human]     the autopilot flies every mission that loads; with --mission the run\n"
     "                         ends with that mission and prints its result line; 'human' gives it a\n"
     "                         person's limits: keys only, a reaction time, shaky aim, only what the\n"
-    "                         screen shows\n";
+    "                         screen shows; its progress and settings stay in memory unless\n"
+    "                         --prefs or --settings name a file\n";
 
 namespace {
 bool parseU64(std::string_view s, uint64_t& out) {

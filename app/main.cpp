@@ -65,8 +65,9 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   }
   EngineConfig cfg;
   cfg.dataDir = findDataDir(o, argv0);
-  // A soak plays on progress of its own, kept in memory, unless it is given a file.
-  cfg.prefsPath = !o.prefs.empty() ? fs::path(o.prefs) : o.soak ? fs::path() : Prefs::defaultPath();
+  // The autopilot (and the soak it flies) plays on progress of its own, kept in memory, unless it
+  // is given a file: its clears are not the player's.
+  cfg.prefsPath = !o.prefs.empty() ? fs::path(o.prefs) : o.bot ? fs::path() : Prefs::defaultPath();
   cfg.seed = o.seed;
   cfg.logLevel = o.logLevel;
   cfg.headless = o.headless;
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     return r.exitCode;
   }
   const bool namedSettings = !o.settings.empty();
-  if (!namedSettings && !o.soak) o.settings = settings::defaultPath();  // a soak keeps the defaults in memory
+  // The autopilot keeps the default settings in memory unless given a file.
+  if (!namedSettings && !o.bot) o.settings = settings::defaultPath();
   return run(o, namedSettings, argv[0], launched);
 }

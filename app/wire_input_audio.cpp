@@ -33,7 +33,10 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
     if (!cam) return std::nullopt;
     return cam->worldToScreenPoint(world);
   });
-  e.addModule(std::make_unique<AudioModule>());
+  // Headless runs open no sound device: the mixer runs on in memory, on the engine's clock.
+  AudioConfig audio;
+  audio.loopback = o.headless;
+  e.addModule(std::make_unique<AudioModule>(audio));
 
   VideoModule* video = nullptr;
   for (EngineModule* m : e.modules())

@@ -7,8 +7,18 @@ function(sf_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE SKYFANG_DATA_DIR="${SKYFANG_DATA_DIR}"
                              SKYFANG_BINARY="$<TARGET_FILE_DIR:${name}>/../../skyfang")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # The environment goes on the discovered tests from a file of our own read after the discovery's:
+  # gtest_discover_tests(PROPERTIES ENVIRONMENT "A;B") keeps only A (B turns into a property name).
+  # A home of the tests' own in the build tree: no test reads or writes the user's progress,
+  # settings or screenshots, even through a default path.
+  set(home "${CMAKE_BINARY_DIR}/test-home")
+  file(MAKE_DIRECTORY "${home}/data" "${home}/config" "${home}/pictures")
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake")
+  file(WRITE "${env_file}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+       "    \"ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;HOME=${home};XDG_DATA_HOME=${home}/data;"
+       "XDG_CONFIG_HOME=${home}/config;XDG_PICTURES_DIR=${home}/pictures\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()
 
 # sf_add_bench(<name> SOURCES ... LIBS ...): one Google Benchmark executable in build/benchmarks/.

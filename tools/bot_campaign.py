@@ -14,7 +14,10 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
+
+from private_home import private_env
 
 LINE = re.compile(r"^bot: mission (\d+) (.+?), ([\d.]+) s game time, rounds gun (\d+) rockets (\d+) guided (\d+), "
                   r"health (\d+)%, ammunition left gun (\d+) rockets (\d+) guided (\d+)$")
@@ -56,7 +59,9 @@ def main():
     if not os.access(args.binary, os.X_OK):
         sys.exit(f"bot_campaign: {args.binary} is not an executable (build it with ./test or ./play)")
 
-    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    # The autopilot's clears and any settings stay out of the invoking user's files.
+    home = tempfile.TemporaryDirectory(prefix="skyfang-bot-campaign-")
+    env = private_env(home.name, ALSOFT_DRIVERS="null")
     print(f"{'mission':>7} {'seed':>4} {'result':<28} {'game s':>7} {'gun':>5} {'rockets':>7} {'guided':>6} {'health':>6} "
           f"{'gun left':>8} {'rkt left':>8} {'gdd left':>8} {'wall s':>6}")
     summary = {s: [] for s in run_seeds}

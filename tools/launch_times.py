@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+from private_home import private_env
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MISSIONS = [1, 4, 7, 10, 13, 16, 19, 22, 25, 28]
 SCENE_FRAME = re.compile(r"'([^']+)' ([0-9.]+) ms")
@@ -60,7 +62,7 @@ def main():
     workdir = tempfile.mkdtemp(prefix="skyfang-launch-")
     cache = os.path.join(workdir, "cache")
     ours = os.path.join(cache, "skyfang")
-    env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_CACHE_HOME=cache)
+    env = private_env(os.path.join(workdir, "home"), ALSOFT_DRIVERS="null", XDG_CACHE_HOME=cache)
     xvfb = None
     try:
         if args.window:

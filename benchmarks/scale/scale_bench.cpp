@@ -1,7 +1,6 @@
-// The engine at campaign scale: a real frame of "Sea" with 400 enemy models (its engine work apart
-// from game code, physics and GL), screen markers through the main camera, finds among 10,000
-// objects, copies made and destroyed among 30,000, the unload of a 32,000-object scene, and the
-// heap allocations of a steady mission frame (a counting allocator, split by who allocated).
+// The engine at campaign scale: what 400 armed enemies add to the engine work of a live mission
+// frame (apart from game code, physics and GL), screen markers through the main camera, finds among
+// 10,000 objects, copies made and destroyed among 30,000, and the unload of a 32,000-object scene.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,49 +10,15 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/world.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
+#include "game/ui/AllGUI.h"
 #include "platform/gui.h"
 #include "platform/render.h"
 #include "tests/support/game_world.h"
 #include "tests/support/worlds.h"
 
 using namespace sf;
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-//--- counting allocator: counts while g_counting is set, per profile bucket of the running engine ---
-namespace {
-std::atomic<bool> g_counting{false};
-constexpr int kBuckets = 16;
-long g_allocs[kBuckets];
-
-void countOne() {
-  if (!g_counting.load(std::memory_order_relaxed)) return;
-  Engine* e = Engine::current();
-  int b = e ? e->profile().bucket : 0;
-  ++g_allocs[b >= 0 && b < kBuckets ? b : 0];
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-  countOne();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  countOne();
-  if (void* p = std::aligned_alloc(size_t(a), (n + size_t(a) - 1) / size_t(a) * size_t(a))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -80,15 +45,45 @@ std::unique_ptr<Engine> seaWithModels(int models, bool render = true) {
 
 bool isRenderItem(Component* c) { return dynamic_cast<detail::RenderItem*>(c) != nullptr; }
 
-// Arg 1: with the offscreen renderer; 0: without it (the engine's share is then easier to profile).
-void BM_SeaFrameWith400Models(benchmark::State& st) {
-  auto e = seaWithModels(400, st.range(0) != 0);
+// A live mission frame (mission 1, START MISSION pressed, the clock running, offscreen renderer on)
+// with Arg armed enemies added from the campaign's own templates, their AI on and within reach of
+// the player; Arg 0 is the same mission without them, so what they add is the difference. The
+// player cannot be shot down here, so the mission goes on for as long as the benchmark runs.
+void BM_LiveFrameWithArmedEnemies(benchmark::State& st) {
+  setenv("LP_NUM_THREADS", "0", 1);
+  auto e = test::realGame(true);
+  GlobalEngine::currentScene = 1;
+  e->loadFirstScene("Loading");
+  for (int i = 0; i < 600; ++i) {
+    e->runFrame(kDt);
+    Object* root = findObject("UI Root");
+    AllGUI* g = root ? root->getComponent<AllGUI>() : nullptr;
+    Object* panel = g ? g->objpanel.get() : nullptr;
+    if (panel && panel->activeInHierarchy())
+      if (auto* start = panel->getComponentInChildren<UiButton>()) start->click();
+    if (g && time::scale() > 0 && findObject("Player")) break;
+  }
+  Object* player = findObject("Player");
+  if (!player || time::scale() <= 0) {
+    st.SkipWithError("mission 1 never took off");
+    return;
+  }
+  const char* kinds[] = {"enemy_soldier", "enemy_tank", "enemy_truck", "enemy_aa_gun", "enemy_turret", "enemy_helicopter",
+                         "enemy_drone"};
+  const int n = int(st.range(0));
+  const Vec3 centre = player->position() + Vec3(0, -player->position().y, 250);
+  for (int i = 0; i < n; ++i) {
+    const Vec3 at = centre + Vec3(float(i % 20 - 10) * 15, 0, float(i / 20 - 10) * 15);
+    instantiate(kinds[i % 7], at);
+  }
+  auto keepFlying = [] { GlobalGameState::myhealth = 1e6f; };
+  for (int i = 0; i < 120; ++i) keepFlying(), e->runFrame(kDt);
   FrameProfile& p = e->profile();
   int physics = moduleIndex(*e, "physics"), video = moduleIndex(*e, "video");
-  double total = 0, game = 0, phys = 0, gl = 0, gather = 0, own = 0, switches = 0;
-  std::vector<double> perModule(e->modules().size());
+  double total = 0, game = 0, phys = 0, gl = 0, gather = 0;
   std::vector<Component*> items;
   for (auto _ : st) {
+    keepFlying();
     p.on = true;
     p.enter(FrameProfile::kEngine);
     p.reset();
@@ -106,28 +101,19 @@ void BM_SeaFrameWith400Models(benchmark::State& st) {
     total += std::chrono::duration<double>(t1 - t0).count();
     gather += std::chrono::duration<double>(g1 - g0).count();
     game += p.seconds[FrameProfile::kGame];
-    own += p.seconds[FrameProfile::kEngine];
-    switches += double(p.switches);
-    for (size_t i = 0; i < perModule.size(); ++i) perModule[i] += p.moduleSeconds(i);
     if (physics >= 0) phys += p.moduleSeconds(size_t(physics));
     if (video >= 0) gl += p.moduleSeconds(size_t(video));
   }
-  double n = double(st.iterations());
+  double iters = double(st.iterations());
   st.counters["objects"] = double(e->world().objectCount());
-  st.counters["frame_ms"] = total / n * 1e3;
-  st.counters["game_ms"] = game / n * 1e3;
-  st.counters["physics_ms"] = phys / n * 1e3;
-  st.counters["video_ms"] = gl / n * 1e3;
-  st.counters["engine_ms"] = (total - game - phys - gl + gather) / n * 1e3;
-  // Where the engine work went: the frame's own phases, the renderer's query, the other modules.
-  st.counters["  frame_phases_ms"] = own / n * 1e3;
-  st.counters["  render_query_ms"] = gather / n * 1e3;
-  st.counters["  profile_switches"] = switches / n;
-  for (size_t i = 0; i < perModule.size(); ++i)
-    if (int(i) != physics && int(i) != video)
-      st.counters[std::string("  ") + e->modules()[i]->moduleName() + "_ms"] = perModule[i] / n * 1e3;
+  st.counters["enemies"] = double(findAllWithTag("Enemy").size() + findAllWithTag("AirEnemy").size());
+  st.counters["frame_ms"] = total / iters * 1e3;
+  st.counters["game_ms"] = game / iters * 1e3;
+  st.counters["physics_ms"] = phys / iters * 1e3;
+  st.counters["video_ms"] = gl / iters * 1e3;
+  st.counters["engine_ms"] = (total - game - phys - gl + gather) / iters * 1e3;
 }
-BENCHMARK(BM_SeaFrameWith400Models)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LiveFrameWithArmedEnemies)->Arg(0)->Arg(400)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_200WorldToScreenMarkers(benchmark::State& st) {
   auto e = seaWithModels(400);
@@ -212,33 +198,6 @@ void BM_UnloadOf32000ObjectScene(benchmark::State& st) {
   st.counters["objects"] = 32000;
 }
 BENCHMARK(BM_UnloadOf32000ObjectScene)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// Heap allocations per steady frame of a mission with 50 enemies, split by who allocated.
-void BM_AllocationsPerSteadyFrame(benchmark::State& st) {
-  auto e = seaWithModels(50);
-  for (int i = 0; i < 60; ++i) e->runFrame(kDt);  // past the first frames' one-time growth
-  FrameProfile& p = e->profile();
-  p.on = true;  // one profiled frame first: the profile's own table grows once
-  p.enter(FrameProfile::kEngine);
-  e->runFrame(kDt);
-  std::fill(std::begin(g_allocs), std::end(g_allocs), 0);
-  long frames = 0;
-  for (auto _ : st) {
-    p.on = true;
-    p.enter(FrameProfile::kEngine);
-    g_counting = true;
-    e->runFrame(kDt);
-    g_counting = false;
-    p.on = false;
-    ++frames;
-  }
-  auto per = [&](int b) { return double(g_allocs[b]) / double(frames); };
-  st.counters["engine"] = per(FrameProfile::kEngine);
-  st.counters["game"] = per(FrameProfile::kGame);
-  for (size_t i = 0; i < e->modules().size() && FrameProfile::kFirstModule + int(i) < kBuckets; ++i)
-    st.counters[e->modules()[i]->moduleName()] = per(FrameProfile::kFirstModule + int(i));
-}
-BENCHMARK(BM_AllocationsPerSteadyFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

@@ -343,7 +343,13 @@ Object* createObject(std::string name) {
 }
 
 Object* instantiate(std::string_view templateName, Vec3 position, Quat rotation) {
-  return E().scenes().instantiate(templateName, position, rotation);
+  Engine& e = E();
+  struct Creating {
+    int& depth;
+    explicit Creating(int& d) : depth(d) { ++depth; }
+    ~Creating() { --depth; }
+  } creating(e.profile().creating);
+  return e.scenes().instantiate(templateName, position, rotation);
 }
 
 void destroy(Object* o, float delay) {

@@ -51,6 +51,7 @@ struct FrameProfile {
   }
   double moduleSeconds(size_t i) const { return kFirstModule + i < seconds.size() ? seconds[kFirstModule + i] : 0; }
   uint64_t switches = 0;  // how many times the bucket changed (each costs a clock reading)
+  int creating = 0;       // instantiate() calls running now: an allocation count puts their work apart
   double mark_ = 0;  // clock reading at the last switch
 };
 

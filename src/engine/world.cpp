@@ -610,9 +610,13 @@ void World::discard(Object& root) {
 
 void World::flushStarts() {
   if (pendingStart_.empty()) return;
-  std::vector<ComponentId> pending;
+  // Components kept waiting (disabled, or their object inactive) are looked at in every flush: the
+  // lists circulate with their capacity instead of being made anew. A start hook that flushes
+  // again finds the spares taken and makes its own.
+  std::vector<ComponentId> pending = std::move(startBatch_), keep = std::move(startKeep_);
+  pending.clear();
+  keep.clear();
   pending.swap(pendingStart_);
-  std::vector<ComponentId> keep;
   for (size_t i = 0; i < pending.size(); ++i) {
     Component* c = get(pending[i]);
     if (!c || c->started_) continue;
@@ -626,7 +630,11 @@ void World::flushStarts() {
   }
   // Starts queued by the start hooks themselves go after the ones kept waiting.
   keep.insert(keep.end(), pendingStart_.begin(), pendingStart_.end());
-  pendingStart_ = std::move(keep);
+  pendingStart_.swap(keep);
+  keep.clear();
+  pending.clear();
+  if (keep.capacity() > startKeep_.capacity()) startKeep_.swap(keep);
+  if (pending.capacity() > startBatch_.capacity()) startBatch_.swap(pending);
 }
 
 void World::callHook(uint32_t hook) {

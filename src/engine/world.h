@@ -208,6 +208,7 @@ class World {
   };
   HookList hookLists_[4];
   std::vector<ComponentId> pendingStart_;
+  std::vector<ComponentId> startBatch_, startKeep_;  // flushStarts' lists, kept so a flush allocates nothing
   std::vector<ObjectId> pendingDestroy_;
   std::vector<ComponentId> pendingRemove_;
   // flushDestroyed's working lists

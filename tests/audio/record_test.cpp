@@ -1,50 +1,40 @@
-// What OpenAL actually plays, recorded by OpenAL Soft's wave writer in real time: sound while a
+// What OpenAL actually mixes, read from its loopback device on the engine's clock: sound while a
 // source plays, silence while it is muted or paused, fall-off with distance, and streamed clips.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <thread>
 
 #include "backends/openal/audio.h"
 #include "backends/openal/audio_module.h"
 #include "support/fixture.h"
 
 using namespace sf;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
-  test::TempDir dir;
-  const std::string wavPath = (dir.path() / "out.wav").string();
-  dir.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wavPath + "\n");
-  // This process has not touched OpenAL yet, so it reads these when the device opens.
-  setenv("ALSOFT_DRIVERS", "wave", 1);
-  setenv("ALSOFT_CONF", (dir.path() / "alsoft.conf").c_str(), 1);
-
   struct Phase {
     const char* name;
     double from, to;  // seconds since the device opened
     bool loud;
   };
   std::vector<Phase> phases;
+  std::vector<int16_t> mixed;
+  const int rate = 22050;
   {
     EngineConfig cfg;
     cfg.logToStderr = false;
     Engine e(cfg);
     registerAudioTypes(e.types());
-    AudioModule* a = e.addModule(std::make_unique<AudioModule>());
-    const auto opened = Clock::now();
+    AudioConfig ac;
+    ac.loopback = true;
+    ac.loopbackRate = rate;
+    ac.keepMix = true;
+    AudioModule* a = e.addModule(std::make_unique<AudioModule>(ac));
     ASSERT_TRUE(a->hasDevice());
-    auto now = [&] { return std::chrono::duration<double>(Clock::now() - opened).count(); };
-    auto run = [&](double seconds) {  // frames at the wall clock, as the wave writer mixes
-      double end = now() + seconds;
-      while (now() < end) {
-        e.runFrame(0.01);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+    ASSERT_TRUE(a->isLoopback());
+    auto now = [&] { return e.clock().realTime; };
+    auto run = [&](double seconds) {  // frames of 10 ms of run time; the mixer keeps to it exactly
+      for (int i = 0; i < int(std::lround(seconds / 0.01)); ++i) e.runFrame(0.01);
     };
     auto tone = std::make_shared<ClipData>();
     tone->name = "tone";
@@ -99,7 +89,7 @@ TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
     phase("stream", true, 0.6);
     {  // a long frame (a scene load): the queued second carries the sound through it
       double t0 = now();
-      std::this_thread::sleep_for(std::chrono::milliseconds(450));
+      e.runFrame(0.45);
       phases.push_back({"long frame", t0, now(), true});
     }
     phase("stream on", true, 0.5);
@@ -107,19 +97,17 @@ TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
     t->play();
     run(0.4);
     phase("one pass", false, 0.4);
-  }  // the device closes here and the writer finishes the file
+    mixed = a->mixed();
+    EXPECT_EQ(a->mixedFrames(), std::lround(now() * rate)) << "the mix keeps to the run time";
+  }
 
-  std::string err;
-  AudioClip rec = audio::loadClipFile(wavPath, &err);
-  ASSERT_TRUE(rec) << err;
-  auto rms = [&](double from, double to) {
-    int a = int(from * rec->sampleRate) * rec->channels, b = int(to * rec->sampleRate) * rec->channels;
-    b = std::min(b, int(rec->samples.size()));
+  auto rms = [&](double from, double to) {  // stereo frames, interleaved
+    int a = int(from * rate) * 2, b = std::min(int(to * rate) * 2, int(mixed.size()));
     double sum = 0;
-    for (int i = a; i < b; ++i) sum += double(rec->samples[size_t(i)]) * rec->samples[size_t(i)];
+    for (int i = a; i < b; ++i) sum += double(mixed[size_t(i)]) * mixed[size_t(i)];
     return b > a ? std::sqrt(sum / (b - a)) / 32768.0 : -1.0;
   };
-  ASSERT_GE(rec->length(), phases.back().to - 0.1) << "the recording is shorter than the run";
+  ASSERT_GE(double(mixed.size()) / 2 / rate, phases.back().to - 0.02) << "the mix is shorter than the run";
   double near = 0, far = 0, playing = 0;
   for (const Phase& p : phases) {
     // Leave the mixer's latency out at both ends.

@@ -104,6 +104,25 @@ TEST(Executable, HelpVersionAndExitCodes) {
   EXPECT_NE(r.err.find("blank.script:2: missing command after '@5'"), std::string::npos) << r.err;
 }
 
+TEST(Executable, HeadlessOpensNoSoundDeviceYetMixesOnTheRunClock) {
+  // OpenAL Soft's wave writer stands in for a sound card: a device opened on it leaves its file.
+  test::TempDir dir;
+  const auto wav = dir.path() / "card.wav";
+  dir.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wav.string() + "\n");
+  const std::vector<std::pair<std::string, std::string>> env{{"ALSOFT_DRIVERS", "wave"},
+                                                             {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()}};
+  const auto dump = dir.path() / "dump.json";
+  ASSERT_EQ(test::runGame({"--headless", "--frames", "60", "--prefs", (dir.path() / "p.json").string(), "--settings",
+                           (dir.path() / "s.json").string(), "--dump", dump.string()},
+                          (dir.path() / "err.txt").string(), "", env),
+            0)
+      << slurp(dir.path() / "err.txt");
+  EXPECT_FALSE(std::filesystem::exists(wav)) << "a headless run opened a sound device";
+  Json audio = Json::parse(slurp(dump))["modules"]["audio"];
+  EXPECT_EQ(audio["device"], "loopback");
+  EXPECT_EQ(audio["mixedFrames"], 22050) << "one second of run time, mixed";
+}
+
 TEST(CommandLine, SceneNamesResolveExactlyByIndexOrInOtherCaseWhenUnique) {
   test::TempDir dir;
   for (const char* f : {"Demo", "UIDemo", "main menu", "Sea", "SEA"}) dir.write(std::string("scenes/") + f + ".json", "{}");

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/options.h"
+#include "engine/prefs.h"
 #include "game/damage/SoldierDestroyer.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -159,6 +161,38 @@ TEST(BotCommandLine, PrintsOneResultLineAndExitsWithTheOutcome) {
     EXPECT_EQ(code, 0) << text.str();
     EXPECT_THAT(text.str(), ::testing::MatchesRegex(c.line));
   }
+}
+
+TEST(BotCommandLine, KeepsProgressAndSettingsInMemoryAndLeavesThePlayersFoldersAlone) {
+  // A player's home with progress of their own: a cleared autopilot run must change none of it.
+  test::TempDir dir;
+  const auto home = dir.path() / "home";
+  Prefs(home / "data/skyfang/prefs.json", nullptr).setInt("MaxLevel", 2);
+  const std::vector<std::pair<std::string, std::string>> env{
+      {"HOME", home.string()}, {"XDG_DATA_HOME", (home / "data").string()},
+      {"XDG_CONFIG_HOME", (home / "config").string()}, {"XDG_PICTURES_DIR", (home / "pictures").string()},
+      {"XDG_CACHE_HOME", (dir.path() / "cache").string()}};
+  auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(home)) {
+      std::ifstream in(f.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      files[std::filesystem::relative(f.path(), home).string()] = f.is_regular_file() ? text.str() : "(folder)";
+    }
+    return files;
+  };
+  const auto before = snapshot();
+  const std::string out = (dir.path() / "out.txt").string();
+  EXPECT_EQ(test::runGame({"--headless", "--bot", "--mission", "1", "--log-level", "error"}, "/dev/null", out, env), 0);
+  EXPECT_EQ(snapshot(), before) << "the autopilot wrote into the player's folders";
+  // Asked to, it keeps its progress where it is told.
+  const auto named = dir.path() / "bot-prefs.json";
+  EXPECT_EQ(test::runGame({"--headless", "--bot", "--mission", "1", "--log-level", "error", "--prefs", named.string()},
+                          "/dev/null", out, env),
+            0);
+  EXPECT_EQ(Prefs(named, nullptr).getInt("MaxLevel", 0), 2);
+  EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace

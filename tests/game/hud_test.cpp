@@ -449,15 +449,18 @@ TEST_F(Hud, FrameCounterMeasuresEachSecondWithItsColourBand) {
   }
 }
 
-TEST_F(Hud, FrameCounterWaitsOutThePause) {
+TEST_F(Hud, FrameCounterMeasuresTheFirstRateAfterAPause) {
   boot(800, 480, R"({"name": "FPS", "components": [{"type": "FramesPerSecond"}]})");
   auto* fps = findObject("FPS")->getComponent<FramesPerSecond>();
+  frames(2, 0.25);  // half a measurement before the pause
   time::setScale(0);
   frames(100, 0.25);
   EXPECT_EQ(fps->label(), "") << "no game time passes while stopped";
   time::setScale(1);
-  frames(4, 0.25);
-  EXPECT_EQ(fps->label(), "104.00 FPS") << "the frames of the pause count in the first measurement";
+  frames(1, 0.25);
+  EXPECT_EQ(fps->label(), "") << "the pause's frames do not fill the measurement";
+  frames(1, 0.25);
+  EXPECT_EQ(fps->label(), "4.00 FPS") << "the frames that ran, over their time; the pause's frames left out";
 }
 
 TEST_F(Hud, FrameCounterDrawsOverItsShadowInTheTopLeftCorner) {

@@ -37,7 +37,7 @@ TEST(UiDemo, EveryZoneAnswersItsKeyAndTheHelpButtonOpensItsPanel) {
   for (const auto& z : *zones) EXPECT_TRUE(z["held"].get<bool>()) << z["name"];
   EXPECT_TRUE(helpShown);
   for (const auto& line : d["log"]) EXPECT_NE(line.value("level", ""), "error") << line.dump();
-  EXPECT_EQ(d["modules"]["audio"]["device"], "OpenAL Soft");
+  EXPECT_EQ(d["modules"]["audio"]["device"], "loopback");  // headless: mixed in memory, no sound device
 }
 
 }  // namespace

@@ -73,17 +73,35 @@ TEST_F(FakeOpener, ShellCharactersReachTheOpenerAsOneArgumentAndRunNothing) {
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
+// The real opener behind a counter: every address that reaches it is a spawn.
+class CountingDesktop : public DesktopServices {
+ public:
+  CountingDesktop(std::string opener, std::vector<std::string>& handed) : real_(std::move(opener)), handed_(handed) {}
+  bool openUrl(const std::string& url) override {
+    handed_.push_back(url);
+    return real_.openUrl(url);
+  }
+  void setClipboard(const std::string& text) override { real_.setClipboard(text); }
+  bool hasRouteOut() override { return real_.hasRouteOut(); }
+  void poll() override { real_.poll(); }
+
+ private:
+  SdlDesktop real_;
+  std::vector<std::string>& handed_;
+};
+
 TEST_F(FakeOpener, TheDeviceModuleRefusesOtherSchemesBeforeSpawning) {
   EngineConfig cfg;
   cfg.logToStderr = false;
   Engine e(cfg);
   auto* d = e.addModule(std::make_unique<DeviceModule>(false));
-  d->setDesktop(std::make_unique<SdlDesktop>(script_));
+  std::vector<std::string> handed;  // what reached the opener, in order
+  d->setDesktop(std::make_unique<CountingDesktop>(script_, handed));
   EXPECT_FALSE(device::openUrl("file:///etc/passwd"));
   EXPECT_FALSE(device::openUrl("javascript:alert(1)"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(std::filesystem::exists(out_));
+  EXPECT_TRUE(handed.empty()) << "a refused address reached the opener: " << handed.front();
   EXPECT_TRUE(device::openUrl("https://example.org/privacy"));
+  EXPECT_EQ(handed, std::vector<std::string>{"https://example.org/privacy"});
   EXPECT_EQ(waitForArgs(), "1\nhttps://example.org/privacy\n");
   nlohmann::json j;
   d->dump(j);

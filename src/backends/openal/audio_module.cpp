@@ -3,6 +3,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <AL/efx.h>
 
 #include <algorithm>
@@ -25,15 +26,28 @@ void alPos(ALuint s, ALenum what, Vec3 p) { alSource3f(s, what, p.x, p.y, -p.z);
 AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
   LiveInstances<AudioModule>::add(this);
   voices_.reserve(size_t(std::max(1, cfg_.maxVoices)));
-  ALCdevice* d = alcOpenDevice(nullptr);
+  ALCdevice* d = nullptr;
+  if (cfg_.loopback) {
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    renderSamples_ = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
+    d = open && renderSamples_ ? open(nullptr) : nullptr;
+    if (!d) {
+      log::warning("audio: OpenAL has no loopback device; running silent");
+      return;
+    }
+  } else {
+    d = alcOpenDevice(nullptr);
+  }
   if (!d) {
     log::warning("audio: no sound device could be opened; running silent");
     return;
   }
   // No effect sends: the game plays no effects, and each of the context's voices keeps the state
   // of every send (0.75 MB for OpenAL Soft's default of two).
-  const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-  ALCcontext* c = alcCreateContext(d, attrs);
+  const ALCint deviceAttrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  const ALCint loopbackAttrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                  ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, std::max(8000, cfg_.loopbackRate), 0};
+  ALCcontext* c = alcCreateContext(d, cfg_.loopback ? loopbackAttrs : deviceAttrs);
   if (!c || !alcMakeContextCurrent(c)) {
     log::warning("audio: no OpenAL context; running silent");
     if (c) alcDestroyContext(c);
@@ -42,8 +56,10 @@ AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
   }
   device_ = d;
   context_ = c;
+  loopback_ = cfg_.loopback;
+  loopbackStart_ = Engine::current() ? time::realNow() : 0;
   const ALCchar* name = alcGetString(d, ALC_DEVICE_SPECIFIER);
-  deviceName_ = name ? name : "";
+  deviceName_ = loopback_ ? "loopback" : name ? name : "";
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   log::debug("audio: device '" + deviceName_ + "'");
 }
@@ -331,9 +347,29 @@ void AudioModule::updateListener() {
   alListenerf(AL_GAIN, gain);
 }
 
+void AudioModule::renderLoopback() {
+  const int rate = std::max(8000, cfg_.loopbackRate);
+  const double now = Engine::current() ? time::realNow() : loopbackStart_;
+  const int64_t due = int64_t((now - loopbackStart_) * rate) - renderedFrames_;
+  if (due <= 0) return;
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_);
+  // In slices, so a long frame needs no bigger scratch than a short one.
+  constexpr int64_t kSlice = 2048;
+  render_.resize(size_t(kSlice) * 2);
+  for (int64_t left = due; left > 0;) {
+    const int64_t n = std::min(left, kSlice);
+    render(dev(device_), render_.data(), ALCsizei(n));
+    if (cfg_.keepMix) mixed_.insert(mixed_.end(), render_.begin(), render_.begin() + n * 2);
+    left -= n;
+  }
+  renderedFrames_ += due;
+}
+
 void AudioModule::update() {
   if (!context_) return;
   alcMakeContextCurrent(ctx(context_));
+  // What played through the time that passed first, as a device would have; then the refills.
+  if (loopback_) renderLoopback();
   updateListener();
   const double now = time::realNow();
   for (Voice& v : voices_) {
@@ -384,6 +420,7 @@ int AudioModule::activeVoices() const {
 
 void AudioModule::dump(nlohmann::json& out) const {
   out["device"] = deviceName_;
+  if (loopback_) out["mixedFrames"] = renderedFrames_;
   out["voices"] = activeVoices();
   out["plays"] = plays_;
   out["oneShots"] = oneShots_;

@@ -1,6 +1,7 @@
 // The OpenAL Soft audio module: one device and context, a pool of voices (AL sources) shared by the
 // audio sources, their one-shots and clips played at a point, buffers uploaded per clip on first use.
-// Without a device it runs silent and only keeps the sources' logical state.
+// Without a device it runs silent and only keeps the sources' logical state. With `loopback` it opens
+// no sound device at all: OpenAL Soft's loopback device mixes into memory as the run time advances.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,11 @@ namespace sf {
 
 struct AudioConfig {
   int maxVoices = 48;  // AL sources kept; OpenAL Soft allows 256 by default
+  // Mix without a sound device (headless runs, tests): each frame mixes the run time it advanced,
+  // in the calling thread, so what is mixed follows the engine's clock exactly.
+  bool loopback = false;
+  int loopbackRate = 22050;  // Hz, stereo 16-bit
+  bool keepMix = false;      // keep every mixed frame for mixed() (tests)
 };
 
 class AudioModule : public EngineModule {
@@ -35,6 +41,12 @@ class AudioModule : public EngineModule {
   bool hasDevice() const { return device_ != nullptr; }
   /// Name of the open device, empty without one.
   const std::string& deviceName() const { return deviceName_; }
+  /// True when mixing into memory instead of to a sound device.
+  bool isLoopback() const { return loopback_; }
+  /// With keepMix: every stereo frame mixed so far, interleaved left, right.
+  const std::vector<int16_t>& mixed() const { return mixed_; }
+  /// Stereo frames mixed so far on the loopback device.
+  int64_t mixedFrames() const { return renderedFrames_; }
   /// Runs the frame's updates without an engine frame (tests).
   void update();
 
@@ -94,11 +106,19 @@ class AudioModule : public EngineModule {
   /// restarts a voice that ran dry.
   void feedStream(Voice& v);
   void updateListener();
+  /// Loopback: mixes the run time that passed since the last call.
+  void renderLoopback();
 
   AudioConfig cfg_;
   void* device_ = nullptr;   // ALCdevice*
   void* context_ = nullptr;  // ALCcontext*
   std::string deviceName_;
+  bool loopback_ = false;
+  void* renderSamples_ = nullptr;  // alcRenderSamplesSOFT
+  int64_t renderedFrames_ = 0;
+  double loopbackStart_ = 0;        // run time the loopback device opened
+  std::vector<int16_t> render_;      // scratch for one frame's mix
+  std::vector<int16_t> mixed_;       // with keepMix
   std::vector<Voice> voices_;
   std::vector<int16_t> chunk_;  // scratch for one streamed chunk
   struct Buffer {

@@ -114,6 +114,9 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
   };
 #ifdef SF_ASAN
   pinGlDriver();
+  // LeakSanitizer's stop-the-world tracer at exit can crash racing the software rasteriser's
+  // threads ("Tracer caught signal 11"): a sanitizer build rasterises in the calling thread.
+  setenv("LP_NUM_THREADS", "0", 0);
 #endif
   // Mesa's software rasteriser starts one thread per CPU in the machine, not per CPU this process
   // may run on: pinned to two cores it would keep fifteen threads (and their memory) fighting

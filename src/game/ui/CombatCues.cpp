@@ -237,7 +237,8 @@ void CombatCues::gatherBlocked() {
     if (auto* i = dynamic_cast<UiImage*>(e); i && i->color.a <= 0) continue;
     add(r);
   }
-  for (RadarSystem* r : findAllOfType<RadarSystem>())
+  findAllOfType(radars_);
+  for (RadarSystem* r : radars_)
     if (r->isActiveAndEnabled() && r->Show) add(r->screenRect());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gui.h"
 
 class MoverGuideMissile;
+class RadarSystem;
 
 class CombatCues : public sf::Component {
  public:
@@ -76,6 +77,7 @@ class CombatCues : public sf::Component {
   std::vector<Arrow> arrows_;
   std::vector<sf::Rect> blocked_;          // GUI pixels, grown by an arrow's reach
   std::vector<sf::UiElement*> widgets_;    // reused by each frame's search
+  std::vector<RadarSystem*> radars_;       // likewise
   // Kept between frames so the per-frame searches allocate nothing.
   std::vector<MoverGuideMissile*> missiles_;
   std::vector<sf::Object*> tagged_, enemies_;

@@ -11,6 +11,9 @@ using namespace sf;
 void FramesPerSecond::onCreate() { time::setTargetFrameRate(60); }
 
 void FramesPerSecond::onFrame() {
+  // A paused frame (no game time) is not counted: the first rate after a pause is the rate of the
+  // frames since, not all the pause's frames over the game time since.
+  if (time::delta() <= 0) return;
   seconds += time::delta();
   frames += 1;
   if (seconds < updateInterval) return;
