@@ -371,6 +371,8 @@ namespace prefs {
 int32_t getInt(std::string_view key, int32_t def) { return E().prefs().getInt(key, def); }
 void setInt(std::string_view key, int32_t v) { E().prefs().setInt(key, v); }
 bool hasKey(std::string_view key) { return E().prefs().has(key); }
+void keepHighest(std::string_view key) { E().prefs().keepHighest(key); }
+void refresh() { E().prefs().refresh(); }
 }  // namespace prefs
 
 namespace detail {

@@ -1,9 +1,10 @@
-// Preferences: defaults, durability across a kill, and corrupt files.
+// Preferences: defaults, durability across a kill, two copies of the game at once, and corrupt files.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "engine/prefs.h"
 #include "support/fixture.h"
@@ -56,6 +57,73 @@ TEST(Prefs, AWriteSurvivesAKillRightAfterIt) {
     EXPECT_EQ(errors, 0) << "the file is never left broken";
     EXPECT_EQ(p.getInt("ClearedLevels", -1), round);
   }
+}
+
+std::string fileText(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Prefs, TwoCopiesAtOnceKeepEachOthersChanges) {
+  test::TempDir dir;
+  auto path = dir.path() / "prefs.json";
+  dir.write("prefs.json", R"({"MaxLevel": 1, "ClearedLevels": 0})");
+  // Both open before either writes, as two launches of the game.
+  Prefs a(path, nullptr), b(path, nullptr);
+  for (Prefs* p : {&a, &b}) {
+    p->keepHighest("MaxLevel");
+    p->keepHighest("ClearedLevels");
+  }
+  a.setInt("ClearedLevels", 2);
+  a.setInt("MaxLevel", 5);
+  b.setInt("ClearedLevels", 1);  // b clears a lower mission from its older view: the higher stays
+  b.setInt("Sound", 0);          // b never saw a's clear: its write must not undo it
+  EXPECT_EQ(b.getInt("MaxLevel", 1), 5) << "a write takes in what the other copy stored";
+  a.setInt("Music", 0);
+  Prefs::Values want{{"ClearedLevels", 2}, {"MaxLevel", 5}, {"Music", 0}, {"Sound", 0}};
+  EXPECT_EQ(Prefs(path, nullptr).all(), want) << fileText(path);
+  // The other copy sees the change without writing, when it asks (at focus).
+  EXPECT_EQ(b.getInt("Music", 1), 1);
+  b.refresh();
+  EXPECT_EQ(b.all(), want);
+  // A key changed here but not yet stored (a write that failed) is not taken back by a refresh.
+  auto blocker = dir.path() / ("prefs.json.tmp." + std::to_string(getpid()));
+  std::filesystem::create_directory(blocker);
+  b.setInt("Sound", 1);
+  std::filesystem::remove(blocker);
+  a.setInt("MaxLevel", 7);
+  b.refresh();
+  EXPECT_EQ(b.getInt("Sound", -1), 1);
+  EXPECT_EQ(b.getInt("MaxLevel", -1), 7);
+  b.setInt("Music", 1);
+  EXPECT_EQ(Prefs(path, nullptr).all(), (Prefs::Values{{"ClearedLevels", 2}, {"MaxLevel", 7}, {"Music", 1}, {"Sound", 1}}));
+}
+
+TEST(Prefs, TwoProcessesWritingAtOnceLoseNothing) {
+  // Each child sets keys of its own, one write at a time, while the other does the same: with
+  // a read-merge-write under the lock, every key of both reaches the file.
+  test::TempDir dir;
+  auto path = dir.path() / "prefs.json";
+  constexpr int kKeys = 40;
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      Prefs p(path, nullptr);
+      for (int i = 0; i < kKeys; ++i) p.setInt("k" + std::to_string(k) + "_" + std::to_string(i), i);
+      _exit(0);
+    }
+  }
+  for (pid_t kid : kids) {
+    int status = 0;
+    waitpid(kid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Prefs p(path, nullptr);
+  EXPECT_EQ(p.all().size(), size_t(2 * kKeys)) << fileText(path);
 }
 
 TEST(Prefs, ACorruptFileIsMovedAsideWithOneLineAndDefaultsApply) {
@@ -159,21 +227,33 @@ TEST(Prefs, CheckingANamedPath) {
   EXPECT_EQ(Prefs(dir.path() / "empty.json", nullptr).getInt("Sound", 1), 0);
 }
 
-TEST(Prefs, AFileThatCannotBeMovedAsideIsNotSaidToBe) {
+TEST(Prefs, RescueCopiesNeverReplaceEachOtherAndAreBounded) {
   test::TempDir dir;
-  dir.write("prefs.json", "{broken");
-  dir.write("prefs.json.corrupt/older", "x");  // a folder in the way: the rename fails
+  auto path = dir.path() / "prefs.json";
+  auto slot = [&](int n) { return dir.path() / ("prefs.json.corrupt" + (n ? "." + std::to_string(n) : std::string())); };
+  dir.write("prefs.json.corrupt.3/older", "x");  // a folder in one slot: passed over, left alone
+  for (int n = 0; n < 10; ++n) {
+    if (n == 3) continue;
+    dir.write("prefs.json", "{broken " + std::to_string(n));
+    std::vector<std::string> lines;
+    Prefs p(path, [&](const std::string& s) { lines.push_back(s); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("moved aside to " + slot(n).string()), std::string::npos) << lines[0];
+  }
+  for (int n = 0; n < 10; ++n)
+    if (n != 3) EXPECT_EQ(fileText(slot(n)), "{broken " + std::to_string(n)) << "slot " << n;
+  // All ten taken: the file stays where it is, untouched, and the run keeps to memory.
+  dir.write("prefs.json", "{broken 10");
   std::vector<std::string> lines;
-  Prefs p(dir.path() / "prefs.json", [&](const std::string& s) { lines.push_back(s); });
+  Prefs p(path, [&](const std::string& s) { lines.push_back(s); });
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("could not move it aside"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[0].find("moved aside"), std::string::npos) << lines[0];
   EXPECT_EQ(p.getInt("Sound", 1), 1);
   p.setInt("Sound", 0);  // kept in memory: the file that could not be moved is not written over
   EXPECT_EQ(p.getInt("Sound", 1), 0);
-  std::ifstream in(dir.path() / "prefs.json");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "{broken");
+  EXPECT_EQ(fileText(path), "{broken 10");
+  EXPECT_TRUE(std::filesystem::is_directory(slot(3)));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The settings: their file (first launch, round trip, bad values, a corrupt file), the screen in
 // the real menus and what it reaches (mixer, renderer), rebinding, pause on focus loss, the touch
 // zones on a desktop and the combat cues.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -123,6 +126,47 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
     want.effectsVolume = 30;
     EXPECT_EQ(s, want);
   }
+}
+
+TEST_F(Settings, TwoCopiesAtOnceKeepEachOthersChanges) {
+  // Another copy of the game, opened before this one's change and writing after it.
+  auto otherCopy = [&](const std::function<void(GameSettings&)>& change) {
+    pid_t kid = fork();
+    if (kid == 0) {
+      settings::open(file_.string());
+      change(settings::current());
+      settings::save();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(kid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  fs::create_directories(file_.parent_path());
+  std::ofstream(file_) << R"({"musicVolume": 40, "keys": {"climb": "R"}})";
+  settings::open(file_.string());
+  otherCopy([](GameSettings& s) {
+    s.tiltSensitivity = 1.25f;
+    s.keys["rockets"] = Key::G;
+    s.keys.erase("climb");  // back to its default there
+  });
+  GameSettings& s = settings::current();
+  s.mouseSensitivity = 2.0f;
+  s.keys["gun"] = Key::H;
+  settings::save();
+  Json j = stored();
+  EXPECT_EQ(j["tiltSensitivity"], 1.25) << j.dump();
+  EXPECT_EQ(j["mouseSensitivity"], 2.0);
+  EXPECT_EQ(j["musicVolume"], 40);
+  EXPECT_EQ(j["keys"], Json::parse(R"({"gun": "H", "rockets": "G"})"));
+  EXPECT_EQ(settings::current().tiltSensitivity, 1.25f) << "a write takes in what the other copy stored";
+  // At focus this copy takes in the other's change without writing anything.
+  otherCopy([](GameSettings& o) { o.effectsVolume = 20; });
+  const uint64_t v = settings::version();
+  settings::refresh();
+  EXPECT_EQ(settings::current().effectsVolume, 20);
+  EXPECT_GT(settings::version(), v) << "the settings screen redraws";
+  EXPECT_EQ(settings::current().mouseSensitivity, 2.0f);
 }
 
 TEST_F(Settings, ACorruptFileIsMovedAsideWithOneLineAndTheNextChangeWritesAFreshOne) {

@@ -52,6 +52,9 @@ std::string readable(std::string_view objective) {
 void AllGUI::onCreate() {
   time::setScale(0);
   instance = this;
+  // Progress is never lowered, even by another copy of the game writing its older view of it.
+  prefs::keepHighest("MaxLevel");
+  prefs::keepHighest("ClearedLevels");
   auidoListen = findObject("Music Audio");
   if (sceneName() == "main menu") mainMenuStart();
   else missionStart();
@@ -59,6 +62,7 @@ void AllGUI::onCreate() {
 
 void AllGUI::mainMenuStart() {
   currentState = GameState::MainMenu;
+  prefs::refresh();  // what another copy of the game stored meanwhile (a clear, a switch) shows here too
   GlobalEngine::soundEnable = prefs::getInt("Sound", 1) == 1;
   applySound();
   // The music switch is remembered across launches, as the sound switch is.
