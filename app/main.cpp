@@ -70,6 +70,9 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   cfg.logLevel = o.logLevel;
   cfg.headless = o.headless;
   Engine e(cfg);
+  if (o.prefs.empty() && !o.soak && cfg.prefsPath.empty())
+    log::warning("no home folder (HOME is unset and the password database has none for this user): "
+                 "progress and settings are kept for this run only");
   // Generated content is kept between launches, per build of the game.
   ContentCache::setShared(std::make_shared<ContentCache>(ContentCache::defaultDir(), ContentCache::buildKey()));
 

@@ -159,6 +159,23 @@ TEST(Executable, NamedPrefsPathsThatAreNotPreferencesAreRefusedAndLeftAlone) {
   EXPECT_EQ(runGame({"--headless", "--frames", "1", "--prefs", (dir.path() / "new.json").string()}, dir).code, 0);
 }
 
+TEST(Executable, WithoutAHomeFolderSavesStayInMemoryAndTheGameSaysSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a user the password database does not know";
+  test::TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const std::string script = (dir.path() / "sound.txt").string();
+  dir.write("sound.txt", "@2 send \"UI Root\" SettingSound\n@3 send \"UI Root\" SettingUp musicVolume\n");
+  const std::string err = (dir.path() / "err.txt").string();
+  int code = test::runGame({"--headless", "--scene", "main menu", "--frames", "8", "--script", script}, err, "",
+                           {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME=relative/config", "XDG_CACHE_HOME"}, 54321);
+  const std::string said = slurp(err);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_NE(said.find("no home folder"), std::string::npos) << said;
+  EXPECT_NE(said.find("kept for this run only"), std::string::npos) << said;
+  EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists("relative")) << "a relative XDG folder is never used";
+}
+
 TEST(Executable, BadSceneDataOrScriptIsRefusedBeforeAWindowOpens) {
   // With a video driver that does not exist, opening a window would log a video error first.
   test::TempDir dir;

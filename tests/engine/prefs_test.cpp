@@ -1,12 +1,16 @@
 // Preferences: defaults, durability across a kill, two copies of the game at once, and corrupt files.
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/prefs.h"
+#include "platform/engine.h"
 #include "support/fixture.h"
 
 using namespace sf;
@@ -254,6 +258,129 @@ TEST(Prefs, RescueCopiesNeverReplaceEachOtherAndAreBounded) {
   EXPECT_EQ(p.getInt("Sound", 1), 0);
   EXPECT_EQ(fileText(path), "{broken 10");
   EXPECT_TRUE(std::filesystem::is_directory(slot(3)));
+}
+
+TEST(Prefs, ASymlinkIsFollowedAndItsTargetWrittenInItsOwnFolder) {
+  test::TempDir dir;
+  dir.write("synced/prefs.json", R"({"MaxLevel": 4})");
+  std::filesystem::create_directories(dir.path() / "data");
+  // A chain: data/prefs.json -> data/via.json -> ../synced/prefs.json (relative, as a sync tool makes).
+  std::filesystem::create_symlink("../synced/prefs.json", dir.path() / "data/via.json");
+  std::filesystem::create_symlink("via.json", dir.path() / "data/prefs.json");
+  const auto link = dir.path() / "data/prefs.json";
+  {
+    Prefs p(link, nullptr);
+    EXPECT_EQ(p.getInt("MaxLevel", 1), 4);
+    p.setInt("Sound", 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link is kept, not replaced by a file";
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "data/via.json"));
+  EXPECT_EQ(Prefs(dir.path() / "synced/prefs.json", nullptr).all(), (Prefs::Values{{"MaxLevel", 4}, {"Sound", 0}}));
+  EXPECT_EQ(prefs::resolveLinks(link.string()), (dir.path() / "data/../synced/prefs.json").string());
+  // A corrupt target is rescued beside itself, and the link then leads to the fresh file.
+  dir.write("synced/prefs.json", "{broken");
+  Prefs p(link, nullptr);
+  p.setInt("Music", 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "synced/prefs.json.corrupt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Prefs(dir.path() / "synced/prefs.json", nullptr).getInt("Music", 1), 0);
+}
+
+// Runs `fn` in a child process that cannot read what root could (as `uid`, "nobody" by default,
+// when run as root); what it returns (empty: all well) comes back as the result.
+std::string asUnprivileged(const std::function<std::string()>& fn, uid_t uid = 65534) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t kid = fork();
+  if (kid == 0) {
+    close(fds[0]);
+    std::string out = (geteuid() == 0 && (setgid(uid) != 0 || setuid(uid) != 0)) ? "cannot drop root" : fn();
+    (void)!write(fds[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(fds[0]);
+  waitpid(kid, nullptr, 0);
+  return out;
+}
+
+TEST(Prefs, AFileThatCannotBeReadIsLeftWhereItIsAndTheRunKeepsToMemory) {
+  test::TempDir dir;
+  dir.write("prefs.json", R"({"MaxLevel": 9})");
+  const auto path = dir.path() / "prefs.json";
+  // The folder is the player's to write in; only the file cannot be read.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  std::string problem = asUnprivileged([&]() -> std::string {
+    std::vector<std::string> lines;
+    Prefs p(path, [&](const std::string& s) { lines.push_back(s); });
+    p.setInt("MaxLevel", 2);  // kept for the run, never written over the file it could not read
+    p.setInt("Sound", 0);
+    if (lines.size() != 1) return std::to_string(lines.size()) + " lines";
+    if (lines[0].find("cannot be read (Permission denied)") == std::string::npos ||
+        lines[0].find("left as it is") == std::string::npos)
+      return "said: " + lines[0];
+    if (p.getInt("MaxLevel", 1) != 2 || p.getInt("Sound", 1) != 0) return "the run lost its changes";
+    if (Prefs::checkNamedFile(path).find("cannot be read") == std::string::npos) return "named: accepted";
+    return {};
+  });
+  EXPECT_EQ(problem, "");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(fileText(path), R"({"MaxLevel": 9})") << "nothing written over it";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.json.corrupt")) << "nothing moved";
+}
+
+TEST(Folders, HomeFromThePasswordDatabaseAndRelativeXdgValuesIgnored) {
+  struct Keep {
+    std::vector<std::pair<std::string, std::string>> saved;
+    explicit Keep(std::initializer_list<const char*> names) {
+      for (const char* n : names)
+        saved.emplace_back(n, std::getenv(n) ? std::string(1, '=') + std::getenv(n) : std::string());
+    }
+    ~Keep() {
+      for (auto& [n, v] : saved)
+        if (v.empty()) unsetenv(n.c_str());
+        else setenv(n.c_str(), v.c_str() + 1, 1);
+    }
+  } keep{"HOME", "XDG_DATA_HOME"};
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string own = pw->pw_dir;
+  struct Case {
+    const char* home;  // nullptr: unset
+    const char* data;
+    std::string want;
+  } cases[] = {
+      {nullptr, nullptr, own + "/.local/share/skyfang/prefs.json"},
+      {"", nullptr, own + "/.local/share/skyfang/prefs.json"},
+      {"relative/home", nullptr, own + "/.local/share/skyfang/prefs.json"},
+      {"/h", nullptr, "/h/.local/share/skyfang/prefs.json"},
+      {"/h", "relative/data", "/h/.local/share/skyfang/prefs.json"},
+      {"/h", "/abs/data", "/abs/data/skyfang/prefs.json"},
+      {nullptr, "/abs/data", "/abs/data/skyfang/prefs.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.home ? c.home : "(unset)") + " " + (c.data ? c.data : "(unset)"));
+    if (c.home) setenv("HOME", c.home, 1);
+    else unsetenv("HOME");
+    if (c.data) setenv("XDG_DATA_HOME", c.data, 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Prefs::defaultPath().string(), c.want);
+  }
+  // A user the password database does not know, with HOME unset: no home, saves in memory only.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as an unknown user";
+  std::string problem = asUnprivileged([] {
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    if (!folders::home().empty()) return "home: " + folders::home();
+    if (!Prefs::defaultPath().empty()) return "prefs at " + Prefs::defaultPath().string();
+    if (!folders::xdg("XDG_CONFIG_HOME", ".config").empty()) return std::string("a config folder");
+    return std::string();
+  }, 54321);
+  EXPECT_EQ(problem, "");
 }
 
 }  // namespace

@@ -169,6 +169,38 @@ TEST_F(Settings, TwoCopiesAtOnceKeepEachOthersChanges) {
   EXPECT_EQ(settings::current().mouseSensitivity, 2.0f);
 }
 
+TEST_F(Settings, ASymlinkIsWrittenThroughAndAnUnreadableFileIsLeftAlone) {
+  dir_.write("synced/settings.json", R"({"musicVolume": 40})");
+  fs::create_directories(file_.parent_path());
+  fs::create_symlink(dir_.path() / "synced/settings.json", file_);
+  settings::open(file_.string());
+  settings::current().effectsVolume = 20;
+  settings::save();
+  EXPECT_TRUE(fs::is_symlink(file_));
+  Json j = Json::parse(readText(dir_.path() / "synced/settings.json"));
+  EXPECT_EQ(j["musicVolume"], 40);
+  EXPECT_EQ(j["effectsVolume"], 20);
+  // One that cannot be read (as a user other than its owner) is neither moved nor written over.
+  fs::remove(file_);
+  dir_.write("config/skyfang/settings.json", R"({"musicVolume": 30})");
+  fs::permissions(file_.parent_path(), fs::perms::all);
+  fs::permissions(file_, fs::perms::none);
+  pid_t kid = fork();
+  if (kid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    settings::open(file_.string());
+    settings::current().musicVolume = 90;
+    settings::save();
+    _exit(settings::path().empty() && settings::current().musicVolume == 90 ? 0 : 11);
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readText(file_), R"({"musicVolume": 30})");
+  EXPECT_FALSE(fs::exists(file_.string() + ".corrupt"));
+}
+
 TEST_F(Settings, ACorruptFileIsMovedAsideWithOneLineAndTheNextChangeWritesAFreshOne) {
   startGame();
   fs::create_directories(file_.parent_path());

@@ -173,13 +173,13 @@ void VideoModule::handleEvent(Engine& e, const void* p) {
       if (ev.key.repeat) break;
       // F11 and Alt+Enter reach the device module as keys, which switches and stores the mode.
       if (ev.key.keysym.sym == SDLK_F12) {
-        namespace fs = std::filesystem;
-        fs::path dir = shots::picturesDir();
-        fs::path file = dir / shots::timestampedName();
-        std::error_code ec;
-        for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
-          file = dir / (file.stem().string().substr(0, 27) + "-" + std::to_string(n) + ".png");
-        requestScreenshot(file.string());
+        std::string why;
+        if (std::filesystem::path file = shots::nextShotPath(&why); !file.empty()) {
+          requestScreenshot(file.string());
+        } else {
+          log::warning("screenshot: " + why);
+          device::showNotice("Screenshot not saved: " + why);
+        }
       } else if (ev.key.keysym.sym == SDLK_F3) {
         debug::setEnabled(!debug::enabled());
       }
