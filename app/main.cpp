@@ -93,6 +93,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
 
   wirePhysics(e, o);
   wireVideo(e, o);
+  if (e.quitRequested()) return e.quitCode();  // no window to show anything in: said, nothing to run
   wireInputAudio(e, o);
   wireGame(e, o);
   wireBot(e, o);

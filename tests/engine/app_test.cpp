@@ -176,6 +176,30 @@ TEST(Executable, WithoutAHomeFolderSavesStayInMemoryAndTheGameSaysSo) {
   EXPECT_FALSE(std::filesystem::exists("relative")) << "a relative XDG folder is never used";
 }
 
+TEST(Executable, ADisplayThatCannotBeOpenedIsOneLineAndExit2) {
+  test::TempDir dir;
+  const std::string err = (dir.path() / "err.txt").string();
+  const std::string home = "HOME=" + dir.path().string();
+  struct Case {
+    std::vector<std::string> env;
+    int code;
+  } cases[] = {
+      {{"DISPLAY=:999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 2},
+      {{"DISPLAY=not a display!", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 2},
+      {{"DISPLAY", "WAYLAND_DISPLAY=wayland-bogus", "XDG_RUNTIME_DIR=/tmp", "SDL_VIDEODRIVER"}, 2},
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 2},
+      // Asked for by name, the offscreen driver is used without --headless.
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"}, 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.env[0] + " " + c.env[1]);
+    c.env.push_back(home);
+    int code = test::runGame({"--frames", "5"}, err, "", c.env);
+    EXPECT_EQ(code, c.code);
+    if (c.code == 2) EXPECT_EQ(slurp(err), "skyfang: no display: set DISPLAY, or use --headless\n");
+  }
+}
+
 TEST(Executable, BadSceneDataOrScriptIsRefusedBeforeAWindowOpens) {
   // With a video driver that does not exist, opening a window would log a video error first.
   test::TempDir dir;

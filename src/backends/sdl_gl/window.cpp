@@ -70,6 +70,8 @@ double msSinceLaunch() {
 
 }  // namespace
 
+const char* const kNoDisplay = "no display: set DISPLAY, or use --headless";
+
 struct VideoModule::Impl {
   gl::Renderer renderer;
 };
@@ -92,7 +94,14 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
       setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&set))).c_str(), 0);
   }
   if (cfg.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return fail(cfg.needDisplay ? std::string(kNoDisplay) : std::string("SDL video: ") + SDL_GetError());
+  if (const std::string driver = SDL_GetCurrentVideoDriver(); cfg.needDisplay && (driver == "offscreen" || driver == "dummy")) {
+    // No display could be opened and SDL fell back to a driver that shows nothing: a game nobody
+    // can see, running until killed.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(kNoDisplay);
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
