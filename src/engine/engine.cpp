@@ -363,7 +363,7 @@ std::string sceneNameAt(int i) {
 namespace log {
 void write(LogLevel level, std::string_view line) {
   if (Engine* e = Engine::current()) e->logger().write(level, line, e->clock().frameCount);
-  else if (level >= LogLevel::Warning) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(line.size()), line.data());
+  else if (level >= LogLevel::Warning) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), cutLogLine(line).c_str());
 }
 }  // namespace log
 

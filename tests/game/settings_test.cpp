@@ -114,7 +114,11 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
                  Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
                  Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"},
                  Case{R"({"secondButtons": {"climb": 3}})", "secondButtons.climb"},
-                 Case{R"({"keys": {"fly": "G"}})", "keys.fly"}}) {
+                 Case{R"({"keys": {"fly": "G"}})", "keys.fly"},
+                 // What the KEYS screen refuses: an input the game keeps, one another action has.
+                 Case{R"({"keys": {"gun": "Escape"}})", "keys.gun"}, Case{R"({"keys": {"rockets": "F12"}})", "keys.rockets"},
+                 Case{R"({"keys": {"gun": "E"}})", "keys.gun"}, Case{R"({"buttons": {"gun": "Start"}})", "buttons.gun"},
+                 Case{R"({"secondButtons": {"climb": "RightStick"}})", "secondButtons.climb"}}) {
     SCOPED_TRACE(c.json);
     Json j = Json::parse(c.json);
     j["effectsVolume"] = 30;  // a good value beside the bad one is still taken
@@ -126,6 +130,21 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
     want.effectsVolume = 30;
     EXPECT_EQ(s, want);
   }
+}
+
+TEST_F(Settings, OneKeyOnTwoActionsInTheFileStaysWithTheFirst) {
+  std::vector<std::string> problems;
+  GameSettings s = settings::fromJson(Json::parse(R"({"keys": {"gun": "G", "rockets": "G", "climb": "R"},
+                                                      "buttons": {"gun": "North", "rockets": "North"}})"), problems);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("'keys.rockets': G is on 'gun' already"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("'buttons.rockets'"), std::string::npos) << problems[1];
+  EXPECT_EQ(s.keys, (std::map<std::string, Key, std::less<>>{{"climb", Key::R}, {"gun", Key::G}}));
+  EXPECT_EQ(s.buttons.count("rockets"), 0u);
+  // What a trade on the KEYS screen writes is taken as it is.
+  problems.clear();
+  s = settings::fromJson(Json::parse(R"({"keys": {"gun": "E", "climb": "Space"}})"), problems);
+  EXPECT_TRUE(problems.empty()) << problems[0];
 }
 
 TEST_F(Settings, TwoCopiesAtOnceKeepEachOthersChanges) {

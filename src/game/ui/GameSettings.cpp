@@ -166,6 +166,7 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
       else problems.push_back(std::string("key '") + key + "." + action + "': expected a gamepad button name, got " + v.dump());
     }
   }
+  bindings::check(s, problems);
   return s;
 }
 
