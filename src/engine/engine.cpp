@@ -39,6 +39,8 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   g_live.push_back(this);
   g_current = this;
   prefs_ = std::make_unique<Prefs>(cfg_.prefsPath, [this](const std::string& s) { logger_->write(LogLevel::Error, s, 0); });
+  // Each write told with what it stored: the kill trials check the file holds every one.
+  prefs_->setWriteLog([this](const std::string& s) { logger_->write(LogLevel::Debug, s, clock_.frameCount); });
   world_ = std::make_unique<World>(*this);
   scheduler_ = std::make_unique<Scheduler>(*this);
   scenes_ = std::make_unique<SceneManager>(*this);

@@ -227,6 +227,11 @@ void Prefs::save() {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : merged) j[k] = v;
     if (!prefs::writeFileAtomically(target, j.dump(2) + "\n", &why)) return;
+    if (logWrite_) {
+      nlohmann::json mine = nlohmann::json::object();
+      for (const std::string& k : changed_) mine[k] = merged[k];
+      logWrite_("preferences " + path_.string() + ": stored " + mine.dump());
+    }
     values_ = merged;
     file_ = std::move(merged);
     changed_.clear();

@@ -36,6 +36,8 @@ class Prefs {
   void keepHighest(std::string_view key) { highest_.insert(std::string(key)); }
   /// Takes in the file's keys that this copy has not changed since it last read or wrote it.
   void refresh();
+  /// Where each write that went through is told, with the keys it changed as stored (debug lines).
+  void setWriteLog(LogFn fn) { logWrite_ = std::move(fn); }
 
   /// For a path the user named: why it must not be used (a folder, something other than a
   /// preferences file), or empty when it may. Such a path is refused and left untouched, never
@@ -53,6 +55,7 @@ class Prefs {
   bool changedElsewhere(const Values& file, const std::string& key) const;
   std::filesystem::path path_;
   LogFn logError_;
+  LogFn logWrite_;
   Values values_;          // what this copy sees
   Values file_;            // the file as this copy last read or wrote it
   std::set<std::string, std::less<>> changed_;  // keys set since then

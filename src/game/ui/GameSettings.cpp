@@ -337,6 +337,14 @@ void save() {
     // No file (removed meanwhile): this copy's settings are all there is.
     const GameSettings result = absent ? gSettings : merged(gFile, gSettings, settingsOf(j, false));
     if (!prefs::writeFileAtomically(target, toJson(result).dump(2) + "\n", &why)) return;
+    {
+      // What this copy changed, as stored (debug): the kill trials check the file holds each one.
+      const Json before = toJson(gFile), mine = toJson(gSettings), out = toJson(result);
+      Json changed = Json::object();
+      for (const auto& [key, v] : mine.items())
+        if (before[key] != v) changed[key] = out[key];
+      log::debug("settings " + gPath + ": stored " + changed.dump());
+    }
     if (!(result == gSettings)) ++gVersion;
     gSettings = gFile = result;
     wrote = true;
