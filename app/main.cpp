@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,13 +54,13 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   if (!o.prefs.empty()) {
     // A path the user named is never moved aside: a folder or a foreign file is refused.
     if (std::string why = Prefs::checkNamedFile(o.prefs); !why.empty()) {
-      std::fprintf(stderr, "skyfang: --prefs %s %s\n", o.prefs.c_str(), why.c_str());
+      std::fprintf(stderr, "skyfang: %s\n", cutLogLine("--prefs " + o.prefs + " " + why).c_str());
       return 2;
     }
   }
   if (namedSettings) {
     if (std::string why = settings::checkNamedFile(o.settings); !why.empty()) {
-      std::fprintf(stderr, "skyfang: --settings %s %s\n", o.settings.c_str(), why.c_str());
+      std::fprintf(stderr, "skyfang: %s\n", cutLogLine("--settings " + o.settings + " " + why).c_str());
       return 2;
     }
   }
@@ -72,6 +73,9 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   cfg.logLevel = o.logLevel;
   cfg.headless = o.headless;
   Engine e(cfg);
+  if (o.prefs.empty() && !o.soak && cfg.prefsPath.empty())
+    log::warning("no home folder (HOME is unset and the password database has none for this user): "
+                 "progress and settings are kept for this run only");
   // Generated content is kept between launches, per build of the game.
   ContentCache::setShared(std::make_shared<ContentCache>(ContentCache::defaultDir(), ContentCache::buildKey()));
 
@@ -86,12 +90,13 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
                              e.scenes().buildList(), cfg.dataDir / "scenes", error);
     if (first.empty()) throw LoadError(error);
   } catch (const std::runtime_error& err) {  // ScriptError, LoadError
-    std::fprintf(stderr, "skyfang: %s\n", err.what());
+    std::fprintf(stderr, "skyfang: %s\n", cutLogLine(err.what()).c_str());
     return 3;
   }
 
   wirePhysics(e, o);
   wireVideo(e, o);
+  if (e.quitRequested()) return e.quitCode();  // no window to show anything in: said, nothing to run
   wireInputAudio(e, o);
   wireGame(e, o);
   wireBot(e, o);
@@ -102,7 +107,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   try {
     e.loadFirstScene(first);
   } catch (const LoadError& err) {
-    for (const std::string& line : err.lines()) std::fprintf(stderr, "skyfang: %s\n", line.c_str());
+    for (const std::string& line : err.lines()) std::fprintf(stderr, "skyfang: %s\n", cutLogLine(line).c_str());
     return 3;
   }
 
@@ -140,7 +145,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   if (!o.dump.empty()) {
     std::ofstream out(o.dump);
     if (!out) {
-      std::fprintf(stderr, "skyfang: cannot write dump %s\n", o.dump.c_str());
+      std::fprintf(stderr, "skyfang: %s\n", cutLogLine("cannot write dump " + o.dump).c_str());
       return 1;
     }
     out << e.dumpText();
@@ -155,7 +160,10 @@ int main(int argc, char** argv) {
   AppOptions o;
   CliResult r = parseCommandLine(argc, argv, o);
   if (r.exitCode >= 0) {
-    std::fputs(r.output.c_str(), r.exitCode == 0 ? stdout : stderr);
+    // Line by line, each cut to a few kilobytes: a flag's value may be megabytes long.
+    std::string line;
+    for (std::istringstream lines(r.output); std::getline(lines, line);)
+      std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", cutLogLine(line).c_str());
     return r.exitCode;
   }
   const bool namedSettings = !o.settings.empty();

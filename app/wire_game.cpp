@@ -47,6 +47,7 @@ void wireGame(Engine& e, const AppOptions& o) {
       // A headless run has no window: it takes the stored mode as its own, so F11 flips that.
       if (o.headless && !o.windowFlags) d->noteWindowMode(settings::current().fullscreen, settings::current().vsync);
       d->setFullscreenToggled(&settings::windowModeToggled);
+      d->setFocusGained(&settings::refresh);  // another copy of the game may have changed them
     }
   // The mission flag sets the mission number before the first scene, as the menus would; the
   // mission then opens behind its objective panel, as from the briefing's play button.

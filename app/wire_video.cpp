@@ -1,9 +1,11 @@
 // Wires the video modules and component types into the engine: the built-in content and render
 // components always (scenes use them headless too), the window only when something will be seen.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <string>
 
 #include "app/options.h"
 #include "app/resident_trim.h"
@@ -54,19 +56,39 @@ void wireVideo(Engine& e, const AppOptions& o) {
   bool wantsPicture = !o.screenshot.empty() || scriptTakesScreenshots(o.script);
   if (o.headless && !wantsPicture) return;  // nothing will be seen: no renderer at all
 
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  bool noDisplay = !(x && *x) && !(wl && *wl);
+  // The offscreen driver only for a headless run or when SDL_VIDEODRIVER asks for it (SDL reads
+  // that itself); a window that cannot be shown is refused, not run unseen.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool askedOffscreen = asked && std::string(asked) == "offscreen";
+  if (!o.headless && !(asked && *asked)) {
+    // Only the displays named in the environment are tried: probing the others fails with lines of
+    // their own libraries ("XDG_RUNTIME_DIR is invalid...") before SDL gives up.
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    std::string drivers = std::string(x && *x ? "x11" : "") + (wl && *wl ? (x && *x ? ",wayland" : "wayland") : "");
+    if (drivers.empty()) {
+      std::fprintf(stderr, "skyfang: %s\n", kNoDisplay);
+      e.requestQuit(2);
+      return;
+    }
+    setenv("SDL_VIDEODRIVER", drivers.c_str(), 1);
+  }
   VideoConfig cfg;
   cfg.width = o.width;
   cfg.height = o.height;
   cfg.fullscreen = o.fullscreen && !o.headless;
   cfg.vsync = o.vsync && !o.headless;
-  cfg.offscreen = o.headless || noDisplay;
+  cfg.offscreen = o.headless;
+  cfg.needDisplay = !o.headless && !askedOffscreen;
   cfg.hidden = o.headless;
   cfg.screenshotAtExit = o.screenshot;
   std::string why;
   std::unique_ptr<VideoModule> v = VideoModule::create(cfg, &why);
+  if (!v && why == kNoDisplay) {
+    std::fprintf(stderr, "skyfang: %s\n", why.c_str());
+    e.requestQuit(2);
+    return;
+  }
   if (!v) {
     log::error("video: " + why);
     // A game without a window has nothing to show, and a run asked for a picture cannot take it.

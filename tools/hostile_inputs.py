@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Hostile inputs: a corrupt, empty, truncated, enormous (100 MB), deeply nested, wrong-typed and
-non-UTF-8 version of each file kind the game reads, and bad command lines, each tried on the real
-binary. Prints one table row per case: what the game did, and whether that is what it must do
+non-UTF-8 version of each file kind the game reads, saves that are links or cannot be read, and bad
+command lines, each tried on the real binary. Prints one table row per case: what the game did, and whether that is what it must do
 (refused before the first frame with exit code 3, or 2 for a command line or a named preferences
 file; or one logged error later with the run going on; always one line naming the file).
 
-    tools/hostile_inputs.py [--binary build/skyfang] [--no-enormous]
+    tools/hostile_inputs.py [--binary build/skyfang] [--no-enormous] [--saves-only]
 
 Exit code 0 when every case behaved.
 """
@@ -75,13 +75,22 @@ def variants(good, enormous):
     return out
 
 
-def run(binary, args, env_home, timeout=600):
-    env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_DATA_HOME=env_home, XDG_CONFIG_HOME=env_home)
+def run(binary, args, env_home, timeout=600, as_other_user=False):
+    # All of the player's folders inside the trial's own: the player's files are never touched.
+    env = dict(os.environ, ALSOFT_DRIVERS="null", HOME=env_home, XDG_DATA_HOME=env_home, XDG_CONFIG_HOME=env_home,
+               XDG_PICTURES_DIR=os.path.join(env_home, "pictures"))
     env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
     t0 = time.monotonic()
+
+    def drop_root():
+        # Root reads any file: an unreadable save is only unreadable to someone else.
+        if as_other_user and os.geteuid() == 0:
+            os.setgid(65534)
+            os.setuid(65534)
     try:
         res = subprocess.run([binary] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             timeout=timeout)
+                             timeout=timeout, preexec_fn=drop_root)
         rc, err = res.returncode, res.stderr.decode("utf-8", "replace")
     except subprocess.TimeoutExpired:
         rc, err = "timeout", ""
@@ -92,6 +101,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--binary", default=os.path.join(ROOT, "build", "skyfang"))
     p.add_argument("--no-enormous", action="store_true", help="leave out the 100 MB files")
+    p.add_argument("--saves-only", action="store_true", help="only the linked and unreadable saves")
     args = p.parse_args()
     binary = os.path.abspath(args.binary)
     work = tempfile.mkdtemp(prefix="skyfang-hostile-")
@@ -126,7 +136,7 @@ def main():
         ("settings (--settings)", good_settings, "named-settings.json", ["--settings", "{file}"], "named"),
     ]
     rows, bad = [], 0
-    for kind, good, where, cmd, when in kinds:
+    for kind, good, where, cmd, when in ([] if args.saves_only else kinds):
         for variant, content in variants(good, not args.no_enormous):
             shutil.rmtree(os.path.join(work, "data"), ignore_errors=True)
             shutil.rmtree(home, ignore_errors=True)
@@ -169,13 +179,70 @@ def main():
                 line = line[:147] + "..."
             rows.append(f"| {kind} | {variant} | {rc} | {len(said)} | {secs:.1f} s | {'ok' if ok else 'FAIL'} | {line} |")
             print(rows[-1], flush=True)
+    # Saves that are not plain files: a link (to a synced copy), a link to nothing yet, and files that
+    # cannot be read (permission). A link is followed and stays a link; an unreadable file stays as it
+    # was, never moved or written over, one line naming it, and the run goes on.
+    script_changes = os.path.join(work, "changes.txt")
+    with open(script_changes, "w") as f:
+        f.write('@2 send "UI Root" SettingSound\n@3 send "UI Root" SettingDown musicVolume\n')
+    saves = [("preferences", "skyfang/prefs.json", good_prefs, "Sound"),
+             ("settings", "skyfang/settings.json", good_settings, "musicVolume")]
+    for what, rel, good, key in saves:
+        for case in ("symlink", "symlink to nothing yet", "unreadable"):
+            shutil.rmtree(home, ignore_errors=True)
+            shutil.rmtree(os.path.join(work, "synced"), ignore_errors=True)
+            path = os.path.join(home, rel)
+            os.makedirs(os.path.dirname(path))
+            target = os.path.join(work, "synced", os.path.basename(rel))
+            os.makedirs(os.path.dirname(target))
+            if case.startswith("symlink"):
+                if case == "symlink":
+                    with open(target, "wb") as f:
+                        f.write(good)
+                os.symlink(os.path.relpath(target, os.path.dirname(path)), path)
+            else:
+                with open(path, "wb") as f:
+                    f.write(good)
+                os.chmod(path, 0)
+                for d in (work, home, os.path.dirname(path)):
+                    os.chmod(d, 0o777)  # the folders are the player's: only the file cannot be read
+            rc, err, secs = run(binary, ["--headless", "--scene", "main menu", "--frames", "8", "--script",
+                                         script_changes], home, as_other_user=case == "unreadable")
+            said = [l for l in err if l.startswith(("skyfang:", "[error]", "[warning]"))]
+            ok, problem = rc == 0, f"exit {rc}"
+            if ok and case.startswith("symlink"):
+                stored = {}
+                try:
+                    with open(target) as f:
+                        stored = json.load(f)
+                except (OSError, ValueError) as e:
+                    problem = f"the link's target: {e}"
+                ok = not said and os.path.islink(path) and key in stored and \
+                    not [n for n in os.listdir(os.path.dirname(path)) if n.startswith(os.path.basename(rel) + ".")]
+                if not ok and problem.startswith("exit"):
+                    problem = f"said {said[:1]}" if said else "the link was replaced or the target not written"
+            elif ok:
+                os.chmod(path, 0o600)
+                with open(path, "rb") as f:
+                    kept = f.read()
+                ok = kept == good and len(said) == 1 and "cannot be read" in said[0] and \
+                    os.path.basename(rel) in said[0] and not os.path.exists(path + ".corrupt")
+                problem = f"{len(said)} lines, file {'kept' if kept == good else 'changed'}"
+            bad += not ok
+            line = said[0] if said else "(nothing said)"
+            rows.append(f"| {what} | {case} | {rc} | {len(said)} | {secs:.1f} s | {'ok' if ok else 'FAIL ' + problem} | "
+                        f"{line[:150]} |")
+            print(rows[-1], flush=True)
+            os.chmod(work, 0o700)
+    shutil.rmtree(os.path.join(work, "synced"), ignore_errors=True)
+
     bad_lines = [
         ["--mission", "31"], ["--mission", "x"], ["--frames", "-1"], ["--dt", "nan"], ["--seed"],
         ["--width", "99999999999"], ["--scene", "Nowhere"], ["--scene", "../etc/passwd"], ["--log-level", "loud"],
         ["--bogus"], ["--prefs", "/"], ["--data", "/nonexistent"], ["--script", "/nonexistent.txt"],
         ["--mission", "--frames", "5"], ["--scene", "\xff\xfe"],
     ]
-    for argv in bad_lines:
+    for argv in ([] if args.saves_only else bad_lines):
         rc, err, secs = run(binary, ["--headless", "--frames", "5"] + argv, home)
         said = [l for l in err if l.startswith("skyfang:")]
         ok = rc in (2, 3) and len(said) == 1

@@ -4,8 +4,19 @@
 again and again; after each kill each file must hold either the old or the new values, in the form
 the game writes, and the next launch must read exactly those.
 
+Progress is checked exactly: each trial knows every file the killed run could have left (the one
+before, and the one after each write it was scripted to make), and the file must be one of them.
+
     tools/kill_trials.py [--trials 200] [--seed N] [--binary build/skyfang] [--keep DIR]
+    tools/kill_trials.py --two-copies 200   two copies at once, each clearing a mission and changing
+                                            settings of its own, both killed at random: the files
+                                            must hold every change either copy reported written
     tools/kill_trials.py --disk       a full disk and a read-only folder (needs root: mounts tmpfs)
+    tools/kill_trials.py --self-test  the harness itself: a fake game that writes what no run could
+                                      must fail it, an honest fake must pass
+
+Every run gets a private HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_PICTURES_DIR: the player's own
+files are never touched.
 
 Exit code 0 when every trial passed; the last line gives the figures.
 """
@@ -27,9 +38,13 @@ LEVEL_SCENES = ["Sea", "Desert", "ArabianCity", "Snow", "DarkOcean", "Sea 1", "D
 
 
 def game_env(home):
-    env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_DATA_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               SDL_VIDEODRIVER="offscreen")
+    # All of the player's folders point inside the trial's own; the content cache beside it, so it
+    # survives a trial that starts over from a fresh home.
+    env = dict(os.environ, ALSOFT_DRIVERS="null", HOME=home, XDG_DATA_HOME=home,
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_PICTURES_DIR=os.path.join(home, "pictures"),
+               XDG_CACHE_HOME=os.path.join(os.path.dirname(home), "cache"), SDL_VIDEODRIVER="offscreen")
     env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
     return env
 
 
@@ -96,6 +111,48 @@ def settings_states(start, count):
     return states
 
 
+def menu_pref_states(old, frames):
+    """Every preferences file a menu run can leave from `old`: the old one, then one after each switch
+    (sound every frame from the second, music every other frame; both start as stored)."""
+    v = dict(old or {})
+    states = {canonical(v)} if old is not None else {None}
+    sound, music = v.get("Sound", 1) == 1, v.get("Music", 1) == 1
+    seen = set()
+    for f in range(2, frames):
+        sound = not sound
+        v["Sound"] = int(sound)
+        states.add(canonical(v))
+        if f % 2 == 0:
+            music = not music
+            v["Music"] = int(music)
+            states.add(canonical(v))
+        if (sound, music, f % 2) in seen:
+            break  # round and round from here: nothing new
+        seen.add((sound, music, f % 2))
+    return states
+
+
+def mission_pref_states(old, mission):
+    """Every preferences file a mission run can leave from `old`: the old one, after the clear's two
+    writes (the level cleared, then the next mission unlocked; each only when it raises the value),
+    then after each sound switch (a mission run starts with sound on)."""
+    v = dict(old or {})
+    progress = [dict(v)]
+    level = (mission - 1) // 3 + 1
+    if level > v.get("ClearedLevels", 0):
+        v["ClearedLevels"] = level
+        progress.append(dict(v))
+    best = min(max(mission + 1, v.get("MaxLevel", 1)), 30)
+    if "MaxLevel" not in v or best != v["MaxLevel"]:
+        v["MaxLevel"] = best
+        progress.append(dict(v))
+    states = {canonical(progress[0])} if old is not None else {None}
+    # The switches start at frame 70, by when the clear is normally stored; a slow clear may mix.
+    for p in progress:
+        states |= {canonical(p)} | {canonical(dict(p, Sound=sound)) for sound in (0, 1)}
+    return states
+
+
 def mission_script(frames):
     # START MISSION, then every enemy is taken off the manager's count, one a frame: the mission
     # clears and stores its unlock; then the switches, as in the menu.
@@ -149,6 +206,15 @@ def check_transition(old, new):
     for k in ("MaxLevel", "ClearedLevels"):
         if k in old and new[k] < old[k]:
             return f"{k} went back from {old[k]} to {new[k]}"
+    return None
+
+
+def check_exact(new, allowed):
+    """Why `new` is none of the files the run could have left, or None."""
+    if (canonical(new) if new is not None else None) not in allowed:
+        shown = sorted(a for a in allowed if a)[:4]
+        return f"the preferences hold {new}, which the run could not have written (it could leave: " + \
+            "; ".join(a.replace("\n", " ") for a in shown) + (" ..." if len(allowed) > 4 else "") + ")"
     return None
 
 
@@ -259,7 +325,8 @@ def kill_trials(args):
         if temporaries():
             mid_write += 1
         new, problem = read_state(prefs)
-        problem = problem or check_transition(old, new)
+        allowed = menu_pref_states(old, frames) if menu else mission_pref_states(old, mission)
+        problem = problem or check_transition(old, new) or check_exact(new, allowed)
         new_settings, settings_problem = read_written(settings, "settings ")
         problem = problem or settings_problem or check_settings(old_settings, new_settings, defaults,
                                                                  settings_ops if menu else 0)
@@ -376,6 +443,220 @@ def disk_trials(args):
     return 1 if failures else 0
 
 
+# A stand-in for the game, for --self-test: says its scene loaded, and in a menu run either writes
+# nothing ("honest") or jumps progress to the last mission ("jump"), which no menu run can do.
+FAKE_GAME = r"""#!/usr/bin/env python3
+import json, os, sys, time
+args = sys.argv[1:]
+prefs = os.path.join(os.environ["XDG_DATA_HOME"], "skyfang", "prefs.json")
+def load():
+    try:
+        with open(prefs) as f:
+            return json.load(f)
+    except FileNotFoundError:
+        return {}
+if "--dump" in args:
+    with open(args[args.index("--dump") + 1], "w") as f:
+        json.dump({"prefs": load(), "statics": {"GameSettings": {}}}, f)
+    sys.exit(0)
+for scene in SCENES:
+    sys.stderr.write("[info] scene '%s' loaded\n" % scene)
+sys.stderr.flush()
+if os.environ["FAKE_WRITES"] == "jump" and "--scene" in args:
+    v = load()
+    v["MaxLevel"] = 30
+    os.makedirs(os.path.dirname(prefs), exist_ok=True)
+    with open(prefs + ".tmp", "w") as f:
+        f.write(json.dumps(v, indent=2, sort_keys=True) + "\n")
+    os.replace(prefs + ".tmp", prefs)
+time.sleep(600)
+"""
+
+
+def self_test(args):
+    """The harness must pass an honest fake and fail one that writes progress no run could."""
+    work = tempfile.mkdtemp(prefix="skyfang-kill-self-")
+    fake = os.path.join(work, "fake-game")
+    with open(fake, "w") as f:
+        f.write(FAKE_GAME.replace("SCENES", repr(LEVEL_SCENES + ["main menu"])))
+    os.chmod(fake, 0o755)
+    results = {}
+    for mode in ("honest", "jump"):
+        os.environ["FAKE_WRITES"] = mode
+        sub = argparse.Namespace(**dict(vars(args), binary=fake, trials=8, seed=5, keep=os.path.join(work, mode)))
+        # A first mission run unlocks a few missions, so the jump is a real jump.
+        os.makedirs(os.path.join(sub.keep, "home", "skyfang"))
+        with open(os.path.join(sub.keep, "home", "skyfang", "prefs.json"), "w") as f:
+            f.write(canonical({"ClearedLevels": 1, "MaxLevel": 4}))
+        print(f"self-test, a fake game that is {mode}:", flush=True)
+        results[mode] = kill_trials(sub)
+    os.environ.pop("FAKE_WRITES", None)
+    shutil.rmtree(work, ignore_errors=True)
+    ok = results["honest"] == 0 and results["jump"] != 0
+    print("kill trials self-test: " + ("ok, the honest fake passed and the one that jumped progress failed" if ok else
+                                       f"FAIL: honest -> exit {results['honest']}, jump -> exit {results['jump']}"))
+    return 0 if ok else 1
+
+
+# Two copies at once. Each clears a mission of its own, goes to the main menu, and then changes
+# settings and a switch that only it changes, one step every few hundred frames, all one way in a
+# round (the other way the next round), so a change lost to the other copy's write shows as an
+# older value.
+TWO_FRAMES, TWO_EVERY, TWO_MENU = 400000, 400, 90
+TWO_OWN = [{"switch": ("SettingSound", "Sound"), "settings": ("musicVolume", "tiltSensitivity")},
+           {"switch": ("SettingMusic", "Music"), "settings": ("effectsVolume", "mouseSensitivity")}]
+
+
+def two_copy_script(copy, down):
+    own = TWO_OWN[copy]
+    lines = ['@3 send "UI Root" objfuntion']
+    lines += [f'@{f} send "Mission/GameController" UnRegisterEnemies' for f in range(5, 70)]
+    lines.append(f'@{TWO_MENU - 10} load "main menu"')
+    for n, f in enumerate(range(TWO_MENU, TWO_FRAMES - 3, TWO_EVERY)):
+        if n % 3 == 0:
+            lines.append(f'@{f} send "UI Root" {own["switch"][0]}')
+        else:
+            key = own["settings"][n % 3 - 1]
+            # Volumes go the round's way, sensitivities the other, so both keep moving between rounds.
+            step = "SettingDown" if down == key.endswith("Volume") else "SettingUp"
+            lines.append(f'@{f} send "UI Root" {step} {key}')
+    return "\n".join(lines) + "\n"
+
+
+def reported(errpath):
+    """What a copy said it stored, in order: [(file, {key: value})]."""
+    out = []
+    with open(errpath, "rb") as f:
+        for line in f.read().decode("utf-8", "replace").splitlines():
+            for what in ("preferences", "settings"):
+                head = f"[debug] {what} "
+                if line.startswith(head) and ": stored " in line:
+                    try:
+                        out.append((what, json.loads(line.split(": stored ", 1)[1])))
+                    except ValueError:
+                        pass
+    return out
+
+
+def next_settings_value(key, value, down):
+    if key.endswith("Volume"):
+        step = -10 if down else 10
+        return min(100, max(0, value + step))
+    step = 0.25 if down else -0.25  # sensitivities the other way
+    return min(2.5, max(0.25, round((value + step) * 4) / 4))
+
+
+def two_copy_trials(args):
+    rng = random.Random(args.seed)
+    work = args.keep or tempfile.mkdtemp(prefix="skyfang-two-")
+    home = os.path.join(work, "home")
+    prefs = os.path.join(home, "skyfang", "prefs.json")
+    settings = os.path.join(home, "config", "skyfang", "settings.json")
+    _, defaults, problem = next_launch(args.binary, os.path.join(work, "fresh"), work)
+    shutil.rmtree(os.path.join(work, "fresh"), ignore_errors=True)
+    if problem:
+        print(f"two-copy trials: a first launch failed: {problem}")
+        return 1
+    passed, writes, both_wrote = 0, 0, 0
+    failures = []
+    for trial in range(args.two_copies):
+        down = trial % 2 == 0
+        old, problem = read_state(prefs)
+        old_settings, settings_problem = read_written(settings, "settings ")
+        if problem or settings_problem:
+            failures.append(f"trial {trial}: before the launch: {problem or settings_problem}")
+            break
+        top = (old or {}).get("MaxLevel", 1)
+        missions = [rng.randint(1, top), rng.randint(1, top)]
+        procs, errs = [], []
+        for copy in (0, 1):
+            script = os.path.join(work, f"copy{copy}.txt")
+            with open(script, "w") as f:
+                f.write(two_copy_script(copy, down))
+            errs.append(os.path.join(work, f"copy{copy}.err"))
+            with open(errs[-1], "wb") as e:
+                procs.append(subprocess.Popen(
+                    [args.binary, "--headless", "--mission", str(missions[copy]), "--frames", str(TWO_FRAMES),
+                     "--seed", str(rng.randint(1, 10**6)), "--script", script, "--log-level", "debug"],
+                    env=game_env(home), stdout=subprocess.DEVNULL, stderr=e))
+        started = all(wait_for(p, e, "scene 'main menu' loaded", 300) for p, e in zip(procs, errs))
+        # Both are past the clear and changing settings by now; kill them at random, apart.
+        order = [0, 1] if rng.random() < 0.5 else [1, 0]
+        time.sleep(rng.uniform(0, 1.0) if started else 0)
+        ended = [p.poll() is not None for p in procs]
+        procs[order[0]].send_signal(signal.SIGKILL)
+        time.sleep(rng.uniform(0, 0.4))
+        ended[order[1]] = ended[order[1]] or procs[order[1]].poll() is not None
+        procs[order[1]].send_signal(signal.SIGKILL)
+        for p in procs:
+            p.wait()
+        if any(ended) or not started:
+            failures.append(f"trial {trial}: a copy ended before the kill (or never reached the menu)")
+            shutil.rmtree(home, ignore_errors=True)
+            continue
+        said = [reported(e) for e in errs]
+        new, problem = read_state(prefs)
+        new_settings, settings_problem = read_written(settings, "settings ")
+        problem = problem or settings_problem or check_transition(old, new)
+        if not problem and new is None:
+            problem = "no preferences file after two clears"
+        # Progress: the higher of what was there and every value reported, or one a copy was about
+        # to report (a kill between the write and its line).
+        for key in ("ClearedLevels", "MaxLevel"):
+            if problem:
+                break
+            said_values = [v[key] for c in said for what, v in c if what == "preferences" and key in v]
+            pending = []
+            for copy in (0, 1):
+                own = (missions[copy] - 1) // 3 + 1 if key == "ClearedLevels" else min(missions[copy] + 1, 30)
+                if not any(what == "preferences" and key in v for what, v in said[copy]):
+                    pending.append(own)
+            base = max([(old or {}).get(key, 0)] + said_values)
+            allowed = {max([base] + list(sub)) for sub in ([], pending[:1], pending[1:], pending)}
+            if key not in new or new[key] not in allowed:
+                problem = f"{key} is {new.get(key)}, but the copies stored {said_values} (old {(old or {}).get(key)}): " \
+                          f"a change that was reported written is lost"
+        # Each copy's own keys: its last reported value, or the next it was about to store.
+        for copy in (0, 1):
+            if problem:
+                break
+            own = TWO_OWN[copy]
+            file_of = {"preferences": new or {}, "settings": new_settings or {}}
+            for what, key in [("preferences", own["switch"][1])] + [("settings", k) for k in own["settings"]]:
+                values = [v[key] for w, v in said[copy] if w == what and key in v]
+                if not values:
+                    continue
+                writes += len(values)
+                last = values[-1]
+                nxt = 1 - last if what == "preferences" else next_settings_value(key, last, down)
+                have = file_of[what].get(key)
+                if have not in (last, nxt):
+                    problem = f"copy {copy}: {what} {key} is {have}, but it reported storing {last} last " \
+                              f"({len(values)} writes): a change reported written is lost"
+                    break
+        if not problem:
+            read, read_settings_, problem = next_launch(args.binary, home, work)
+            if not problem and read != new:
+                problem = f"the next launch read {read}, the file holds {new}"
+            if not problem and read_settings_ != (new_settings or defaults):
+                problem = f"the next launch read the settings {read_settings_}, the file holds {new_settings}"
+        if problem:
+            failures.append(f"trial {trial}: {problem} (missions {missions})")
+            shutil.rmtree(home, ignore_errors=True)
+            continue
+        passed += 1
+        both_wrote += all(any(w == "settings" for w, _ in c) for c in said)
+        if args.verbose:
+            print(f"trial {trial}: ok, missions {missions}, {old} -> {new}", flush=True)
+    for f in failures[:20]:
+        print("FAIL", f)
+    print(f"two-copy trials: {passed} of {args.two_copies} passed; {writes} reported writes of each copy's own keys "
+          f"checked, {both_wrote} rounds where both copies changed settings")
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0 if passed == args.two_copies else 1
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--trials", type=int, default=200)
@@ -383,9 +664,15 @@ def main():
     p.add_argument("--binary", default=os.path.join(ROOT, "build", "skyfang"))
     p.add_argument("--keep", help="work in this folder and keep it")
     p.add_argument("--disk", action="store_true", help="the full-disk and read-only trials instead")
+    p.add_argument("--two-copies", type=int, metavar="N", help="N rounds of two copies at once instead")
+    p.add_argument("--self-test", action="store_true", help="check the harness with a fake game")
     p.add_argument("--verbose", action="store_true")
     args = p.parse_args()
     args.binary = os.path.abspath(args.binary)
+    if args.self_test:
+        sys.exit(self_test(args))
+    if args.two_copies:
+        sys.exit(two_copy_trials(args))
     sys.exit(disk_trials(args) if args.disk else kill_trials(args))
 
 

@@ -5,7 +5,10 @@ launch fails on a crash, a non-zero exit, a sanitizer report or an error line in
 
     tools/launch_trials.py [--launches 200] [--seed N] [--jobs 2] [--binary build/skyfang] [--window]
 
---window runs each launch in a real window under Xvfb (xvfb-run) instead of headless. The scripts
+--window runs each launch in a real window under Xvfb (xvfb-run) instead of headless. First, unless
+--no-displays, the game is launched without --headless where no display is (DISPLAY=:999, garbage,
+a bogus WAYLAND_DISPLAY, none): each must be one line and exit 2. Every launch gets a private HOME,
+XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_PICTURES_DIR. The scripts
 and logs of failed launches are kept in the folder named on the last lines; the last line gives the
 figures. Exit code 0 when every launch passed.
 """
@@ -66,14 +69,57 @@ def random_script(rng, scenes, frames, width, height):
     return "\n".join(lines) + "\n"
 
 
+def private_env(home):
+    """The environment of a launch: all of the player's folders inside `home` (random F11 presses and
+    clears never reach the player's own files), the sanitizers' options."""
+    return dict(os.environ, ALSOFT_DRIVERS="null", HOME=home, XDG_DATA_HOME=home,
+                XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_PICTURES_DIR=os.path.join(home, "pictures"),
+                ASAN_OPTIONS="detect_leaks=1", UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1",
+                LSAN_OPTIONS=f"suppressions={ROOT}/scripts/lsan.supp:print_suppressions=0")
+
+
+NO_DISPLAY_LINE = "skyfang: no display: set DISPLAY, or use --headless"
+# Displays that are not there, tried without --headless: the game must say so in one line and exit 2
+# at once, never run unseen.
+MISSING_DISPLAYS = [
+    ("DISPLAY=:999", {"DISPLAY": ":999"}),
+    ("a garbage DISPLAY", {"DISPLAY": "not a display!"}),
+    ("a bogus WAYLAND_DISPLAY", {"WAYLAND_DISPLAY": "wayland-bogus", "XDG_RUNTIME_DIR": "/tmp"}),
+    ("DISPLAY and WAYLAND_DISPLAY unset", {}),
+    ("DISPLAY empty", {"DISPLAY": ""}),
+]
+
+
+def missing_display_launches(binary, workdir):
+    """(name, problem or None) for each missing display."""
+    out = []
+    for name, extra in MISSING_DISPLAYS:
+        env = private_env(os.path.join(workdir, "home-display"))
+        for k in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            env.pop(k, None)
+        env.update(extra)
+        try:
+            res = subprocess.run([binary, "--frames", "600"], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, timeout=60)
+            rc, lines = res.returncode, res.stderr.decode("utf-8", "replace").splitlines()
+        except subprocess.TimeoutExpired:
+            rc, lines = "timeout", []
+        problem = None
+        if rc != 2:
+            problem = f"exit {rc}" + (" (ran unseen until killed)" if rc == "timeout" else "")
+        elif lines != [NO_DISPLAY_LINE]:
+            problem = f"said {lines[:3]}"
+        out.append((name, problem))
+        shutil.rmtree(env["HOME"], ignore_errors=True)
+    return out
+
+
 def launch(job):
     n, cmd, script, workdir, window, timeout = job
     path = os.path.join(workdir, f"launch{n:03d}.txt")
     with open(path, "w") as f:
         f.write(script)
-    env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_DATA_HOME=os.path.join(workdir, f"home{n:03d}"),
-               ASAN_OPTIONS="detect_leaks=1", UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1",
-               LSAN_OPTIONS=f"suppressions={ROOT}/scripts/lsan.supp:print_suppressions=0")
+    env = private_env(os.path.join(workdir, f"home{n:03d}"))
     full = cmd + ["--script", path]
     if window:
         full = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + full
@@ -99,7 +145,7 @@ def launch(job):
             f.write(" ".join(cmd) + "\n" + err)
     else:
         os.remove(path)
-    shutil.rmtree(env["XDG_DATA_HOME"], ignore_errors=True)
+    shutil.rmtree(env["HOME"], ignore_errors=True)
     return n, problem, " ".join(full[-12:])
 
 
@@ -111,6 +157,7 @@ def main():
     p.add_argument("--binary", default=os.path.join(ROOT, "build", "skyfang"))
     p.add_argument("--window", action="store_true", help="a real window under Xvfb instead of headless")
     p.add_argument("--timeout", type=int, default=600, help="seconds a launch may take")
+    p.add_argument("--no-displays", action="store_true", help="leave out the launches with no display")
     args = p.parse_args()
     binary = os.path.abspath(args.binary)
     # "Loading" only ever follows a mission's play button (--mission does that); on its own it
@@ -131,6 +178,11 @@ def main():
             cmd += ["--screenshot", os.path.join(workdir, f"shot{n:03d}.png")]
         jobs.append((n, cmd, random_script(rng, scenes, frames, w, h), workdir, args.window, args.timeout))
     failures = []
+    displays_bad = 0
+    if not args.no_displays:
+        for name, problem in missing_display_launches(binary, workdir):
+            displays_bad += problem is not None
+            print(f"missing display, {name}: " + (f"FAIL {problem}" if problem else "ok, one line and exit 2"), flush=True)
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for n, problem, what in pool.map(launch, jobs):
             if problem:
@@ -142,8 +194,11 @@ def main():
         print(f"failed launches' scripts and logs: {workdir}")
     else:
         shutil.rmtree(workdir, ignore_errors=True)
-    print(f"launch trials ({mode}): {passed} of {args.launches} without a crash, a sanitizer report or an error line")
-    sys.exit(0 if not failures else 1)
+    displays = "" if args.no_displays else \
+        f"; missing displays: {len(MISSING_DISPLAYS) - displays_bad} of {len(MISSING_DISPLAYS)} said so and exited 2"
+    print(f"launch trials ({mode}): {passed} of {args.launches} without a crash, a sanitizer report or an error line"
+          + displays)
+    sys.exit(0 if not failures and not displays_bad else 1)
 
 
 if __name__ == "__main__":

@@ -81,9 +81,8 @@ uint64_t ContentCache::hash(const void* data, size_t n) {
 ContentCache::ContentCache(fs::path dir, std::string key) : dir_(std::move(dir)), key_(std::move(key)) {}
 
 fs::path ContentCache::defaultDir() {
-  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return fs::path(x) / "skyfang";
-  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".cache/skyfang";
-  return {};
+  std::string base = folders::xdg("XDG_CACHE_HOME", ".cache");
+  return base.empty() ? fs::path() : fs::path(base) / "skyfang";
 }
 
 std::string ContentCache::buildKey() {

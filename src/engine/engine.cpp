@@ -39,6 +39,8 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   g_live.push_back(this);
   g_current = this;
   prefs_ = std::make_unique<Prefs>(cfg_.prefsPath, [this](const std::string& s) { logger_->write(LogLevel::Error, s, 0); });
+  // Each write told with what it stored: the kill trials check the file holds every one.
+  prefs_->setWriteLog([this](const std::string& s) { logger_->write(LogLevel::Debug, s, clock_.frameCount); });
   world_ = std::make_unique<World>(*this);
   scheduler_ = std::make_unique<Scheduler>(*this);
   scenes_ = std::make_unique<SceneManager>(*this);
@@ -376,7 +378,7 @@ std::string sceneNameAt(int i) {
 namespace log {
 void write(LogLevel level, std::string_view line) {
   if (Engine* e = Engine::current()) e->logger().write(level, line, e->clock().frameCount);
-  else if (level >= LogLevel::Warning) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(line.size()), line.data());
+  else if (level >= LogLevel::Warning) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), cutLogLine(line).c_str());
 }
 }  // namespace log
 
@@ -384,6 +386,8 @@ namespace prefs {
 int32_t getInt(std::string_view key, int32_t def) { return E().prefs().getInt(key, def); }
 void setInt(std::string_view key, int32_t v) { E().prefs().setInt(key, v); }
 bool hasKey(std::string_view key) { return E().prefs().has(key); }
+void keepHighest(std::string_view key) { E().prefs().keepHighest(key); }
+void refresh() { E().prefs().refresh(); }
 }  // namespace prefs
 
 namespace detail {

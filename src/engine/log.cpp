@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace sf {
 
@@ -25,11 +26,21 @@ bool parseLogLevel(std::string_view s, LogLevel& out) {
   return true;
 }
 
-void Logger::write(LogLevel level, std::string_view text, uint64_t frame) {
+std::string cutLogLine(std::string_view text) {
+  if (text.size() <= kMaxLogLineBytes) return std::string(text);
+  // A line quoting a huge argument or file would fill the terminal and the dump: its start is
+  // enough to tell what it was. Cut between characters, never inside one (UTF-8).
+  size_t n = kMaxLogLineBytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return std::string(text.substr(0, n)) + "... (cut: " + std::to_string(text.size()) + " bytes in all)";
+}
+
+void Logger::write(LogLevel level, std::string_view raw, uint64_t frame) {
   if (level < level_ || level == LogLevel::Off) return;
   ++written_[size_t(level)];
-  if (toStderr_) std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), int(text.size()), text.data());
-  lines_.push_back({level, frame, std::string(text)});
+  std::string text = cutLogLine(raw);
+  if (toStderr_) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), text.c_str());
+  lines_.push_back({level, frame, std::move(text)});
   if (lines_.size() > kMaxLines) lines_.pop_front();
 }
 

@@ -37,6 +37,10 @@ class Logger {
   uint64_t written_[size_t(LogLevel::Off)] = {};
 };
 
+/// The longest log line kept whole; a longer one is cut there and says how long it was.
+inline constexpr size_t kMaxLogLineBytes = 4096;
+std::string cutLogLine(std::string_view text);
+
 const char* logLevelName(LogLevel l);
 /// "debug", "info", "warning" (or "warn"), "error", "off"; false when unknown.
 bool parseLogLevel(std::string_view s, LogLevel& out);

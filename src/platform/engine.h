@@ -1,10 +1,11 @@
 // What game code asks of the running engine: time, finding objects, template copies, destruction,
 // scene loading, the log and the preferences. All calls act on the engine that is running now.
 //
-// Sections:  [Time]  [Find]  [Create and destroy]  [Scenes]  [Log]  [Preferences]  [Services]
+// Sections:  [Time]  [Find]  [Create and destroy]  [Scenes]  [Log]  [Preferences]  [Folders]  [Services]
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,7 +118,42 @@ bool writeFileAtomically(const std::string& path, std::string_view text, std::st
                          bool durable = true);
 /// Removes the temporary files that killed writes of `path` left behind (a live writer's stay).
 void removeKilledWrites(const std::string& path);
+/// Where a write of `path` lands: the end of its chain of symbolic links (`path` itself when it is none).
+std::string resolveLinks(const std::string& path);
+/// What reading a whole file gave: its bytes, none (no such file), or a failure that is not about
+/// its content (permission, I/O; `error` says which), or a file larger than asked for.
+struct FileRead {
+  enum class Status { Read, Absent, TooLarge, Failed } status = Status::Absent;
+  std::string text;
+  std::string error;
+};
+FileRead readFile(const std::string& path, size_t maxBytes);
+/// Renames a file that is not ours to "<path>.corrupt", or ".corrupt.1" ... ".corrupt.9" when those
+/// are taken; an earlier rescue copy is never replaced. The name used, or empty with the reason in
+/// *error (all ten taken, or the rename failed).
+std::string moveAside(const std::string& path, std::string* error);
+/// Runs `fn` holding an advisory lock (flock) on the folder of `path`, so the read-merge-write of
+/// one copy of the game never interleaves with another's. Without a lock to take (an unreadable
+/// folder) `fn` runs anyway: each write is still atomic.
+void withFileLock(const std::string& path, const std::function<void()>& fn);
+/// A key whose stored value is never lowered: when two copies of the game merge their writes, the
+/// higher value is kept (progress).
+void keepHighest(std::string_view key);
+/// Takes in what another copy of the game wrote since this one last read or wrote the file.
+void refresh();
 }  // namespace prefs
+
+//------------------------------------------------------------------------------------------------
+// [Folders] Where the player's files go, after the XDG base-directory rules.
+//------------------------------------------------------------------------------------------------
+namespace folders {
+/// $HOME when it is an absolute path, else the password database's home for this user; empty
+/// when neither gives one (the game then keeps its saves in memory).
+std::string home();
+/// $<var> when it is an absolute path (a relative one is ignored, as the XDG rules say), else
+/// home()/<fallback>; empty without a usable home.
+std::string xdg(const char* var, const char* fallback);
+}  // namespace folders
 
 //------------------------------------------------------------------------------------------------
 // [Services] Modules of the running engine (physics, renderer, input, audio...) by type.

@@ -109,8 +109,7 @@ TEST(Executable, HeadlessOpensNoSoundDeviceYetMixesOnTheRunClock) {
   test::TempDir dir;
   const auto wav = dir.path() / "card.wav";
   dir.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wav.string() + "\n");
-  const std::vector<std::pair<std::string, std::string>> env{{"ALSOFT_DRIVERS", "wave"},
-                                                             {"ALSOFT_CONF", (dir.path() / "alsoft.conf").string()}};
+  const std::vector<std::string> env{"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (dir.path() / "alsoft.conf").string()};
   const auto dump = dir.path() / "dump.json";
   ASSERT_EQ(test::runGame({"--headless", "--frames", "60", "--prefs", (dir.path() / "p.json").string(), "--settings",
                            (dir.path() / "s.json").string(), "--dump", dump.string()},
@@ -176,6 +175,47 @@ TEST(Executable, NamedPrefsPathsThatAreNotPreferencesAreRefusedAndLeftAlone) {
   dir.write("mine.json", R"({"Sound": 0})");
   EXPECT_EQ(runGame({"--headless", "--frames", "1", "--prefs", (dir.path() / "mine.json").string()}, dir).code, 0);
   EXPECT_EQ(runGame({"--headless", "--frames", "1", "--prefs", (dir.path() / "new.json").string()}, dir).code, 0);
+}
+
+TEST(Executable, WithoutAHomeFolderSavesStayInMemoryAndTheGameSaysSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a user the password database does not know";
+  test::TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const std::string script = (dir.path() / "sound.txt").string();
+  dir.write("sound.txt", "@2 send \"UI Root\" SettingSound\n@3 send \"UI Root\" SettingUp musicVolume\n");
+  const std::string err = (dir.path() / "err.txt").string();
+  int code = test::runGame({"--headless", "--scene", "main menu", "--frames", "8", "--script", script}, err, "",
+                           {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME=relative/config", "XDG_CACHE_HOME"}, 54321);
+  const std::string said = slurp(err);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_NE(said.find("no home folder"), std::string::npos) << said;
+  EXPECT_NE(said.find("kept for this run only"), std::string::npos) << said;
+  EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists("relative")) << "a relative XDG folder is never used";
+}
+
+TEST(Executable, ADisplayThatCannotBeOpenedIsOneLineAndExit2) {
+  test::TempDir dir;
+  const std::string err = (dir.path() / "err.txt").string();
+  const std::string home = "HOME=" + dir.path().string();
+  struct Case {
+    std::vector<std::string> env;
+    int code;
+  } cases[] = {
+      {{"DISPLAY=:999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 2},
+      {{"DISPLAY=not a display!", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 2},
+      {{"DISPLAY", "WAYLAND_DISPLAY=wayland-bogus", "XDG_RUNTIME_DIR=/tmp", "SDL_VIDEODRIVER"}, 2},
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 2},
+      // Asked for by name, the offscreen driver is used without --headless.
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"}, 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.env[0] + " " + c.env[1]);
+    c.env.push_back(home);
+    int code = test::runGame({"--frames", "5"}, err, "", c.env);
+    EXPECT_EQ(code, c.code);
+    if (c.code == 2) EXPECT_EQ(slurp(err), "skyfang: no display: set DISPLAY, or use --headless\n");
+  }
 }
 
 TEST(Executable, BadSceneDataOrScriptIsRefusedBeforeAWindowOpens) {

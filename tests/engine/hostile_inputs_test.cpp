@@ -178,4 +178,24 @@ TEST(HostileFilesInTheGame, AnErrorQuotingBytesThatAreNotUtf8StillGivesAWholeDum
   EXPECT_EQ(j["scene"], "main menu");
 }
 
+TEST(HostileFilesInTheGame, AHugeLogLineIsCutToAFewKilobytesAndSaysHowLongItWas) {
+  // A 3 MB scene name in a script line: the error quoting it is one short line, cut between characters.
+  test::TempDir dir;
+  const std::string name = "\xc3\xa9" + std::string(3 << 20, 'x');
+  dir.write("run.txt", "@2 load \"" + name + "\"\n");
+  const auto err = (dir.path() / "err.txt").string();
+  int code = test::runGame({"--headless", "--scene", "main menu", "--frames", "4", "--script", (dir.path() / "run.txt").string()},
+                           err, "", {"HOME=" + dir.path().string(), "XDG_DATA_HOME", "XDG_CONFIG_HOME"});
+  std::ifstream in(err);
+  std::string line, longest;
+  for (int lines = 0; std::getline(in, line); ++lines)
+    if (line.size() > longest.size()) longest = line;
+  EXPECT_LT(longest.size(), kMaxLogLineBytes + 100) << code;
+  EXPECT_NE(longest.find("(cut: "), std::string::npos) << longest.substr(0, 200);
+  // Never inside a character: an odd cut point in a run of two-byte ones backs off to a whole one.
+  const std::string wide = cutLogLine("a" + [] { std::string s; for (size_t i = 0; i < kMaxLogLineBytes; ++i) s += "\xc3\xa9"; return s; }());
+  EXPECT_EQ(wide.find("... (cut: "), kMaxLogLineBytes - 1) << "a, then whole two-byte characters";
+  EXPECT_NE(wide.find(std::to_string(1 + 2 * kMaxLogLineBytes) + " bytes in all"), std::string::npos);
+}
+
 }  // namespace

@@ -168,10 +168,10 @@ TEST(BotCommandLine, KeepsProgressAndSettingsInMemoryAndLeavesThePlayersFoldersA
   test::TempDir dir;
   const auto home = dir.path() / "home";
   Prefs(home / "data/skyfang/prefs.json", nullptr).setInt("MaxLevel", 2);
-  const std::vector<std::pair<std::string, std::string>> env{
-      {"HOME", home.string()}, {"XDG_DATA_HOME", (home / "data").string()},
-      {"XDG_CONFIG_HOME", (home / "config").string()}, {"XDG_PICTURES_DIR", (home / "pictures").string()},
-      {"XDG_CACHE_HOME", (dir.path() / "cache").string()}};
+  const std::vector<std::string> env{"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
+                                     "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                     "XDG_PICTURES_DIR=" + (home / "pictures").string(),
+                                     "XDG_CACHE_HOME=" + (dir.path() / "cache").string()};
   auto snapshot = [&] {
     std::map<std::string, std::string> files;
     for (const auto& f : std::filesystem::recursive_directory_iterator(home)) {

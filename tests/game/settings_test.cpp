@@ -1,6 +1,9 @@
 // The settings: their file (first launch, round trip, bad values, a corrupt file), the screen in
 // the real menus and what it reaches (mixer, renderer), rebinding, pause on focus loss, the touch
 // zones on a desktop and the combat cues.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -111,7 +114,11 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
                  Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
                  Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"},
                  Case{R"({"secondButtons": {"climb": 3}})", "secondButtons.climb"},
-                 Case{R"({"keys": {"fly": "G"}})", "keys.fly"}}) {
+                 Case{R"({"keys": {"fly": "G"}})", "keys.fly"},
+                 // What the KEYS screen refuses: an input the game keeps, one another action has.
+                 Case{R"({"keys": {"gun": "Escape"}})", "keys.gun"}, Case{R"({"keys": {"rockets": "F12"}})", "keys.rockets"},
+                 Case{R"({"keys": {"gun": "E"}})", "keys.gun"}, Case{R"({"buttons": {"gun": "Start"}})", "buttons.gun"},
+                 Case{R"({"secondButtons": {"climb": "RightStick"}})", "secondButtons.climb"}}) {
     SCOPED_TRACE(c.json);
     Json j = Json::parse(c.json);
     j["effectsVolume"] = 30;  // a good value beside the bad one is still taken
@@ -123,6 +130,94 @@ TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
     want.effectsVolume = 30;
     EXPECT_EQ(s, want);
   }
+}
+
+TEST_F(Settings, OneKeyOnTwoActionsInTheFileStaysWithTheFirst) {
+  std::vector<std::string> problems;
+  GameSettings s = settings::fromJson(Json::parse(R"({"keys": {"gun": "G", "rockets": "G", "climb": "R"},
+                                                      "buttons": {"gun": "North", "rockets": "North"}})"), problems);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("'keys.rockets': G is on 'gun' already"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("'buttons.rockets'"), std::string::npos) << problems[1];
+  EXPECT_EQ(s.keys, (std::map<std::string, Key, std::less<>>{{"climb", Key::R}, {"gun", Key::G}}));
+  EXPECT_EQ(s.buttons.count("rockets"), 0u);
+  // What a trade on the KEYS screen writes is taken as it is.
+  problems.clear();
+  s = settings::fromJson(Json::parse(R"({"keys": {"gun": "E", "climb": "Space"}})"), problems);
+  EXPECT_TRUE(problems.empty()) << problems[0];
+}
+
+TEST_F(Settings, TwoCopiesAtOnceKeepEachOthersChanges) {
+  // Another copy of the game, opened before this one's change and writing after it.
+  auto otherCopy = [&](const std::function<void(GameSettings&)>& change) {
+    pid_t kid = fork();
+    if (kid == 0) {
+      settings::open(file_.string());
+      change(settings::current());
+      settings::save();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(kid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  fs::create_directories(file_.parent_path());
+  std::ofstream(file_) << R"({"musicVolume": 40, "keys": {"climb": "R"}})";
+  settings::open(file_.string());
+  otherCopy([](GameSettings& s) {
+    s.tiltSensitivity = 1.25f;
+    s.keys["rockets"] = Key::G;
+    s.keys.erase("climb");  // back to its default there
+  });
+  GameSettings& s = settings::current();
+  s.mouseSensitivity = 2.0f;
+  s.keys["gun"] = Key::H;
+  settings::save();
+  Json j = stored();
+  EXPECT_EQ(j["tiltSensitivity"], 1.25) << j.dump();
+  EXPECT_EQ(j["mouseSensitivity"], 2.0);
+  EXPECT_EQ(j["musicVolume"], 40);
+  EXPECT_EQ(j["keys"], Json::parse(R"({"gun": "H", "rockets": "G"})"));
+  EXPECT_EQ(settings::current().tiltSensitivity, 1.25f) << "a write takes in what the other copy stored";
+  // At focus this copy takes in the other's change without writing anything.
+  otherCopy([](GameSettings& o) { o.effectsVolume = 20; });
+  const uint64_t v = settings::version();
+  settings::refresh();
+  EXPECT_EQ(settings::current().effectsVolume, 20);
+  EXPECT_GT(settings::version(), v) << "the settings screen redraws";
+  EXPECT_EQ(settings::current().mouseSensitivity, 2.0f);
+}
+
+TEST_F(Settings, ASymlinkIsWrittenThroughAndAnUnreadableFileIsLeftAlone) {
+  dir_.write("synced/settings.json", R"({"musicVolume": 40})");
+  fs::create_directories(file_.parent_path());
+  fs::create_symlink(dir_.path() / "synced/settings.json", file_);
+  settings::open(file_.string());
+  settings::current().effectsVolume = 20;
+  settings::save();
+  EXPECT_TRUE(fs::is_symlink(file_));
+  Json j = Json::parse(readText(dir_.path() / "synced/settings.json"));
+  EXPECT_EQ(j["musicVolume"], 40);
+  EXPECT_EQ(j["effectsVolume"], 20);
+  // One that cannot be read (as a user other than its owner) is neither moved nor written over.
+  fs::remove(file_);
+  dir_.write("config/skyfang/settings.json", R"({"musicVolume": 30})");
+  fs::permissions(file_.parent_path(), fs::perms::all);
+  fs::permissions(file_, fs::perms::none);
+  pid_t kid = fork();
+  if (kid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    settings::open(file_.string());
+    settings::current().musicVolume = 90;
+    settings::save();
+    _exit(settings::path().empty() && settings::current().musicVolume == 90 ? 0 : 11);
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readText(file_), R"({"musicVolume": 30})");
+  EXPECT_FALSE(fs::exists(file_.string() + ".corrupt"));
 }
 
 TEST_F(Settings, ACorruptFileIsMovedAsideWithOneLineAndTheNextChangeWritesAFreshOne) {

@@ -1,5 +1,9 @@
 // The render components without any GL: projections, particles, animation, terrain, materials,
 // lights and debug lines, as game code and headless runs see them.
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -261,6 +265,32 @@ TEST(Screenshots, PicturesFolderFollowsTheUserDirsFile) {
   EXPECT_EQ(name.size(), std::string("skyfang-2026-12-23_10-15-00.png").size());
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", keepHome.c_str(), 1);
+}
+
+TEST(Screenshots, WithoutHomeOrWorkingFolderThereIsNoThrowAndNoFolderIsSaid) {
+  // HOME unset and the working folder removed: the folder comes from the password database, and
+  // for a user it does not know there is none, said as a reason, never an exception.
+  for (bool unknownUser : {false, true}) {
+    if (unknownUser && geteuid() != 0) continue;  // becoming an unknown user needs root
+    pid_t kid = fork();
+    if (kid == 0) {
+      test::TempDir gone;
+      if (chdir(gone.path().c_str()) != 0 || rmdir(gone.path().c_str()) != 0) _exit(10);
+      unsetenv("HOME");
+      unsetenv("XDG_PICTURES_DIR");
+      setenv("XDG_CONFIG_HOME", "relative/config", 1);  // ignored
+      if (unknownUser && (setgid(54321) != 0 || setuid(54321) != 0)) _exit(11);
+      std::string why;
+      const std::filesystem::path dir = shots::picturesDir(), next = shots::nextShotPath(&why);
+      if (unknownUser) _exit(dir.empty() && next.empty() && why.find("no pictures folder") != std::string::npos ? 0 : 12);
+      const passwd* pw = getpwuid(getuid());
+      _exit(pw && dir == std::filesystem::path(pw->pw_dir) / "Pictures" && next.parent_path() == dir ? 0 : 13);
+    }
+    int status = 0;
+    waitpid(kid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (an uncaught exception aborts)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (unknownUser ? "unknown user" : "own user");
+  }
 }
 
 }  // namespace

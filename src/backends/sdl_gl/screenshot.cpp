@@ -9,6 +9,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include "platform/engine.h"
+
 namespace sf::shots {
 namespace fs = std::filesystem;
 
@@ -32,25 +34,44 @@ bool writePng(const fs::path& path, const Image& im, std::string* error) {
 }
 
 fs::path picturesDir() {
-  const char* home = std::getenv("HOME");
-  fs::path h = home && *home ? fs::path(home) : fs::current_path();
-  auto expand = [&](std::string v) {
-    if (v.rfind("$HOME", 0) == 0) v = h.string() + v.substr(5);
-    return fs::path(v);
+  // Never the working folder: it may be gone, and a picture dropped there would be lost to the player.
+  const std::string h = folders::home();
+  auto expand = [&](std::string v) -> fs::path {
+    if (v.rfind("$HOME", 0) == 0) {
+      if (h.empty()) return {};
+      v = h + v.substr(5);
+    }
+    fs::path p(v);
+    return p.is_absolute() ? p : fs::path();
   };
-  if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && *env) return expand(env);
-  const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  fs::path dirs = (cfg && *cfg ? fs::path(cfg) : h / ".config") / "user-dirs.dirs";
-  std::ifstream in(dirs);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_PICTURES_DIR=";
-    if (line.rfind(key, 0) != 0) continue;
-    std::string v = line.substr(key.size());
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    if (!v.empty()) return expand(v);
+  if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && *env)
+    if (fs::path p = expand(env); !p.empty()) return p;
+  if (std::string cfg = folders::xdg("XDG_CONFIG_HOME", ".config"); !cfg.empty()) {
+    std::ifstream in(fs::path(cfg) / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string key = "XDG_PICTURES_DIR=";
+      if (line.rfind(key, 0) != 0) continue;
+      std::string v = line.substr(key.size());
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      if (fs::path p = expand(v); !p.empty()) return p;
+    }
   }
-  return h / "Pictures";
+  if (h.empty()) return {};
+  return fs::path(h) / "Pictures";
+}
+
+fs::path nextShotPath(std::string* why) {
+  fs::path dir = picturesDir();
+  if (dir.empty()) {
+    if (why) *why = "no pictures folder (no home folder is known: set HOME)";
+    return {};
+  }
+  fs::path file = dir / timestampedName();
+  std::error_code ec;
+  for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
+    file = dir / (file.stem().string().substr(0, 27) + "-" + std::to_string(n) + ".png");
+  return file;
 }
 
 std::string timestampedName() {

@@ -3,11 +3,6 @@
 #include "backends/sdl_gl/window.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#ifdef SKYFANG_X11
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#endif
 #include <epoxy/gl.h>
 
 #include <sched.h>
@@ -20,6 +15,7 @@
 
 #include "backends/sdl_gl/gl_renderer.h"
 #include "backends/sdl_gl/screenshot.h"
+#include "backends/sdl_gl/window_manager.h"
 #include "platform/device.h"
 #include "engine/engine.h"
 #include "engine/script.h"
@@ -75,37 +71,11 @@ double msSinceLaunch() {
 
 }  // namespace
 
+const char* const kNoDisplay = "no display: set DISPLAY, or use --headless";
+
 struct VideoModule::Impl {
   gl::Renderer renderer;
 };
-
-namespace {
-// X11 without a window manager ignores a full-screen request, yet SDL then takes the window to be
-// the whole screen and the picture is laid out for a size it does not have. A window manager says
-// it is there with _NET_SUPPORTING_WM_CHECK on the root window.
-bool x11WithoutWindowManager(SDL_Window* w) {
-#ifdef SKYFANG_X11
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* d = info.info.x11.display;
-  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return true;
-  Atom type = None;
-  int format = 0;
-  unsigned long n = 0, left = 0;
-  unsigned char* data = nullptr;
-  bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &left,
-                                  &data) == Success &&
-               type == XA_WINDOW && n == 1;
-  if (data) XFree(data);
-  return !found;
-#else
-  (void)w;
-  return false;
-#endif
-}
-}  // namespace
 
 std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<VideoModule> {
@@ -128,7 +98,14 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
       setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&set))).c_str(), 0);
   }
   if (cfg.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return fail(cfg.needDisplay ? std::string(kNoDisplay) : std::string("SDL video: ") + SDL_GetError());
+  if (const std::string driver = SDL_GetCurrentVideoDriver(); cfg.needDisplay && (driver == "offscreen" || driver == "dummy")) {
+    // No display could be opened and SDL fell back to a driver that shows nothing: a game nobody
+    // can see, running until killed.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(kNoDisplay);
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -237,13 +214,13 @@ void VideoModule::handleEvent(Engine& e, const void* p) {
       if (ev.key.repeat) break;
       // F11 and Alt+Enter reach the device module as keys, which switches and stores the mode.
       if (ev.key.keysym.sym == SDLK_F12) {
-        namespace fs = std::filesystem;
-        fs::path dir = shots::picturesDir();
-        fs::path file = dir / shots::timestampedName();
-        std::error_code ec;
-        for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
-          file = dir / (file.stem().string().substr(0, 27) + "-" + std::to_string(n) + ".png");
-        requestScreenshot(file.string(), true);
+        std::string why;
+        if (std::filesystem::path file = shots::nextShotPath(&why); !file.empty()) {
+          requestScreenshot(file.string(), true);
+        } else {
+          log::warning("screenshot: " + why);
+          device::showNotice("Screenshot not saved: " + why);
+        }
       } else if (ev.key.keysym.sym == SDLK_F3) {
         debug::setEnabled(!debug::enabled());
       }

@@ -22,6 +22,7 @@ struct VideoConfig {
   bool fullscreen = false;
   bool vsync = true;
   bool offscreen = false;     // SDL's offscreen driver (EGL): no display needed
+  bool needDisplay = false;   // refuse a driver that shows nothing (SDL falls back to offscreen)
   bool hidden = false;        // create the window hidden (tests)
   std::string title = "Skyfang";
   std::string screenshotAtExit;  // PNG written when the run ends; empty: none
@@ -34,6 +35,9 @@ struct VideoConfig {
     return c;
   }
 };
+
+/// The reason VideoModule::create gives when `needDisplay` is set and no display could be opened.
+extern const char* const kNoDisplay;
 
 struct VideoStats {
   int drawCalls = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/io/live.h"
+#include "engine/prefs.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/input.h"
@@ -107,6 +108,10 @@ void DeviceModule::setFocus(bool focused) {
   log::debug(focused ? "focus gained" : "focus lost");
   Engine* e = Engine::current();
   if (!e) return;
+  if (focused) {
+    e->prefs().refresh();
+    if (focusGained_) focusGained_();
+  }
   std::vector<ComponentId> ids;
   for (Component* c : detail::allComponentsOfType(&hasFocusMethod)) ids.push_back(c->id());
   for (ComponentId id : ids) {

@@ -70,6 +70,9 @@ class DeviceModule : public EngineModule {
   /// Switches full screen or back, as F11 does, and tells `toggled` (the game stores it).
   void toggleFullscreen();
   void setFullscreenToggled(std::function<void(bool fullscreen)> fn) { toggled_ = std::move(fn); }
+  /// Called when the window gets the focus back (after the stored preferences have been read
+  /// again): another copy of the game may have changed the files meanwhile.
+  void setFocusGained(std::function<void()> fn) { focusGained_ = std::move(fn); }
   ScreenOrientation orientation() const { return orientation_; }
 
   /// The notice to draw now ("Copied to clipboard"), or empty.
@@ -87,6 +90,7 @@ class DeviceModule : public EngineModule {
   bool headless_;
   std::unique_ptr<DesktopServices> desktop_;
   bool busy_ = false;
+  std::function<void()> focusGained_;
   bool focus_ = true;
   ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;
   std::optional<bool> reachableOverride_;

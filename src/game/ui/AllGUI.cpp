@@ -47,6 +47,9 @@ const char* const kDifficulty[3] = {"Easy", "Medium", "Hard"};
 void AllGUI::onCreate() {
   time::setScale(0);
   instance = this;
+  // Progress is never lowered, even by another copy of the game writing its older view of it.
+  prefs::keepHighest("MaxLevel");
+  prefs::keepHighest("ClearedLevels");
   auidoListen = findObject("Music Audio");
   if (sceneName() == "main menu") mainMenuStart();
   else missionStart();
@@ -54,6 +57,7 @@ void AllGUI::onCreate() {
 
 void AllGUI::mainMenuStart() {
   currentState = GameState::MainMenu;
+  prefs::refresh();  // what another copy of the game stored meanwhile (a clear, a switch) shows here too
   GlobalEngine::soundEnable = prefs::getInt("Sound", 1) == 1;
   applySound();
   // The music switch is remembered across launches, as the sound switch is.

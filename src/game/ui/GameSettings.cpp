@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 GameSettings gSettings;
+GameSettings gFile;  // the file as this copy last read or wrote it: what "changed here" is measured from
 std::string gPath;
 std::optional<GameSettings::Quality> gRunQuality;
 uint64_t gVersion = 0;
@@ -60,11 +59,9 @@ GameSettings& current() { return gSettings; }
 const std::string& path() { return gPath; }
 
 std::string defaultPath() {
-  fs::path base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".config";
-  else base = ".";
-  return (base / "skyfang" / "settings.json").string();
+  std::string base = folders::xdg("XDG_CONFIG_HOME", ".config");
+  if (base.empty()) return {};
+  return (fs::path(base) / "skyfang" / "settings.json").string();
 }
 
 Json toJson(const GameSettings& s) {
@@ -169,25 +166,76 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
       else problems.push_back(std::string("key '") + key + "." + action + "': expected a gamepad button name, got " + v.dump());
     }
   }
+  bindings::check(s, problems);
   return s;
 }
 
 void setRunQuality(std::optional<GameSettings::Quality> q) { gRunQuality = q; }
 
 namespace {
-// The file's JSON, or why it is not a settings file.
-std::string readFile(const std::string& p, Json& j) {
-  // A settings file is a few hundred bytes; one far larger is not ours, and parsing it would stall.
-  std::error_code ec;
-  if (auto n = fs::file_size(p, ec); !ec && n > (1u << 20)) return "is not a settings file (larger than 1 MB)";
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!in && !in.eof()) return "cannot be read";
-  if (sf::jsonNestingDepth(ss.str()) > sf::kMaxJsonDepth) return "is not a settings file (nested too deeply)";
-  j = Json::parse(ss.str(), nullptr, false);
+constexpr size_t kMaxBytes = 1 << 20;  // a settings file is a few hundred bytes; one far larger is not ours
+
+// Parses a settings file's text; why it is not a settings file (empty when it is).
+std::string parse(const std::string& text, Json& j) {
+  if (sf::jsonNestingDepth(text) > sf::kMaxJsonDepth) return "is not a settings file (nested too deeply)";
+  j = Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return "is not a settings file (not a JSON object)";
   return {};
+}
+
+// Reads the file: `unreadable` when it failed for a reason outside its content, `absent` when there
+// is none; otherwise why its content is not a settings file (empty: `j` holds it, null when empty).
+std::string readFile(const std::string& p, Json& j, bool& unreadable, bool& absent) {
+  unreadable = absent = false;
+  j = nullptr;
+  prefs::FileRead r = prefs::readFile(p, kMaxBytes);
+  switch (r.status) {
+    case prefs::FileRead::Status::Absent: absent = true; return {};
+    case prefs::FileRead::Status::Failed: unreadable = true; return "cannot be read (" + r.error + ")";
+    case prefs::FileRead::Status::TooLarge: return "is not a settings file (larger than 1 MB)";
+    case prefs::FileRead::Status::Read: break;
+  }
+  if (r.text.empty()) return {};  // nothing in it to keep
+  return parse(r.text, j);
+}
+
+// The settings a file's JSON gives, each value the game refuses taken as its default; with `said`
+// one warning per refusal.
+GameSettings settingsOf(const Json& j, bool said) {
+  if (j.is_null()) return {};
+  std::vector<std::string> problems;
+  GameSettings s = fromJson(j, problems);
+  if (said)
+    for (const std::string& why : problems) log::warning("settings " + gPath + ": " + why + "; that setting keeps its default");
+  return s;
+}
+
+// The file's settings with this copy's own changes (those since it last read or wrote the file) on
+// top: each setting apart, each action's binding apart.
+GameSettings merged(const GameSettings& base, const GameSettings& mine, const GameSettings& file) {
+  const Json b = toJson(base), m = toJson(mine);
+  Json out = toJson(file);
+  for (const auto& [key, value] : m.items()) {
+    if (value.is_object()) {
+      const Json& was = b[key];
+      for (const auto& [action, v] : value.items())
+        if (!was.contains(action) || was[action] != v) out[key][action] = v;
+      for (const auto& [action, v] : was.items())
+        if (!value.contains(action)) out[key].erase(action);  // set back to its default here
+    } else if (b[key] != value) {
+      out[key] = value;
+    }
+  }
+  std::vector<std::string> problems;
+  GameSettings s = fromJson(out, problems);
+  // Bindings put together from two copies may give one key to two actions: this copy's set, as
+  // its KEYS screen made it, is whole and consistent, so it wins as a whole.
+  if (!problems.empty()) {
+    s.keys = mine.keys;
+    s.buttons = mine.buttons;
+    s.secondButtons = mine.secondButtons;
+  }
+  return s;
 }
 }  // namespace
 
@@ -197,33 +245,46 @@ std::string checkNamedFile(const std::string& p) {
   if (!fs::exists(st)) return {};
   if (fs::is_directory(st)) return "is a folder, not a settings file";
   if (!fs::is_regular_file(st)) return "is not a regular file";
-  if (fs::file_size(p, ec) == 0 && !ec) return {};
   Json j;
-  return readFile(p, j);
+  bool unreadable = false, absent = false;
+  return readFile(p, j, unreadable, absent);
 }
 
 void open(const std::string& p) {
   ++gVersion;
-  gSettings = {};
+  gSettings = gFile = {};
   gPath = p;
   gSaveFailing = false;
   if (p.empty()) return;
+  const std::string target = prefs::resolveLinks(p);
   std::error_code ec;
-  fs::file_status st = fs::status(p, ec);
-  prefs::removeKilledWrites(p);  // what a kill cut short, as the next write would
+  fs::file_status st = fs::status(target, ec);
+  prefs::removeKilledWrites(target);  // what a kill cut short, as the next write would
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    log::error("settings " + p + " cannot be reached (" + ec.message() +
+               "); it is left as it is, using the defaults and storing nothing this run");
+    gPath.clear();
+    return;
+  }
   if (!fs::exists(st)) return;  // first launch: the defaults, written on the first change
   if (!fs::is_regular_file(st)) {
     log::error("settings " + p + " is not a regular file; using the defaults and storing nothing this run");
     gPath.clear();
     return;
   }
-  if (fs::file_size(p, ec) == 0 && !ec) return;  // nothing in it to keep
   Json j;
-  if (std::string why = readFile(p, j); !why.empty()) {
-    const std::string aside = p + ".corrupt";
-    fs::rename(p, aside, ec);
-    if (ec) {
-      log::error("settings " + p + " " + why + " and cannot be moved aside (" + ec.message() +
+  bool unreadable = false, absent = false;
+  if (std::string why = readFile(target, j, unreadable, absent); !why.empty()) {
+    if (unreadable) {
+      // Not its content's fault: it stays where it is, untouched.
+      log::error("settings " + p + " " + why + "; it is left as it is, using the defaults and storing nothing this run");
+      gPath.clear();
+      return;
+    }
+    std::string err;
+    const std::string aside = prefs::moveAside(target, &err);
+    if (aside.empty()) {
+      log::error("settings " + p + " " + why + " and cannot be moved aside (" + err +
                  "); using the defaults and storing nothing this run");
       gPath.clear();
     } else {
@@ -231,15 +292,64 @@ void open(const std::string& p) {
     }
     return;
   }
-  std::vector<std::string> problems;
-  gSettings = fromJson(j, problems);
-  for (const std::string& why : problems) log::warning("settings " + p + ": " + why + "; that setting keeps its default");
+  gSettings = gFile = settingsOf(j, true);
+}
+
+void refresh() {
+  if (gPath.empty()) return;
+  Json j;
+  bool unreadable = false, absent = false;
+  // Writes are atomic renames: without the lock this sees the old file or the new one.
+  if (!readFile(prefs::resolveLinks(gPath), j, unreadable, absent).empty() || absent) return;
+  GameSettings file = settingsOf(j, false);
+  GameSettings now = merged(gFile, gSettings, file);
+  gFile = file;
+  if (now == gSettings) return;
+  gSettings = now;
+  ++gVersion;
+  apply();
 }
 
 void save() {
   if (gPath.empty()) return;
+  const std::string target = prefs::resolveLinks(gPath);
   std::string why;
-  if (prefs::writeFileAtomically(gPath, toJson(gSettings).dump(2) + "\n", &why)) {
+  bool wrote = false;
+  prefs::withFileLock(target, [&] {
+    Json j;
+    bool unreadable = false, absent = false;
+    std::string problem = readFile(target, j, unreadable, absent);
+    if (unreadable) {
+      why = problem + "; it is left as it is";
+      return;
+    }
+    if (!problem.empty()) {
+      // Made bad by something else since it was read: rescued before ours is written.
+      std::string err;
+      const std::string aside = prefs::moveAside(target, &err);
+      if (aside.empty()) {
+        why = problem + " and cannot be moved aside (" + err + ")";
+        return;
+      }
+      log::error("settings " + gPath + " " + problem + "; moved aside to " + aside);
+      j = nullptr;
+    }
+    // No file (removed meanwhile): this copy's settings are all there is.
+    const GameSettings result = absent ? gSettings : merged(gFile, gSettings, settingsOf(j, false));
+    if (!prefs::writeFileAtomically(target, toJson(result).dump(2) + "\n", &why)) return;
+    {
+      // What this copy changed, as stored (debug): the kill trials check the file holds each one.
+      const Json before = toJson(gFile), mine = toJson(gSettings), out = toJson(result);
+      Json changed = Json::object();
+      for (const auto& [key, v] : mine.items())
+        if (before[key] != v) changed[key] = out[key];
+      log::debug("settings " + gPath + ": stored " + changed.dump());
+    }
+    if (!(result == gSettings)) ++gVersion;
+    gSettings = gFile = result;
+    wrote = true;
+  });
+  if (wrote) {
     gSaveFailing = false;
     return;
   }

@@ -55,7 +55,8 @@ namespace settings {
 /// The settings in use (defaults until open() reads a file).
 GameSettings& current();
 /// Reads the settings file at `path` (empty: none, nothing is stored). A file that is not a settings
-/// file is moved aside to "<path>.corrupt" with one log line and the defaults are used; a value of
+/// file is moved aside to "<path>.corrupt" (".corrupt.1"... when taken) with one log line and the
+/// defaults are used; a file that cannot be read is left alone and nothing is stored; a value of
 /// the wrong kind is one warning naming the file and the key, and that setting keeps its default.
 void open(const std::string& path);
 /// For a file the player named: why it must not be used (a folder, not a settings file), or empty.
@@ -63,9 +64,14 @@ void open(const std::string& path);
 std::string checkNamedFile(const std::string& path);
 /// A preset for this run only (the --quality flag): applied in place of the stored one, never stored.
 void setRunQuality(std::optional<GameSettings::Quality> q);
-/// Writes the current settings atomically (no-op without a file).
+/// Writes the current settings atomically (no-op without a file), merged into the file as it is
+/// now: only what this copy changed since it last read or wrote it is put in, so another copy of
+/// the game running at once keeps its changes.
 void save();
-/// Where the settings live: $XDG_CONFIG_HOME/skyfang/settings.json (or ~/.config/...).
+/// Takes in what another copy of the game changed in the file (at focus).
+void refresh();
+/// Where the settings live: $XDG_CONFIG_HOME/skyfang/settings.json (or ~/.config/...); empty
+/// without a usable home folder.
 std::string defaultPath();
 const std::string& path();
 /// Hands the volumes to the mixer and the quality to the renderer; with `window` also the window

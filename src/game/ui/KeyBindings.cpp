@@ -163,6 +163,48 @@ std::string bind(GameSettings& s, std::string_view action, PadButton button, Slo
   return line;
 }
 
+void check(GameSettings& s, std::vector<std::string>& problems) {
+  // In the screen's order: of two actions on one input, the first keeps it; a default beats a rebinding.
+  auto earlier = [](std::string_view a, std::string_view b) {
+    return std::find(std::begin(kActions), std::end(kActions), a) < std::find(std::begin(kActions), std::end(kActions), b);
+  };
+  for (std::string_view action : kActions) {
+    auto it = s.keys.find(action);
+    if (it == s.keys.end()) continue;
+    const Key k = it->second;
+    std::string why;
+    if (const char* use = reservedUse(k, kReservedKeys)) why = std::string(keyName(k)) + " is kept for " + use;
+    for (std::string_view other : kActions) {
+      if (!why.empty()) break;
+      if (other != action && keyOf(s, other) == k && (!s.keys.count(other) || earlier(other, action)))
+        why = std::string(keyName(k)) + " is on '" + std::string(other) + "' already";
+    }
+    if (why.empty()) continue;
+    problems.push_back("key 'keys." + std::string(action) + "': " + why);
+    s.keys.erase(it);
+  }
+  for (std::string_view action : kActions)
+    for (Slot slot : kButtonSlots) {
+      auto& binds = slotMap(s, slot);
+      auto it = binds.find(action);
+      if (it == binds.end() || it->second == kNoButton) continue;
+      const PadButton b = it->second;
+      std::string why;
+      if (const char* use = reservedUse(b, kReservedButtons)) why = std::string(padButtonName(b)) + " is kept for " + use;
+      for (std::string_view other : kActions)
+        for (Slot sl : kButtonSlots) {
+          if (!why.empty() || (other == action && sl == slot) || buttonOf(s, other, sl) != b) continue;
+          const bool bound = slotMap(s, sl).count(other) != 0;
+          const bool first = earlier(other, action) || (other == action && sl == Slot::Button);
+          if (!bound || first) why = std::string(padButtonName(b)) + " is on '" + std::string(other) + "' already";
+        }
+      if (why.empty()) continue;
+      problems.push_back(std::string("key '") + (slot == Slot::Button ? "buttons." : "secondButtons.") +
+                         std::string(action) + "': " + why);
+      binds.erase(it);
+    }
+}
+
 void applyTo(TouchController& c) {
   learnDefaults(c);
   const GameSettings& s = settings::current();

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/ui/GameSettings.h"
 #include "platform/input.h"
@@ -32,6 +33,10 @@ sf::PadButton buttonOf(const GameSettings& s, std::string_view action, Slot slot
 std::string bind(GameSettings& s, std::string_view action, sf::Key key);
 /// The same for one of the action's gamepad buttons (any button slot of any action trades).
 std::string bind(GameSettings& s, std::string_view action, sf::PadButton button, Slot slot = Slot::Button);
+/// Refuses what the KEYS screen would refuse in bindings read from a file: a key or button the game
+/// keeps for itself, or one another action has already. Each refused binding goes back to its
+/// default, with one line in `problems` ("key 'keys.gun': F12 is kept for screenshots").
+void check(GameSettings& s, std::vector<std::string>& problems);
 /// "W", "Space", or "-" for none; a button's name, or "-".
 std::string keyText(sf::Key k);
 std::string buttonText(sf::PadButton b);
