@@ -33,6 +33,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KEYS_RANGE = {"Sound": (0, 1), "Music": (0, 1), "MaxLevel": (1, 30), "ClearedLevels": (0, 10)}
+KEYS_RANGE.update({f"Stars{m}": (1, 3) for m in range(1, 31)})
+KEYS_RANGE.update({f"BestTime{m}": (1, 24 * 3600) for m in range(1, 31)})
+MAX_CLEAR_SECONDS = 5  # the mission script takes every enemy off within about a second
 # A mission's scene by level (the level select's order); mission m is level (m - 1) // 3 + 1.
 LEVEL_SCENES = ["Sea", "Desert", "ArabianCity", "Snow", "DarkOcean", "Sea 1", "Desert 1", "Sea 2", "Snow 1", "DarkOcean 1"]
 
@@ -133,9 +136,11 @@ def menu_pref_states(old, frames):
 
 
 def mission_pref_states(old, mission):
-    """Every preferences file a mission run can leave from `old`: the old one, after the clear's two
-    writes (the level cleared, then the next mission unlocked; each only when it raises the value),
-    then after each sound switch (a mission run starts with sound on)."""
+    """Every preferences file a mission run can leave from `old`: the old one, after the clear's
+    writes (the level cleared, then the next mission unlocked, then the mission's record: its stars,
+    then its time; each only when it beats what is stored), then after each sound switch (a mission
+    run starts with sound on). The clear's stars (1 to 3) and time (whole seconds; the script clears
+    within a few) are the run's own: every value it could earn is allowed."""
     v = dict(old or {})
     progress = [dict(v)]
     level = (mission - 1) // 3 + 1
@@ -146,6 +151,18 @@ def mission_pref_states(old, mission):
     if "MaxLevel" not in v or best != v["MaxLevel"]:
         v["MaxLevel"] = best
         progress.append(dict(v))
+    unlocked = dict(v)
+    stars_key, time_key = f"Stars{mission}", f"BestTime{mission}"
+    for stars in (1, 2, 3):
+        s = dict(unlocked)
+        if stars > s.get(stars_key, 0):
+            s[stars_key] = stars
+            progress.append(dict(s))
+        for secs in range(1, MAX_CLEAR_SECONDS + 1):
+            t = dict(s)
+            if t.get(time_key, 0) == 0 or secs < t[time_key]:
+                t[time_key] = secs
+                progress.append(t)
     states = {canonical(progress[0])} if old is not None else {None}
     # The switches start at frame 70, by when the clear is normally stored; a slow clear may mix.
     for p in progress:
@@ -203,9 +220,12 @@ def check_transition(old, new):
     for k in old:
         if k not in new:
             return f"key {k} was lost"
-    for k in ("MaxLevel", "ClearedLevels"):
-        if k in old and new[k] < old[k]:
+    for k in old:
+        # Progress and best stars never go down, a best time never up.
+        if (k in ("MaxLevel", "ClearedLevels") or k.startswith("Stars")) and new[k] < old[k]:
             return f"{k} went back from {old[k]} to {new[k]}"
+        if k.startswith("BestTime") and new[k] > old[k]:
+            return f"{k} went from {old[k]} to the slower {new[k]}"
     return None
 
 

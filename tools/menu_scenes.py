@@ -234,6 +234,10 @@ def main_menu():
             # Long names ("DESERT CANYON") in a smaller size, to stay inside the card.
             text("Name", [x, y + 82, 136, 24], title.upper(), 15 if len(title) <= 10 else 13),
             text("Missions", [x, y + 106, 136, 20], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), 11, color=[1, 1, 1, 0.8], bold=False),
+            # The level's best stars over its three missions, lit by the game once one is cleared.
+            {"name": "Stars", "active": False, "children": [
+                image("Star %d" % k, [x + 78 + 17 * (k - 1), y + 10, 16, 16], [0.3, 0.33, 0.38, 0.9], "ui_star", raycast=False)
+                for k in (1, 2, 3)]},
             lock]})
     level_select = panel("Level Select", [
         text("Title", [200, 28, 400, 44], "SELECT LEVEL", 32),
@@ -257,8 +261,10 @@ def main_menu():
             b = card("Mission%dBriefing" % m, [x, 170, 204, 226], [
                 text("Difficulty", [x, 184, 204, 34], dname.upper(), 26, color=dcol + [1]),
                 text("Number", [x, 218, 204, 20], "MISSION %d" % m, 13, color=MUTED, bold=False),
-                text("Ammo", [x + 16, 246, 172, 64], "Gun  %d\nRockets  %d\nMissiles  %d" % (gun, rockets, guided), 14,
+                text("Ammo", [x + 16, 242, 172, 64], "Gun  %d\nRockets  %d\nMissiles  %d" % (gun, rockets, guided), 14,
                      bold=False, align="MiddleCenter"),
+                # The mission's best clear, written by the game.
+                text("Record", [x, 306, 204, 20], "", 12, color=AMBER, bold=False),
                 button("Play", [x + 32, 330, 140, 46], "PLAY", [call(R, "PressedPlayMissionBriefing", path)], size=20)])
             if n >= 6:
                 b["active"] = False  # shown by the level's selection handler

@@ -387,6 +387,7 @@ int32_t getInt(std::string_view key, int32_t def) { return E().prefs().getInt(ke
 void setInt(std::string_view key, int32_t v) { E().prefs().setInt(key, v); }
 bool hasKey(std::string_view key) { return E().prefs().has(key); }
 void keepHighest(std::string_view key) { E().prefs().keepHighest(key); }
+void keepLowest(std::string_view key) { E().prefs().keepLowest(key); }
 void refresh() { E().prefs().refresh(); }
 }  // namespace prefs
 

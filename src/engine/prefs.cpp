@@ -178,6 +178,7 @@ void Prefs::takeIn(const Values& file) {
     auto it = values_.find(k);
     if (it == values_.end() || changed_.count(k) == 0) values_[k] = v;
     else if (highest_.count(k) && changedElsewhere(file, k)) it->second = std::max(it->second, v);
+    else if (lowest_.count(k) && changedElsewhere(file, k)) it->second = std::min(it->second, v);
   }
   file_ = file;
 }
@@ -222,6 +223,7 @@ void Prefs::save() {
       // Changed here and by another copy since this one read it: progress takes the higher (this
       // copy's own lower value, a deliberate reset, stands when nothing else changed it).
       else if (highest_.count(k) && changedElsewhere(now, k)) merged[k] = std::max(v, it->second);
+      else if (lowest_.count(k) && changedElsewhere(now, k)) merged[k] = std::min(v, it->second);
       else merged[k] = v;
     }
     nlohmann::json j = nlohmann::json::object();

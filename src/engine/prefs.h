@@ -34,6 +34,8 @@ class Prefs {
   /// A key never lowered by a merge: when this copy and another both changed it, the higher value
   /// is kept (progress: a copy's older view never undoes a clear).
   void keepHighest(std::string_view key) { highest_.insert(std::string(key)); }
+  /// The same for a key where lower is better (a best time): the lower value is kept.
+  void keepLowest(std::string_view key) { lowest_.insert(std::string(key)); }
   /// Takes in the file's keys that this copy has not changed since it last read or wrote it.
   void refresh();
   /// Where each write that went through is told, with the keys it changed as stored (debug lines).
@@ -60,6 +62,7 @@ class Prefs {
   Values file_;            // the file as this copy last read or wrote it
   std::set<std::string, std::less<>> changed_;  // keys set since then
   std::set<std::string, std::less<>> highest_;
+  std::set<std::string, std::less<>> lowest_;
   bool saveFailing_ = false;  // the last write failed (and said so)
 };
 

@@ -139,6 +139,8 @@ void withFileLock(const std::string& path, const std::function<void()>& fn);
 /// A key whose stored value is never lowered: when two copies of the game merge their writes, the
 /// higher value is kept (progress).
 void keepHighest(std::string_view key);
+/// The same for a key where lower is better (a best time): the lower value is kept.
+void keepLowest(std::string_view key);
 /// Takes in what another copy of the game wrote since this one last read or wrote the file.
 void refresh();
 }  // namespace prefs

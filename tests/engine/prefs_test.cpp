@@ -103,6 +103,14 @@ TEST(Prefs, TwoCopiesAtOnceKeepEachOthersChanges) {
   EXPECT_EQ(b.getInt("MaxLevel", -1), 7);
   b.setInt("Music", 1);
   EXPECT_EQ(Prefs(path, nullptr).all(), (Prefs::Values{{"ClearedLevels", 2}, {"MaxLevel", 7}, {"Music", 1}, {"Sound", 1}}));
+  // A best time, where lower is better: of two copies' new records, the faster stays.
+  Prefs c(path, nullptr), d(path, nullptr);
+  c.keepLowest("BestTime1");
+  d.keepLowest("BestTime1");
+  c.setInt("BestTime1", 90);
+  d.setInt("BestTime1", 120);
+  EXPECT_EQ(Prefs(path, nullptr).getInt("BestTime1", 0), 90);
+  EXPECT_EQ(d.getInt("BestTime1", 0), 90);
 }
 
 TEST(Prefs, TwoProcessesWritingAtOnceLoseNothing) {

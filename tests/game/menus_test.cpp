@@ -616,6 +616,60 @@ TEST_F(Menus, TheClearedPanelShowsTheResultsAndTheStarsTheyEarn) {
     EXPECT_GT(findObject(std::string("UI Root/Cleared Panel/") + star)->getComponent<UiImage>()->color.g, 0.7f) << star;
 }
 
+TEST_F(Menus, BestRecordsAreNeverLoweredAndShowOnTheCardsAndBriefings) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  EXPECT_EQ(results::recordOf(4).stars, 0) << "a file without records reads as none";
+  struct Clear {
+    int stars;
+    double seconds;
+    results::Record after;
+  } clears[] = {
+      {2, 150.2, {2, 151}},  // the first clear: both kept (time in whole seconds, rounded up)
+      {1, 200, {2, 151}},    // worse on both: nothing changes
+      {1, 120, {2, 120}},    // faster with fewer stars: only the time
+      {3, 130, {3, 120}},    // more stars, slower: only the stars
+  };
+  for (const Clear& c : clears) {
+    results::storeRecord(4, c.stars, c.seconds);
+    EXPECT_EQ(results::recordOf(4).stars, c.after.stars) << c.stars << " stars in " << c.seconds;
+    EXPECT_EQ(results::recordOf(4).seconds, c.after.seconds) << c.stars << " stars in " << c.seconds;
+  }
+  prefs::setInt(results::starsKey(5), 9);  // a hand-edited file
+  EXPECT_EQ(results::recordOf(5).stars, 0);
+  // After a restart, the level's card shows its best stars and each briefing its own record.
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  // The level select and the briefings are closed: look them up whether shown or not.
+  auto find = [&](const std::string& path) {
+    Object* o = engine_->world().findByPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o;
+  };
+  ASSERT_TRUE(find("UI Root/Level Select/Desert/Stars") && find("UI Root/Level Select/Sea/Stars"));
+  EXPECT_TRUE(find("UI Root/Level Select/Desert/Stars")->activeSelf());
+  EXPECT_FALSE(find("UI Root/Level Select/Sea/Stars")->activeSelf()) << "no clear of level 1 yet";
+  auto line = [&](int level, int m) {
+    Object* o = find("UI Root/Level" + std::to_string(level) + "/Mission" + std::to_string(m) + "Briefing/Record");
+    return o ? o->getComponent<UiText>()->text : std::string("(none)");
+  };
+  EXPECT_EQ(line(2, 4), "BEST 2:00, 3 STARS");
+  EXPECT_EQ(line(2, 5), "NOT CLEARED YET");
+  // A real clear stores its record.
+  startMission(1);
+  clearSceneEnemies();
+  sendManager("RegisteredEnemies");
+  closeObjective();
+  frames(60);
+  sendManager("UnRegisterEnemies");
+  frames(2);
+  ASSERT_TRUE(shown("UI Root/Cleared Panel"));
+  EXPECT_EQ(results::recordOf(1).stars, 3);
+  EXPECT_EQ(results::recordOf(1).seconds, 2);
+}
+
 TEST_F(Menus, ASceneOpenedWithoutAMissionHasNoAmmunitionToRunOutOf) {
   launch();
   G::c_bulletCount = G::c_missileCount = G::c_guideMissileCount = 0;

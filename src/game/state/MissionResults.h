@@ -32,4 +32,21 @@ std::string clock(double seconds);
 /// "GUN 41%", or "GUN -" when none was fired.
 std::string accuracy(const char* name, int hits, int shots);
 
+/// A mission's best clear, kept with the progress: the most stars and the shortest time, each
+/// never lowered (nor by another copy of the game merging its writes). 0: no clear yet.
+struct Record {
+  int stars = 0;
+  int seconds = 0;
+};
+/// Its preference keys: "Stars<m>" and "BestTime<m>" (whole seconds, at least 1).
+std::string starsKey(int mission);
+std::string bestTimeKey(int mission);
+/// Tells the store how two copies' records merge; called once a run, before any record is read.
+void keepRecordsBest();
+Record recordOf(int mission);
+/// Keeps what of a clear beats the record (a separate best for each); true when either improved.
+bool storeRecord(int mission, int stars, double seconds);
+/// The briefing's line: "BEST 2:05, 3 STARS", or "NOT CLEARED YET".
+std::string recordLine(const Record& r);
+
 }  // namespace results

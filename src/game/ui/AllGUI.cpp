@@ -50,6 +50,7 @@ void AllGUI::onCreate() {
   // Progress is never lowered, even by another copy of the game writing its older view of it.
   prefs::keepHighest("MaxLevel");
   prefs::keepHighest("ClearedLevels");
+  results::keepRecordsBest();
   auidoListen = findObject("Music Audio");
   if (sceneName() == "main menu") mainMenuStart();
   else missionStart();
@@ -65,12 +66,43 @@ void AllGUI::mainMenuStart() {
   if (AudioSource* music = musicSource())
     music->setEnabled(GlobalEngine::musicEnable);
   applyMusicIcons();
+  showRecords();
   GlobalEngine::maxLevel = prefs::getInt("MaxLevel", 1);
   const int m = GlobalEngine::maxLevel;
   if (m < 2) return;
   const Ref<Object>* locks[10] = {&img1, &img2, &img3, &img4, &img5, &img6, &img7, &img8, &img9, &img10};
   show(img1, false);
   for (int n = 2; n <= 10; ++n) show(*locks[n - 1], m < 3 * n - 4);
+}
+
+namespace {
+void tintStars(Object* row, int lit) {
+  for (int k = 1; k <= 3; ++k)
+    if (Object* o = row ? row->find("Star " + std::to_string(k)) : nullptr)
+      if (auto* im = o->getComponent<UiImage>())
+        im->color = k <= lit ? Color{1, 0.78f, 0.25f, 1} : Color{0.3f, 0.33f, 0.38f, 0.9f};
+}
+}  // namespace
+
+void AllGUI::showRecords() {
+  // Each level's card shows the best stars of its three missions; each briefing its own record.
+  for (int level = 1; level <= missions::kLevelCount; ++level) {
+    int best = 0;
+    for (int d = 1; d <= 3; ++d) {
+      const int m = missions::missionOf(level, d);
+      const results::Record r = results::recordOf(m);
+      best = std::max(best, r.stars);
+      // Closed panels: looked up under this object, shown or not.
+      const std::string brief = "Level" + std::to_string(level) + "/Mission" + std::to_string(m) + "Briefing/Record";
+      if (Object* o = object().find(brief))
+        if (auto* t = o->getComponent<UiText>()) t->setText(results::recordLine(r));
+    }
+    const std::string card = "Level Select/" + std::string(missions::kLevels[size_t(level - 1)].scene) + "/Stars";
+    if (Object* stars = object().find(card)) {
+      stars->setActive(best > 0);
+      tintStars(stars, best);
+    }
+  }
 }
 
 void AllGUI::missionStart() {
@@ -357,7 +389,8 @@ void AllGUI::showResults() {
   const int mission = GlobalEngine::currentScene;
   // A scene opened without a mission number has no par: only the first two stars are within reach.
   const double par = missions::validMission(mission) ? missions::levelRow(mission).parSeconds : 0;
-  clearStars_ = results::stars(m->missionSeconds(), health, par);
+  clearSeconds_ = m->missionSeconds();
+  clearStars_ = results::stars(clearSeconds_, health, par);
   auto say = [&](const char* child, const std::string& s) {
     if (Object* o = panel->find(child))
       if (auto* t = o->getComponent<UiText>()) t->setText(s);
@@ -365,10 +398,7 @@ void AllGUI::showResults() {
   if (UiText* t = clearStatsText.get()) t->setText(clearLine(m->missionSeconds(), health, m->kills()));
   say("Accuracy", accuracyLine(m->tally()));
   say("Rules", par > 0 ? results::starRules(par) : "");
-  for (int i = 1; i <= 3; ++i)
-    if (Object* o = panel->find("Star " + std::to_string(i)))
-      if (auto* im = o->getComponent<UiImage>())
-        im->color = i <= clearStars_ ? Color{1, 0.78f, 0.25f, 1} : Color{0.3f, 0.33f, 0.38f, 0.9f};
+  tintStars(panel, clearStars_);
 }
 
 void AllGUI::MissionFail(FailReason why) {
@@ -410,6 +440,7 @@ Routine AllGUI::Clear() {
   // Progress is stored before the panel can be used, so leaving at once keeps the unlock.
   Interpretelevels();
   storeProgress();
+  results::storeRecord(GlobalEngine::currentScene, clearStars_, clearSeconds_);
   show(leevelcomplete, true);
   show(touchablecontrol, false);
   show(subcontrolss, false);

@@ -159,7 +159,9 @@ class AllGUI : public sf::Component {
   Outcome outcome_ = Outcome::None;
   FailReason failReason_ = FailReason::Other;
   int clearStars_ = 0;
+  double clearSeconds_ = 0;  // the mission's time at its clear
   void showResults();
+  void showRecords();
 };
 
 namespace sf {
