@@ -28,7 +28,8 @@ const char* const kUsage =
     "  --quality PRESET       low, medium or high for this run (the stored setting is left alone)\n"
     "  --log-level LEVEL      debug, info, warning, error or off (default info)\n"
     "  --screenshot FILE      write a PNG of the last frame at exit\n"
-    "  --width N, --height N  window size in pixels (default 800 x 480)\n"
+    "  --width N, --height N  window size in pixels (default: 1280 x 720, or 75% of a smaller\n"
+    "                         desktop; 800 x 480 headless)\n"
     "  --fullscreen, --windowed\n"
     "  --no-vsync             do not wait for the display between frames\n"
     "  --bench frames         print frame timings, launch time and memory at the end\n"
@@ -136,6 +137,7 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     } else if (a == "--width" || a == "--height") {
       if (!parseU64(v, n) || n < 64 || n > 16384) return bad(std::string(a) + " must be a size in pixels (64..16384), got '" + v + "'");
       (a == "--width" ? o.width : o.height) = int(n);
+      o.sizeGiven = true;
     } else if (a == "--bench") {
       if (v != "frames") return bad("--bench knows the scenario 'frames' (frame timings of the run), got '" + v + "'");
       o.bench = v;

@@ -29,6 +29,7 @@ struct AppOptions {
   std::string screenshot;
   int width = 800;
   int height = 480;
+  bool sizeGiven = false;  // --width or --height: a window of exactly that size
   bool fullscreen = false;
   bool vsync = true;
   bool windowFlags = false;  // --fullscreen, --windowed or --no-vsync given: they win over the settings

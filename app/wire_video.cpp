@@ -76,6 +76,7 @@ void wireVideo(Engine& e, const AppOptions& o) {
   VideoConfig cfg;
   cfg.width = o.width;
   cfg.height = o.height;
+  cfg.fitDesktop = !o.headless && !o.sizeGiven;
   cfg.fullscreen = o.fullscreen && !o.headless;
   cfg.vsync = o.vsync && !o.headless;
   cfg.offscreen = o.headless;

@@ -484,3 +484,12 @@ TEST_F(RenderGl, AReducedResolutionSceneStillFillsTheWindowAndTheOverlayStaysSha
   }
   render::setQuality({});
 }
+
+TEST(WindowSize, WithNoneAskedForItIs1280By720OrThreeQuartersOfASmallerDesktop) {
+  struct Case {
+    int dw, dh, w, h;
+  } cases[] = {{3840, 2160, 1280, 720}, {1920, 1080, 1280, 720}, {1366, 768, 1024, 576}, {1280, 800, 960, 540},
+               {1024, 1280, 768, 432}};
+  for (const Case& c : cases)
+    EXPECT_EQ(defaultWindowSize(c.dw, c.dh), std::make_pair(c.w, c.h)) << c.dw << " x " << c.dh;
+}

@@ -9,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 #include <fstream>
 #include <sstream>
 
@@ -118,6 +120,8 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
   // Full screen is set once the window exists (how depends on the window manager): shown after.
   if (cfg.hidden || cfg.fullscreen) flags |= SDL_WINDOW_HIDDEN;
   int w = std::max(1, cfg.width), h = std::max(1, cfg.height);
+  if (SDL_DisplayMode mode; cfg.fitDesktop && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+    std::tie(w, h) = defaultWindowSize(mode.w, mode.h);
   SDL_Window* win = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win) {
     std::string why = std::string("cannot open a window: ") + SDL_GetError();
@@ -187,6 +191,11 @@ void VideoModule::setFullscreen(bool on) {
   }
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
   else log::warning(std::string("video: cannot switch full screen: ") + SDL_GetError());
+}
+
+std::pair<int, int> defaultWindowSize(int desktopWidth, int desktopHeight) {
+  const double scale = std::min({1.0, 0.75 * desktopWidth / 1280.0, 0.75 * desktopHeight / 720.0});
+  return {std::max(64, int(1280 * scale)), std::max(64, int(720 * scale))};
 }
 
 bool VideoModule::shown() const {

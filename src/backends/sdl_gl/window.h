@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/assets.h"
@@ -24,6 +25,7 @@ struct VideoConfig {
   bool offscreen = false;     // SDL's offscreen driver (EGL): no display needed
   bool needDisplay = false;   // refuse a driver that shows nothing (SDL falls back to offscreen)
   bool hidden = false;        // create the window hidden (tests)
+  bool fitDesktop = false;    // width and height from defaultWindowSize() of the desktop instead
   std::string title = "Skyfang";
   std::string screenshotAtExit;  // PNG written when the run ends; empty: none
 
@@ -35,6 +37,10 @@ struct VideoConfig {
     return c;
   }
 };
+
+/// A window's size when none is asked for: 1280 x 720, or 75% of a desktop too small for that
+/// (the same shape, whole pixels).
+std::pair<int, int> defaultWindowSize(int desktopWidth, int desktopHeight);
 
 /// The reason VideoModule::create gives when `needDisplay` is set and no display could be opened.
 extern const char* const kNoDisplay;
