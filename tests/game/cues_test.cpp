@@ -161,6 +161,8 @@ TEST_F(Cues, ArrowsPointToTheNearestEnemiesOffScreen) {
 
 TEST_F(Cues, ArrowsKeepClearOfTheHudAndOfEachOther) {
   fly(true);
+  settings::current().touchControls = GameSettings::TouchControls::Always;  // the climb button shows
+  frames(1);
   Object* p = player();
   const Vec3 at = p->position(), f = p->forward(), r = p->right(), up{0, 1, 0};
   // Off to the left at several heights: straight out they would meet the left edge on the climb

@@ -609,7 +609,8 @@ TEST_F(HoveringHelicopter, EnemyRoundsHurtWhenTheyReachItAndNeverMoveIt) {
 namespace {
 
 // In the real mission, the climb and descent keys and a finger on the UP or DOWN button move the
-// hovering helicopter straight up or down, and the button held lights up.
+// hovering helicopter straight up or down, and the button held lights up. On a desktop the buttons
+// show from the first touch, as the touch zones do; their keys work before.
 TEST_F(HoveringHelicopter, ClimbAndDescentKeysAndButtonsMoveItUpOrDown) {
   struct Case {
     const char* how;
@@ -633,6 +634,14 @@ TEST_F(HoveringHelicopter, ClimbAndDescentKeysAndButtonsMoveItUpOrDown) {
     ASSERT_NE(player, nullptr);
     ASSERT_NE(button, nullptr);
     auto* image = button->getComponent<UiImage>();
+    EXPECT_FALSE(image->enabled()) << "no touch yet: hidden";
+    if (!c.key) {
+      script("@0 touch 2 400 300 down\n");
+      frames(1);
+      script("@0 touch 2 400 300 up\n");
+      frames(2);
+      EXPECT_TRUE(image->enabled()) << "a first touch shows it";
+    }
     const Vec3 home = player->position();
     // A finger goes where the button shows, in pixels from the bottom left.
     const Rect r = button->getComponent<UiElement>()->screenRect();

@@ -168,8 +168,10 @@ void UiPanel::paint() {
 
 Rect UiButton::hitRect() const {
   if (rect.width > 0 && rect.height > 0) return screenRect();
+  // The first shown part's: a button whose parts are all switched off is a key's alone.
   for (Component* c : object().components())
-    if (auto* w = dynamic_cast<UiElement*>(c); w && w != this && !dynamic_cast<UiButton*>(c)) return w->screenRect();
+    if (auto* w = dynamic_cast<UiElement*>(c); w && w != this && !dynamic_cast<UiButton*>(c) && w->enabled())
+      return w->screenRect();
   return {0, 0, 0, 0};
 }
 

@@ -36,5 +36,16 @@ void GlobalGameState::onFrame() {
 
 void GlobalGameState::onGuiPass() {
   // On a desktop the zones stay hidden until the first touch (or as the settings say).
-  if (TouchController* c = ctrl.get(); c && settings::touchControlsShown()) c->draw();
+  const bool touch = settings::touchControlsShown();
+  if (TouchController* c = ctrl.get(); c && touch) c->draw();
+  // So do the climb and descent buttons; their keys (E, Q) work either way.
+  if (touch != touchButtonsShown_) {
+    touchButtonsShown_ = touch;
+    if (Object* climb = findObject("Mission/Climb Button")) {
+      std::vector<UiElement*> parts;
+      climb->getComponentsInChildren(parts, true);
+      for (UiElement* e : parts)
+        if (!dynamic_cast<UiButton*>(e)) e->setEnabled(touch);
+    }
+  }
 }

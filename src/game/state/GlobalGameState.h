@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "platform/assets.h"
 #include "platform/engine.h"
@@ -65,4 +66,7 @@ class GlobalGameState : public sf::Component {
   void onCreate() override;
   void onFrame() override;
   void onGuiPass() override;
+
+ private:
+  std::optional<bool> touchButtonsShown_;
 };
