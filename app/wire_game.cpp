@@ -40,6 +40,7 @@ void wireGame(Engine& e, const AppOptions& o) {
   else if (o.quality == "medium") settings::setRunQuality(GameSettings::Quality::Medium);
   else if (o.quality == "high") settings::setRunQuality(GameSettings::Quality::High);
   else settings::setRunQuality(std::nullopt);
+  settings::setRunFpsCounter(o.bench == "frames");
   // Flags on the command line win over the stored window mode; a headless run has no window.
   settings::apply(!o.windowFlags && !o.headless);
   for (EngineModule* m : e.modules())

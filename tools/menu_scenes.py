@@ -116,12 +116,15 @@ def dialog(name, title, body, buttons, active=False, tint=(0.02, 0.04, 0.07), wi
 # ------------------------------------------------------------------------------------------------
 # Settings and keys: the same screens in the main menu and behind the pause panel
 # ------------------------------------------------------------------------------------------------
+# Two columns of rows; (None, title) starts a group of its own under a heading.
 SETTING_COLUMNS = [
-    [("tiltSensitivity", "TILT SENSITIVITY"), ("mouseSensitivity", "MOUSE SENSITIVITY"), ("invertPitch", "INVERT PITCH"),
-     ("tiltRange", "TILT RANGE"), ("touchControls", "TOUCH CONTROLS"), ("pauseOnFocusLoss", "PAUSE ON FOCUS LOSS"),
-     ("lockTone", "LOCK-ON TONE"), ("missileWarning", "MISSILE WARNING")],
+    [("mouseSensitivity", "MOUSE SENSITIVITY"), ("invertPitch", "INVERT PITCH"), ("pauseOnFocusLoss", "PAUSE ON FOCUS LOSS"),
+     ("lockTone", "LOCK-ON TONE"), ("missileWarning", "MISSILE WARNING"), ("hitMarker", "HIT MARKER"),
+     ("enemyArrows", "ENEMY ARROWS")],
     [("musicVolume", "MUSIC VOLUME"), ("effectsVolume", "EFFECTS VOLUME"), ("fullscreen", "WINDOW MODE"),
-     ("vsync", "VSYNC"), ("quality", "QUALITY"), ("hitMarker", "HIT MARKER"), ("enemyArrows", "ENEMY ARROWS")],
+     ("vsync", "VSYNC"), ("quality", "QUALITY"), ("fpsCounter", "FPS COUNTER"),
+     (None, "TOUCH AND TILT"), ("touchControls", "TOUCH CONTROLS"), ("tiltSensitivity", "TILT SENSITIVITY"),
+     ("tiltRange", "TILT RANGE")],
 ]
 ZONES = [("forward", "FORWARD"), ("backward", "BACKWARD"), ("gun", "GUN"), ("rockets", "ROCKETS"),
          ("guided missile", "GUIDED MISSILE")]
@@ -144,8 +147,15 @@ def setting_row(sid, label, x, y, R):
 def settings_panels(R, in_mission):
     rows = []
     for c, column in enumerate(SETTING_COLUMNS):
-        for i, (sid, label) in enumerate(column):
-            rows.append(setting_row(sid, label, 40 + c * 368, 72 + i * 38, R))
+        y = 70
+        for sid, label in column:
+            if sid is None:
+                rows.append(text("Group " + label.title(), [40 + c * 368, y + 2, 352, 20], label, 12, color=AMBER,
+                                 align="MiddleLeft"))
+                y += 24
+                continue
+            rows.append(setting_row(sid, label, 40 + c * 368, y, R))
+            y += 34
     bottom = [button("Back", [24, 420, 140, 44], "BACK", [call(R, "CloseSettings")], anchor="BottomLeft", color=SLATE, size=18),
               button("Keys", [640, 420, 140, 44], "KEYS", [call(R, "OpenKeys")], anchor="BottomRight", size=18)]
     if in_mission:

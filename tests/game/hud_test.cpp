@@ -16,6 +16,7 @@
 #include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/types.h"
+#include "game/ui/GameSettings.h"
 #include "support/draw_list.h"
 #include "support/game_fixture.h"
 
@@ -463,7 +464,11 @@ TEST_F(Hud, FrameCounterMeasuresTheFirstRateAfterAPause) {
   EXPECT_EQ(fps->label(), "4.00 FPS") << "the frames that ran, over their time; the pause's frames left out";
 }
 
-TEST_F(Hud, FrameCounterDrawsOverItsShadowInTheTopLeftCorner) {
+TEST_F(Hud, FrameCounterShowsOnlyWhenAskedAndDrawsOverItsShadowInTheTopLeftCorner) {
+  // Off by default: a player sees no frame rate until the setting (or --bench) asks for it.
+  boot(800, 480, R"({"name": "FPS", "components": [{"type": "FramesPerSecond"}]})");
+  frames(60, 1.0 / 32);
+  EXPECT_TRUE(drawn().vertices.empty());
   struct Case {
     int w;
     float step;  // whole steps of 800 pixels
@@ -471,6 +476,7 @@ TEST_F(Hud, FrameCounterDrawsOverItsShadowInTheTopLeftCorner) {
   for (Case c : {Case{800, 1}, Case{1280, 1}, Case{1600, 2}}) {
     SCOPED_TRACE(c.w);
     boot(c.w, c.w * 3 / 5, R"({"name": "FPS", "components": [{"type": "FramesPerSecond"}]})");
+    settings::current().fpsCounter = true;
     frames(60, 1.0 / 32);
     const DrawList2D& l = drawn();
     const uint32_t labelRgba = packColor(Color(0, 1, 0, 1));

@@ -17,6 +17,7 @@
 #include "game/ui/AllGUI.h"
 #include "game/ui/GameSettings.h"
 #include "game/ui/MenuNavigator.h"
+#include "game/ui/SettingsMenu.h"
 #include "game/ui/soundsystem.h"
 #include "platform/audio.h"
 #include "platform/gui.h"
@@ -235,6 +236,23 @@ TEST_F(Menus, APointerTakesTheFocusOnlyByMovingAndTabStepsInScreenOrder) {
   EXPECT_EQ(focusName(), order.front()) << "Tab wraps round to the first";
   press(true);
   EXPECT_EQ(focusName(), order.back()) << "and Shift+Tab from the first to the last";
+}
+
+TEST_F(Menus, EverySettingsRowShowsItsValue) {
+  launch();
+  engine_->loadFirstScene("main menu");
+  frames(1);
+  send("OpenSettings");
+  frames(2);
+  Object* panel = findObject("UI Root/Settings Panel");
+  ASSERT_NE(panel, nullptr);
+  int rows = 0;
+  for (int i = 0; i < panel->childCount(); ++i)
+    if (Object *row = panel->child(i), *value = row->find("Value"); value) {
+      ++rows;
+      EXPECT_FALSE(value->getComponent<UiText>()->text.empty()) << row->name() << " shows no value";
+    }
+  EXPECT_EQ(rows, int(std::size(SettingsMenu::kRows)));
 }
 
 TEST_F(Menus, KeyboardMovesTheFocusAndSkipsLockedLevels) {

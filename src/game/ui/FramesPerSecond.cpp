@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/ui/GameSettings.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 
@@ -29,6 +30,7 @@ void FramesPerSecond::onFrame() {
 }
 
 void FramesPerSecond::onGuiPass() {
+  if (!settings::fpsCounterShown()) return;
   // From 1600 pixels wide the label grows in whole steps, as the radar does, so it stays readable
   // on large screens; below that it is drawn exactly at its design size.
   const float step = float(std::max(1, device::screenWidth() / 800));

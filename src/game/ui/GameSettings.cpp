@@ -22,6 +22,7 @@ GameSettings gSettings;
 GameSettings gFile;  // the file as this copy last read or wrote it: what "changed here" is measured from
 std::string gPath;
 std::optional<GameSettings::Quality> gRunQuality;
+bool gRunFps = false;
 uint64_t gVersion = 0;
 bool gSaveFailing = false;
 
@@ -85,6 +86,7 @@ Json toJson(const GameSettings& s) {
               {"missileWarning", s.missileWarning},
               {"hitMarker", s.hitMarker},
               {"enemyArrows", s.enemyArrows},
+              {"fpsCounter", s.fpsCounter},
               {"pauseOnFocusLoss", s.pauseOnFocusLoss},
               {"touchControls", GameSettings::touchControlsName(s.touchControls)},
               {"keys", keys},
@@ -137,6 +139,7 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
   flag("missileWarning", s.missileWarning);
   flag("hitMarker", s.hitMarker);
   flag("enemyArrows", s.enemyArrows);
+  flag("fpsCounter", s.fpsCounter);
   flag("pauseOnFocusLoss", s.pauseOnFocusLoss);
   if (j.contains("touchControls") && !enumFrom(j["touchControls"], kTouch, s.touchControls))
     bad("touchControls", "\"auto\", \"always\" or \"never\"");
@@ -171,6 +174,8 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
 }
 
 void setRunQuality(std::optional<GameSettings::Quality> q) { gRunQuality = q; }
+void setRunFpsCounter(bool on) { gRunFps = on; }
+bool fpsCounterShown() { return gRunFps || gSettings.fpsCounter; }
 
 namespace {
 constexpr size_t kMaxBytes = 1 << 20;  // a settings file is a few hundred bytes; one far larger is not ours

@@ -32,6 +32,7 @@ struct GameSettings {
   bool missileWarning = true;  // tone and screen-edge marker while an enemy missile homes on the player
   bool hitMarker = true;       // where a hit came from
   bool enemyArrows = true;     // screen-edge arrows to enemies off screen
+  bool fpsCounter = false;     // the frame rate in the top left corner
   bool pauseOnFocusLoss = true;
   TouchControls touchControls = TouchControls::Auto;
   // Rebound inputs by action name; an action not listed keeps its default there. A button of
@@ -64,6 +65,10 @@ void open(const std::string& path);
 std::string checkNamedFile(const std::string& path);
 /// A preset for this run only (the --quality flag): applied in place of the stored one, never stored.
 void setRunQuality(std::optional<GameSettings::Quality> q);
+/// The frame rate shown for this run whatever the setting says (--bench), never stored.
+void setRunFpsCounter(bool on);
+/// Whether the frame rate is shown: the setting, or this run's --bench.
+bool fpsCounterShown();
 /// Writes the current settings atomically (no-op without a file), merged into the file as it is
 /// now: only what this copy changed since it last read or wrote it is put in, so another copy of
 /// the game running at once keeps its changes.

@@ -60,6 +60,7 @@ std::string SettingsMenu::valueText(const GameSettings& s, std::string_view id) 
   if (id == "lockTone") return onOff(s.lockTone);
   if (id == "missileWarning") return onOff(s.missileWarning);
   if (id == "hitMarker") return onOff(s.hitMarker);
+  if (id == "fpsCounter") return onOff(s.fpsCounter);
   if (id == "enemyArrows") return onOff(s.enemyArrows);
   return {};
 }
@@ -84,6 +85,7 @@ bool SettingsMenu::step(GameSettings& s, std::string_view id, int dir) {
   else if (id == "lockTone") s.lockTone = !s.lockTone;
   else if (id == "missileWarning") s.missileWarning = !s.missileWarning;
   else if (id == "hitMarker") s.hitMarker = !s.hitMarker;
+  else if (id == "fpsCounter") s.fpsCounter = !s.fpsCounter;
   else if (id == "enemyArrows") s.enemyArrows = !s.enemyArrows;
   else return false;
   return true;

@@ -27,7 +27,7 @@ class SettingsMenu : public sf::Component {
   static constexpr std::string_view kRows[] = {
       "tiltSensitivity", "mouseSensitivity", "invertPitch", "tiltRange",     "touchControls",
       "pauseOnFocusLoss", "musicVolume",     "effectsVolume", "fullscreen",  "vsync",
-      "quality",          "lockTone",        "missileWarning", "hitMarker",  "enemyArrows"};
+      "quality",          "lockTone",        "missileWarning", "hitMarker",  "enemyArrows", "fpsCounter"};
   /// The text a row shows for its setting.
   static std::string valueText(const GameSettings& s, std::string_view id);
   /// Steps a setting one notch up (+1) or down (-1), wrapping the choices; false for an unknown id.
