@@ -52,6 +52,23 @@ MeshLayout layoutMesh(const MeshData& m, bool bin) {
   return out;
 }
 
+bool isTerrainGrid(const MeshData* m, const Heightfield* hf) {
+  return m && hf && hf->columns >= 2 && m->positions.size() == size_t(hf->columns) * size_t(hf->rows);
+}
+
+void takeTerrainLayout(MeshInfo& g, TerrainLayout& layout, const MeshData& m, const Heightfield& hf) {
+  g.chunks = std::move(layout.chunks);
+  g.cellSize = hf.cellSize;
+  g.gridLo = Vec3{1e30f};
+  g.gridHi = Vec3{-1e30f};
+  for (const Vec3& q : m.positions) {
+    g.gridLo = glm::min(g.gridLo, q);
+    g.gridHi = glm::max(g.gridHi, q);
+  }
+  g.chunkCols = layout.cols;
+  g.chunkRows = layout.rows;
+}
+
 TerrainLayout layoutTerrain(const MeshData& m, const Heightfield& hf) {
   TerrainLayout out;
   // Vertices: the grid, then the same grid lowered, for the skirts that hide the cracks where a

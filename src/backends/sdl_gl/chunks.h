@@ -25,8 +25,12 @@ struct TerrainLayout {
   std::vector<MeshInfo::Chunk> chunks;
   int cols = 0, rows = 0;  // chunks per side
 };
-/// The grid mesh `m` of `hf` (columns x rows samples) in chunks of 16 x 16 cells.
+/// Whether `m` is the grid of `hf` (columns x rows samples), which layoutTerrain takes.
+bool isTerrainGrid(const MeshData* m, const Heightfield* hf);
+/// The grid mesh `m` of `hf` in chunks of 16 x 16 cells.
 TerrainLayout layoutTerrain(const MeshData& m, const Heightfield& hf);
+/// Gives `g`, uploaded from `layout.data`, the layout's chunks and the grid's cell size and bounds.
+void takeTerrainLayout(MeshInfo& g, TerrainLayout& layout, const MeshData& m, const Heightfield& hf);
 
 /// For one placement of a chunked mesh: appends each chunk's level of detail (-1: not drawn) to
 /// `levels` and the index ranges to draw to `ranges`.

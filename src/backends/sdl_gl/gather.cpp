@@ -126,105 +126,74 @@ SunQuad sunQuad(const Frame& f) {
   return s;
 }
 
-}  // namespace
+// What the one pass over the scene found besides the lists it fills.
+struct Found {
+  Camera* cam = nullptr;
+  const Environment* env = nullptr;
+  const Light* sun = nullptr;
+};
 
-bool View::inView(Vec3 centre, float r, float& depth) const {
-  Vec3 v = Vec3(worldToCamera * Vec4(centre, 1));
-  depth = v.z;
-  if (v.z + r < nearZ || v.z - r > farZ) return false;
-  if (std::abs(v.x) * cx - v.z * sx > r) return false;
-  if (std::abs(v.y) * cy - v.z * sy > r) return false;
-  return true;
-}
-
-void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& stats) {
-  // One pass over the scene for everything the renderer needs.
+// One pass over the scene for everything the renderer needs.
+Found collect(Frame& f) {
   std::vector<Component*>& items = f.sceneItems;
   detail::allComponentsOfType(&detail::isA<detail::RenderItem>, items);
-  Camera* cam = nullptr;
+  Found found;
   Camera* namedCam = nullptr;
   Camera* anyCam = nullptr;
-  const Environment* envc = nullptr;
-  const Light* sun = nullptr;
-  auto& renderers = f.renderers;
-  auto& terrains = f.terrains;
-  auto& waters = f.waterItems;
-  auto& systems = f.systems;
-  auto& lights = f.lights;
-  renderers.clear();
-  terrains.clear();
-  waters.clear();
-  systems.clear();
-  lights.clear();
-  f.points.clear();
-  f.opaque.clear();
-  f.transparent.clear();
-  f.waters.clear();
-  f.floors.clear();
-  f.skyIndices.clear();
-  f.sun = {};
-  f.particles.clear();
-  f.lines.clear();
-  renderers.reserve(items.size());
+  f.renderers.clear();
+  f.terrains.clear();
+  f.waterItems.clear();
+  f.systems.clear();
+  f.lights.clear();
+  f.renderers.reserve(items.size());
   for (Component* c : items) {
     if (!c->enabled()) continue;
     auto* ri = static_cast<detail::RenderItem*>(c);
     switch (ri->renderKind()) {
       case detail::RenderItem::kCamera: {
         auto* k = static_cast<Camera*>(ri);
-        if (k->isMain && !cam) cam = k;
+        if (k->isMain && !found.cam) found.cam = k;
         if (!namedCam && k->object().name() == "Main Camera") namedCam = k;
         if (!anyCam) anyCam = k;
         break;
       }
-      case detail::RenderItem::kMeshRenderer: renderers.push_back(static_cast<const MeshRenderer*>(ri)); break;
+      case detail::RenderItem::kMeshRenderer: f.renderers.push_back(static_cast<const MeshRenderer*>(ri)); break;
       case detail::RenderItem::kLight: {
         auto* l = static_cast<const Light*>(ri);
         if (l->lightType == LightType::Directional) {
-          if (!sun) sun = l;
+          if (!found.sun) found.sun = l;
         } else if (l->intensity() > 0 && l->range > 0) {
-          lights.push_back(l);
+          f.lights.push_back(l);
         }
         break;
       }
       case detail::RenderItem::kEnvironment:
-        if (!envc) envc = static_cast<const Environment*>(ri);
+        if (!found.env) found.env = static_cast<const Environment*>(ri);
         break;
-      case detail::RenderItem::kTerrain: terrains.push_back(static_cast<const Terrain*>(ri)); break;
-      case detail::RenderItem::kWater: waters.push_back(static_cast<const Water*>(ri)); break;
-      case detail::RenderItem::kParticles: systems.push_back(static_cast<const ParticleSystem*>(ri)); break;
+      case detail::RenderItem::kTerrain: f.terrains.push_back(static_cast<const Terrain*>(ri)); break;
+      case detail::RenderItem::kWater: f.waterItems.push_back(static_cast<const Water*>(ri)); break;
+      case detail::RenderItem::kParticles: f.systems.push_back(static_cast<const ParticleSystem*>(ri)); break;
     }
   }
-  if (!cam) cam = namedCam ? namedCam : anyCam;
+  if (!found.cam) found.cam = namedCam ? namedCam : anyCam;
+  return found;
+}
 
-  // Environment (defaults when the scene has none).
-  const RenderQuality& quality = render::quality();
-  {
-    Environment defaults;
-    const Environment& e = envc ? *envc : defaults;
-    const float reach = quality.drawDistance;
-    f.env = {e.skyTop,      e.skyHorizon,    e.skyBottom,         e.fogColor, e.ambientSky,
-             e.ambientGround, e.fogStart * reach, e.fogEnd * reach, e.sunSize};
-  }
-  f.hasCamera = cam && width > 0 && height > 0;
-  if (!f.hasCamera) return;
-
-  // Camera. Our view space is left-handed with +Z forward; OpenGL's looks down -Z, so mirror z.
-  View& v = f.view;
-  const Object& co = cam->object();
-  const Vec3 camPos = co.position();
+// Our view space is left-handed with +Z forward; OpenGL's looks down -Z, so mirror z.
+void setView(View& v, const Camera& cam, int width, int height, const RenderQuality& quality) {
+  const Object& co = cam.object();
   Quat camRot = co.rotation();
-  v.pos = camPos;
+  v.pos = co.position();
   v.fwd = camRot * kForward;
   v.right = camRot * kRight;
   v.up = camRot * kUp;
   float aspect = float(width) / float(height);
-  float nearZ = std::max(0.01f, cam->nearClip), farZ = std::max(nearZ + 0.1f, cam->farClip * quality.drawDistance);
-  float fovY = std::clamp(cam->fieldOfView, 1.0f, 179.0f) * kDegToRad;
-  Mat4 view = glm::scale(Mat4(1), Vec3{1, 1, -1}) * cam->worldToCamera();
+  float nearZ = std::max(0.01f, cam.nearClip), farZ = std::max(nearZ + 0.1f, cam.farClip * quality.drawDistance);
+  float fovY = std::clamp(cam.fieldOfView, 1.0f, 179.0f) * kDegToRad;
+  Mat4 view = glm::scale(Mat4(1), Vec3{1, 1, -1}) * cam.worldToCamera();
   Mat4 proj = glm::perspective(fovY, aspect, nearZ, farZ);
   v.viewProj = proj * view;
-  v.worldToCamera = cam->worldToCamera();
+  v.worldToCamera = cam.worldToCamera();
   v.tanY = std::tan(fovY * 0.5f);
   v.tanX = v.tanY * aspect;
   v.cx = 1 / std::sqrt(1 + v.tanX * v.tanX);
@@ -233,10 +202,12 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   v.sy = v.tanY * v.cy;
   v.nearZ = nearZ;
   v.farZ = farZ;
-  const float pixelsPerUnit = float(height) * 0.5f / v.tanY;  // at a depth of one metre
-  v.pixelsPerUnit = pixelsPerUnit;
+  v.pixelsPerUnit = float(height) * 0.5f / v.tanY;  // at a depth of one metre
+}
 
-  // Lights: the sun and the point lights that matter most to this view.
+// The sun and the point lights that matter most to this view; the sea level and bounds.
+void gatherLightsAndSea(Frame& f, const Light* sun, FrameStats& stats) {
+  const View& v = f.view;
   if (sun) {
     f.sunDir = sf::normalize(sun->object().forward());
     f.sunColor = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity();
@@ -244,55 +215,61 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
     f.sunDir = sf::normalize(Vec3{0.4f, -0.8f, 0.35f});
     f.sunColor = {1, 0.97f, 0.9f};
   }
-  for (const Light* l : lights) {
+  for (const Light* l : f.lights) {
     Vec3 p = l->object().position();
     float d;
     if (!v.inView(p, l->range, d)) continue;
     f.points.push_back({p, l->range, Vec3{l->color.r, l->color.g, l->color.b} * l->intensity(),
-                        glm::length(p - camPos) - l->range});
+                        glm::length(p - v.pos) - l->range});
   }
   std::sort(f.points.begin(), f.points.end(), [](const PointLight& a, const PointLight& b) { return a.score < b.score; });
   if (f.points.size() > 8) f.points.resize(8);
   stats.lights = int(f.points.size());
 
   f.hasSea = false;
-  for (const Water* w : waters) {
+  for (const Water* w : f.waterItems) {
     Vec3 p = w->object().position();
     float h = w->size * 0.5f;
     if (!f.hasSea || p.y > f.seaLevel) f.seaBounds = {p.x - h, p.z - h, p.x + h, p.z + h};
     f.seaLevel = f.hasSea ? std::max(f.seaLevel, p.y) : p.y;
     f.hasSea = true;
   }
+}
 
-  // The draw items.
-  auto add = [&](MeshInfo* gm, const Material& mat, const Mat4& model, float depth) {
-    DrawItem it;
-    it.mesh = gm;
-    it.texture = res.texture(mat.texture);
-    it.transparent = mat.transparent;
-    it.additive = mat.transparent && mat.additive;
-    it.doubleSided = mat.doubleSided;
-    it.depth = depth;
-    std::memcpy(it.inst.model, glm::value_ptr(model), sizeof(float) * 16);
-    it.inst.color[0] = mat.color.r;
-    it.inst.color[1] = mat.color.g;
-    it.inst.color[2] = mat.color.b;
-    it.inst.color[3] = mat.color.a;
-    it.inst.emissive[0] = mat.emissive.r;
-    it.inst.emissive[1] = mat.emissive.g;
-    it.inst.emissive[2] = mat.emissive.b;
-    it.inst.emissive[3] = 0;
-    it.inst.params[0] = mat.tiling.x;
-    it.inst.params[1] = mat.tiling.y;
-    it.inst.params[2] = mat.specular;
-    it.inst.params[3] = mat.unlit ? 1.0f : 0.0f;
-    auto& into = it.transparent ? f.transparent.items : f.opaque.items;
-    it.seq = uint32_t(into.size());
-    into.push_back(it);
-    stats.instances++;
-  };
-  static const Material kDefault{};
-  for (const MeshRenderer* r : renderers) {
+void addItem(Frame& f, FrameResources& res, MeshInfo* gm, const Material& mat, const Mat4& model, float depth,
+             FrameStats& stats) {
+  DrawItem it;
+  it.mesh = gm;
+  it.texture = res.texture(mat.texture);
+  it.transparent = mat.transparent;
+  it.additive = mat.transparent && mat.additive;
+  it.doubleSided = mat.doubleSided;
+  it.depth = depth;
+  std::memcpy(it.inst.model, glm::value_ptr(model), sizeof(float) * 16);
+  it.inst.color[0] = mat.color.r;
+  it.inst.color[1] = mat.color.g;
+  it.inst.color[2] = mat.color.b;
+  it.inst.color[3] = mat.color.a;
+  it.inst.emissive[0] = mat.emissive.r;
+  it.inst.emissive[1] = mat.emissive.g;
+  it.inst.emissive[2] = mat.emissive.b;
+  it.inst.emissive[3] = 0;
+  it.inst.params[0] = mat.tiling.x;
+  it.inst.params[1] = mat.tiling.y;
+  it.inst.params[2] = mat.specular;
+  it.inst.params[3] = mat.unlit ? 1.0f : 0.0f;
+  auto& into = it.transparent ? f.transparent.items : f.opaque.items;
+  it.seq = uint32_t(into.size());
+  into.push_back(it);
+  stats.instances++;
+}
+
+const Material kDefaultMaterial{};
+
+// Mesh renderers in view and big enough to see, each at the level of detail its size on screen asks.
+void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, FrameStats& stats) {
+  const View& v = f.view;
+  for (const MeshRenderer* r : f.renderers) {
     if (!r->visible || !r->mesh) continue;
     const MaterialPtr& m = r->sharedMaterial();
     if (!quality.blobShadows && m && m->name == "blob_shadow") continue;
@@ -304,12 +281,12 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
     float depth;
     float radius = gm->radius * std::max(s.x, std::max(s.y, s.z));
     // Out of view, or smaller than about a pixel on screen: nothing to draw.
-    if (!v.inView(Vec3(model * Vec4(gm->centre, 1)), radius, depth) || radius * pixelsPerUnit < 0.6f * depth) {
+    if (!v.inView(Vec3(model * Vec4(gm->centre, 1)), radius, depth) || radius * v.pixelsPerUnit < 0.6f * depth) {
       stats.culled++;
       continue;
     }
     // Small on screen: the coarser stand-in, when the mesh has one (sooner at a lower detail).
-    if (radius * pixelsPerUnit * quality.terrainDetail < 24 * depth) {
+    if (radius * v.pixelsPerUnit * quality.terrainDetail < 24 * depth) {
       if (!gm->lodLooked) {
         gm->lodLooked = true;
         if (!r->mesh->name.empty()) gm->lod = assets::findMesh(r->mesh->name + "@lod");
@@ -317,15 +294,21 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
       if (gm->lod)
         if (MeshInfo* lm = res.mesh(gm->lod)) gm = lm;
     }
-    add(gm, m ? *m : kDefault, model, depth);
+    addItem(f, res, gm, m ? *m : kDefaultMaterial, model, depth, stats);
   }
-  const float clear = 2 * nearZ + 2;  // the camera this far above a surface sees it beyond the near plane
-  for (const Terrain* t : terrains) {
+}
+
+// Terrain and water, and each as ground that hides the sky.
+void gatherGround(Frame& f, FrameResources& res, FrameStats& stats) {
+  const View& v = f.view;
+  const Vec3 camPos = v.pos;
+  const float clear = 2 * v.nearZ + 2;  // the camera this far above a surface sees it beyond the near plane
+  for (const Terrain* t : f.terrains) {
     MeshInfo* gm = res.terrainMesh(*t);
     if (!gm) continue;
     const MaterialPtr& m = t->material();
     const Mat4 model = t->object().localToWorld();
-    add(gm, m ? *m : kDefault, model, 0);
+    addItem(f, res, gm, m ? *m : kDefaultMaterial, model, 0, stats);
     // Under a sea, chunks deep below it are left out: there the water is the floor.
     const bool axisAligned = std::abs(model[0].y) + std::abs(model[0].z) + std::abs(model[1].x) + std::abs(model[1].z) +
                                  std::abs(model[2].x) + std::abs(model[2].y) < 1e-5f &&
@@ -339,7 +322,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
     }
   }
   const double now = sf::time::now();
-  for (const Water* w : waters) {
+  for (const Water* w : f.waterItems) {
     // The disc follows the camera in steps (so its vertices do not swim over the waves) and is
     // trimmed to the water's own square.
     Vec3 p = w->object().position();
@@ -361,14 +344,12 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
     fl.overIt = fl.holds(camPos.x, camPos.z) && camPos.y > fl.high + clear;
     f.floors.push_back(fl);
   }
-  sortIntoRuns(f.opaque, f, false);
-  sortIntoRuns(f.transparent, f, true);
-  skyCells(f);
-  stats.skyCells = int(f.skyIndices.size() / 6);
-  f.sun = sunQuad(f);
+}
 
-  // Particles: every system's, sorted back to front.
-  for (const ParticleSystem* ps : systems) {
+// Every system's particles in view and big enough to see, sorted back to front.
+void gatherParticles(Frame& f, FrameResources& res, FrameStats& stats) {
+  const View& v = f.view;
+  for (const ParticleSystem* ps : f.systems) {
     if (ps->particles().empty()) continue;
     const Object& o = ps->object();
     Mat4 m = ps->worldSpace ? Mat4(1) : o.localToWorld();
@@ -378,7 +359,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
       Vec3 wp = ps->worldSpace ? p.position : Vec3(m * Vec4(p.position, 1));
       float size = ps->sizeOf(p);
       float d;
-      if (size <= 0 || !v.inView(wp, size, d) || size * pixelsPerUnit < 0.8f * d) continue;
+      if (size <= 0 || !v.inView(wp, size, d) || size * v.pixelsPerUnit < 0.8f * d) continue;
       Color c = ps->colorOf(p);
       ParticleInstance pi;
       pi.posSize[0] = wp.x;
@@ -399,6 +380,53 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   std::sort(f.particles.begin(), f.particles.end(),
             [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
   stats.particles = int(f.particles.size());
+}
+
+}  // namespace
+
+bool View::inView(Vec3 centre, float r, float& depth) const {
+  Vec3 v = Vec3(worldToCamera * Vec4(centre, 1));
+  depth = v.z;
+  if (v.z + r < nearZ || v.z - r > farZ) return false;
+  if (std::abs(v.x) * cx - v.z * sx > r) return false;
+  if (std::abs(v.y) * cy - v.z * sy > r) return false;
+  return true;
+}
+
+void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& stats) {
+  const Found found = collect(f);
+  f.points.clear();
+  f.opaque.clear();
+  f.transparent.clear();
+  f.waters.clear();
+  f.floors.clear();
+  f.skyIndices.clear();
+  f.sun = {};
+  f.particles.clear();
+  f.lines.clear();
+
+  // Environment (defaults when the scene has none).
+  const RenderQuality& quality = render::quality();
+  {
+    Environment defaults;
+    const Environment& e = found.env ? *found.env : defaults;
+    const float reach = quality.drawDistance;
+    f.env = {e.skyTop,      e.skyHorizon,    e.skyBottom,         e.fogColor, e.ambientSky,
+             e.ambientGround, e.fogStart * reach, e.fogEnd * reach, e.sunSize};
+  }
+  f.hasCamera = found.cam && width > 0 && height > 0;
+  if (!f.hasCamera) return;
+
+  setView(f.view, *found.cam, width, height, quality);
+  gatherLightsAndSea(f, found.sun, stats);
+  gatherMeshes(f, res, quality, stats);
+  gatherGround(f, res, stats);
+  sortIntoRuns(f.opaque, f, false);
+  sortIntoRuns(f.transparent, f, true);
+  skyCells(f);
+  stats.skyCells = int(f.skyIndices.size() / 6);
+  f.sun = sunQuad(f);
+  gatherParticles(f, res, stats);
 
   if (debug::enabled())
     for (const debug::Line& l : debug::lines())

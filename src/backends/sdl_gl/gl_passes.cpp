@@ -107,6 +107,30 @@ void ScenePasses::setFrameUniforms(Program& p, const Frame& f) {
   glUniform2f(p.loc("uFog"), env.fogStart, 1.0f / span);
 }
 
+void ScenePasses::setLitUniforms(const Frame& f) {
+  float pos[32], col[32];
+  for (size_t i = 0; i < f.points.size(); ++i) {
+    pos[i * 4 + 0] = f.points[i].pos.x;
+    pos[i * 4 + 1] = f.points[i].pos.y;
+    pos[i * 4 + 2] = f.points[i].pos.z;
+    pos[i * 4 + 3] = f.points[i].range;
+    col[i * 4 + 0] = f.points[i].color.x;
+    col[i * 4 + 1] = f.points[i].color.y;
+    col[i * 4 + 2] = f.points[i].color.z;
+    col[i * 4 + 3] = 1;
+  }
+  for (Program* p : {&lit_, &litPlain_}) {
+    setFrameUniforms(*p, f);
+    glUniform1i(p->loc("uPointCount"), GLint(f.points.size()));
+    if (!f.points.empty()) {
+      glUniform4fv(p->loc("uPointPos"), GLsizei(f.points.size()), pos);
+      glUniform4fv(p->loc("uPointColor"), GLsizei(f.points.size()), col);
+    }
+  }
+  lit_.use();
+  glUniform1i(lit_.loc("uTex"), 0);
+}
+
 void ScenePasses::draw(const Frame& f, Resources& res, FrameStats& stats) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -114,29 +138,7 @@ void ScenePasses::draw(const Frame& f, Resources& res, FrameStats& stats) {
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
 
-  {
-    float pos[32], col[32];
-    for (size_t i = 0; i < f.points.size(); ++i) {
-      pos[i * 4 + 0] = f.points[i].pos.x;
-      pos[i * 4 + 1] = f.points[i].pos.y;
-      pos[i * 4 + 2] = f.points[i].pos.z;
-      pos[i * 4 + 3] = f.points[i].range;
-      col[i * 4 + 0] = f.points[i].color.x;
-      col[i * 4 + 1] = f.points[i].color.y;
-      col[i * 4 + 2] = f.points[i].color.z;
-      col[i * 4 + 3] = 1;
-    }
-    for (Program* p : {&lit_, &litPlain_}) {
-      setFrameUniforms(*p, f);
-      glUniform1i(p->loc("uPointCount"), GLint(f.points.size()));
-      if (!f.points.empty()) {
-        glUniform4fv(p->loc("uPointPos"), GLsizei(f.points.size()), pos);
-        glUniform4fv(p->loc("uPointColor"), GLsizei(f.points.size()), col);
-      }
-    }
-    lit_.use();
-    glUniform1i(lit_.loc("uTex"), 0);
-  }
+  setLitUniforms(f);
   for (GLuint unit : {0u, 1u}) glBindSampler(unit, 0);
   glBindSampler(0, res.samplerRepeat());
   drawItems(f.opaque, false, res, stats);
@@ -168,9 +170,7 @@ void ScenePasses::draw(const Frame& f, Resources& res, FrameStats& stats) {
   glBindVertexArray(0);
 }
 
-void ScenePasses::drawItems(const DrawList& list, bool transparent, Resources& res, FrameStats& stats) {
-  if (list.items.empty()) return;
-  const GLuint instanceVbo = res.instanceBuffer();
+void ScenePasses::uploadInstances(const DrawList& list, GLuint instanceVbo) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   size_t bytes = list.instances.size() * sizeof(Instance);
   if (bytes > instanceCap_) {
@@ -180,6 +180,32 @@ void ScenePasses::drawItems(const DrawList& list, bool transparent, Resources& r
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCap_), nullptr, GL_STREAM_DRAW);  // orphan
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.instances.data());
+}
+
+void ScenePasses::drawChunks(const DrawList& list, const Run& r, GLuint instanceVbo, FrameStats& stats) {
+  // One placement of a chunked mesh: the chunks the gather chose, in one call.
+  counts_.clear();
+  offsets_.clear();
+  for (size_t k = r.firstRange; k < r.firstRange + r.rangeCount; ++k) {
+    const IndexRange& ir = list.ranges[k];
+    counts_.push_back(ir.count);
+    offsets_.push_back(reinterpret_cast<const void*>(size_t(ir.first) * 4));
+    stats.triangles += ir.count / 3;
+    stats.vertices += ir.count;  // upper bound
+  }
+  if (baseInstance_) {  // multi-draw has no base instance: point the attributes at this one
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    setInstanceAttribs(r.first * sizeof(Instance));
+  }
+  if (!counts_.empty())
+    glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), GLsizei(counts_.size()));
+  if (baseInstance_) setInstanceAttribs(0);
+}
+
+void ScenePasses::drawItems(const DrawList& list, bool transparent, Resources& res, FrameStats& stats) {
+  if (list.items.empty()) return;
+  const GLuint instanceVbo = res.instanceBuffer();
+  uploadInstances(list, instanceVbo);
   Program* prog = nullptr;
   bool cull = true, additive = false;
   glEnable(GL_CULL_FACE);
@@ -212,23 +238,7 @@ void ScenePasses::drawItems(const DrawList& list, bool transparent, Resources& r
       glBindTexture(GL_TEXTURE_2D, it.texture);
     }
     if (r.chunked) {
-      // One placement of a chunked mesh: the chunks the gather chose, in one call.
-      counts_.clear();
-      offsets_.clear();
-      for (size_t k = r.firstRange; k < r.firstRange + r.rangeCount; ++k) {
-        const IndexRange& ir = list.ranges[k];
-        counts_.push_back(ir.count);
-        offsets_.push_back(reinterpret_cast<const void*>(size_t(ir.first) * 4));
-        stats.triangles += ir.count / 3;
-        stats.vertices += ir.count;  // upper bound
-      }
-      if (baseInstance_) {  // multi-draw has no base instance: point the attributes at this one
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        setInstanceAttribs(r.first * sizeof(Instance));
-      }
-      if (!counts_.empty())
-        glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), GLsizei(counts_.size()));
-      if (baseInstance_) setInstanceAttribs(0);
+      drawChunks(list, r, instanceVbo, stats);
     } else {
       if (baseInstance_)
         glDrawElementsInstancedBaseInstance(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count),

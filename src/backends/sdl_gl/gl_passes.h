@@ -27,6 +27,10 @@ class ScenePasses {
 
  private:
   void setFrameUniforms(Program& p, const Frame& f);
+  /// The lit programs' frame uniforms and point lights.
+  void setLitUniforms(const Frame& f);
+  void uploadInstances(const DrawList& list, GLuint instanceVbo);
+  void drawChunks(const DrawList& list, const Run& r, GLuint instanceVbo, FrameStats& stats);
   void drawItems(const DrawList& list, bool transparent, Resources& res, FrameStats& stats);
   void drawWater(const WaterDraw& w, const Frame& f, const Resources& res, FrameStats& stats);
   void drawSky(const Frame& f, FrameStats& stats);

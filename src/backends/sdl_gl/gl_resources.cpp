@@ -187,23 +187,14 @@ MeshInfo* Resources::mesh(const Mesh& m) {
 MeshInfo* Resources::terrainMesh(const Terrain& t) {
   const Mesh& m = t.mesh();
   auto hf = t.heightfield();
-  if (!m || !hf || hf->columns < 2 || m->positions.size() != size_t(hf->columns) * size_t(hf->rows)) return mesh(m);
+  if (!isTerrainGrid(m.get(), hf.get())) return mesh(m);
   GpuMesh& g = meshes_[m.get()];
   if (g.owner.lock() == m && g.version == m->version && g.vao) return &g;
   g.owner = m;
   TerrainLayout layout = layoutTerrain(*m, *hf);
   uploadMesh(g, layout.data, false);  // keeps the chunk ranges laid out here
   g.version = m->version;
-  g.chunks = std::move(layout.chunks);
-  g.cellSize = hf->cellSize;
-  g.gridLo = Vec3{1e30f};
-  g.gridHi = Vec3{-1e30f};
-  for (const Vec3& q : m->positions) {
-    g.gridLo = glm::min(g.gridLo, q);
-    g.gridHi = glm::max(g.gridHi, q);
-  }
-  g.chunkCols = layout.cols;
-  g.chunkRows = layout.rows;
+  takeTerrainLayout(g, layout, *m, *hf);
   return &g;
 }
 
