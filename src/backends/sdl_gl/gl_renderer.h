@@ -43,7 +43,7 @@ class Renderer {
   /// The reduced-resolution target, made or resized to w x h; false when the driver refuses it.
   bool sceneTarget(int w, int h);
 
-  // Declared in the order they are made; destroyed in reverse, programs before the resources.
+  // Destroyed in reverse: the overlay and the passes before the resources they draw with.
   Resources resources_;
   ScenePasses passes_;
   Overlay overlay_;
