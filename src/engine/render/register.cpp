@@ -1,5 +1,5 @@
 // Registration of the render component types with their saved fields and callable methods.
-#include "backends/sdl_gl/scene/internal.h"
+#include "engine/render/internal.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,0 +1,436 @@
+// The gather: one pass over the scene's render components turns it into the frame description.
+// Culls against the view, picks levels of detail and the point lights that matter, sorts the draw
+// lists into runs of one instanced call, works out the sky cells the ground hides. No GL here.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "backends/sdl_gl/chunks.h"
+#include "backends/sdl_gl/frame.h"
+#include "platform/engine.h"
+
+namespace sf::gl {
+namespace {
+
+uint8_t toByte(float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+float waterRadius(const Water& w, const View& v) { return std::min(v.farZ, w.size * 1.5f); }
+
+// Sorts a list for drawing and cuts it into runs of one mesh, texture and state.
+void sortIntoRuns(DrawList& list, const Frame& f, bool transparent) {
+  auto& items = list.items;
+  if (items.empty()) return;
+  if (transparent) {
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth != b.depth ? a.depth > b.depth : a.seq < b.seq; });
+  } else {
+    // Terrain last, so what stands on it hides its pixels before they are shaded.
+    // Ties keep the gathering order (std::sort with it as the last key: no scratch buffer).
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      bool ta = !a.mesh->chunks.empty(), tb = !b.mesh->chunks.empty();
+      if (ta != tb) return tb;
+      if (a.doubleSided != b.doubleSided) return b.doubleSided;
+      if ((a.texture == 0) != (b.texture == 0)) return b.texture == 0;  // fewer program changes
+      if (a.mesh != b.mesh) return a.mesh->seq < b.mesh->seq;
+      if (a.texture != b.texture) return a.texture < b.texture;
+      return a.seq < b.seq;
+    });
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    auto& runs = list.runs;
+    if (runs.empty() || runs.back().item->mesh != it.mesh || runs.back().item->texture != it.texture ||
+        runs.back().item->doubleSided != it.doubleSided || runs.back().item->additive != it.additive) {
+      Run r;
+      r.first = list.instances.size();
+      r.item = &it;
+      runs.push_back(r);
+    }
+    list.instances.push_back(it.inst);
+    ++runs.back().count;
+  }
+  // One placement of a chunked mesh: only the chunks in view.
+  for (Run& r : list.runs) {
+    if (r.item->mesh->chunks.empty() || r.count != 1) continue;
+    r.chunked = true;
+    r.firstRange = list.ranges.size();
+    r.firstLevel = list.levels.size();
+    chooseChunks(*r.item->mesh, glm::make_mat4(list.instances[r.first].model), f, list.levels, list.ranges);
+    r.rangeCount = list.ranges.size() - r.firstRange;
+  }
+}
+
+// The sky's cells that the ground certainly covers are left out: looking down, the whole screen
+// would otherwise be depth-tested once more for nothing. A ray is certainly stopped by a floor's
+// surface (continuous, facing up) when it starts above that surface and is below the floor's
+// lowest point at P, nearer than the far plane, with its path over the floor in between: the
+// camera is over the floor and P inside it, or the ray is above the floor's highest point at
+// Q, beyond the near plane, and Q and P are both inside. The floor's shape is convex and the
+// rays between a cell's corners meet a plane inside the corners' quadrilateral, where depth is
+// at most theirs: a cell whose four corners one floor stops is hidden.
+void skyCells(Frame& f) {
+  const View& v = f.view;
+  const Vec3 cam = v.pos;
+  constexpr int cols = kSkyCols, rows = kSkyRows;
+  uint32_t covered[(cols + 1) * (rows + 1)];
+  for (int j = 0; j <= rows; ++j)
+    for (int i = 0; i <= cols; ++i) {
+      const float x = float(i) / cols * 2 - 1, y = float(j) / rows * 2 - 1;
+      const Vec3 d = v.fwd + v.right * (x * v.tanX) + v.up * (y * v.tanY);  // its depth grows by 1 per unit
+      uint32_t bits = 0;
+      for (size_t k = 0; k < f.floors.size() && k < 32 && d.y < -1e-4f; ++k) {
+        const Floor& fl = f.floors[k];
+        const float t = (cam.y - fl.low) / -d.y;
+        if (t <= 0 || t >= v.farZ * 0.98f || !fl.holds(cam.x + d.x * t, cam.z + d.z * t)) continue;
+        if (!fl.overIt) {
+          const float q = (cam.y - fl.high) / -d.y;
+          if (q <= 2 * v.nearZ || !fl.holds(cam.x + d.x * q, cam.z + d.z * q)) continue;
+        }
+        bits |= 1u << k;
+      }
+      covered[j * (cols + 1) + i] = bits;
+    }
+  f.skyIndices.clear();
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < cols; ++i) {
+      uint32_t a = uint32_t(j * (cols + 1) + i), b = a + 1, c = a + cols + 1, e = c + 1;
+      if (covered[a] & covered[b] & covered[c] & covered[e]) continue;
+      f.skyIndices.insert(f.skyIndices.end(), {a, b, e, a, e, c});
+    }
+}
+
+SunQuad sunQuad(const Frame& f) {
+  // The halo fades out within about 14 degrees of the sun; past that square nothing is added.
+  const float kHalo = 14 * kDegToRad;
+  const View& v = f.view;
+  SunQuad s;
+  Vec3 toSun = -f.sunDir;
+  float ahead = glm::dot(toSun, v.fwd);
+  if (ahead <= 0.05f || f.sunColor == Vec3{0}) return s;
+  // Farther from the view's axis than its corners plus the halo: nothing of it shows. (Without
+  // this a sun well off to the side would get a square as large as the screen.)
+  if (std::acos(std::min(ahead, 1.0f)) > std::atan(std::sqrt(v.tanX * v.tanX + v.tanY * v.tanY)) + kHalo) return s;
+  Vec2 at{glm::dot(toSun, v.right) / ahead / v.tanX, glm::dot(toSun, v.up) / ahead / v.tanY};
+  // The square's half size on screen, with room for the stretch away from the view's centre.
+  float half = std::tan(kHalo) / ahead / ahead;
+  Vec2 size{half / v.tanX, half / v.tanY};
+  if (std::abs(at.x) - size.x > 1 || std::abs(at.y) - size.y > 1) return s;
+  float e = std::cos(kHalo), e4 = e * e * e * e, e16 = e4 * e4 * e4 * e4;
+  s.shown = true;
+  s.at = at;
+  s.size = size;
+  s.edge = e16 * e16 * e16 * e16 * e16;
+  return s;
+}
+
+// What the one pass over the scene found besides the lists it fills.
+struct Found {
+  Camera* cam = nullptr;
+  const Environment* env = nullptr;
+  const Light* sun = nullptr;
+};
+
+// One pass over the scene for everything the renderer needs.
+Found collect(Frame& f) {
+  std::vector<Component*>& items = f.sceneItems;
+  detail::allComponentsOfType(&detail::isA<detail::RenderItem>, items);
+  Found found;
+  Camera* namedCam = nullptr;
+  Camera* anyCam = nullptr;
+  f.renderers.clear();
+  f.terrains.clear();
+  f.waterItems.clear();
+  f.systems.clear();
+  f.lights.clear();
+  f.renderers.reserve(items.size());
+  for (Component* c : items) {
+    if (!c->enabled()) continue;
+    auto* ri = static_cast<detail::RenderItem*>(c);
+    switch (ri->renderKind()) {
+      case detail::RenderItem::kCamera: {
+        auto* k = static_cast<Camera*>(ri);
+        if (k->isMain && !found.cam) found.cam = k;
+        if (!namedCam && k->object().name() == "Main Camera") namedCam = k;
+        if (!anyCam) anyCam = k;
+        break;
+      }
+      case detail::RenderItem::kMeshRenderer: f.renderers.push_back(static_cast<const MeshRenderer*>(ri)); break;
+      case detail::RenderItem::kLight: {
+        auto* l = static_cast<const Light*>(ri);
+        if (l->lightType == LightType::Directional) {
+          if (!found.sun) found.sun = l;
+        } else if (l->intensity() > 0 && l->range > 0) {
+          f.lights.push_back(l);
+        }
+        break;
+      }
+      case detail::RenderItem::kEnvironment:
+        if (!found.env) found.env = static_cast<const Environment*>(ri);
+        break;
+      case detail::RenderItem::kTerrain: f.terrains.push_back(static_cast<const Terrain*>(ri)); break;
+      case detail::RenderItem::kWater: f.waterItems.push_back(static_cast<const Water*>(ri)); break;
+      case detail::RenderItem::kParticles: f.systems.push_back(static_cast<const ParticleSystem*>(ri)); break;
+    }
+  }
+  if (!found.cam) found.cam = namedCam ? namedCam : anyCam;
+  return found;
+}
+
+// Our view space is left-handed with +Z forward; OpenGL's looks down -Z, so mirror z.
+void setView(View& v, const Camera& cam, int width, int height, const RenderQuality& quality) {
+  const Object& co = cam.object();
+  Quat camRot = co.rotation();
+  v.pos = co.position();
+  v.fwd = camRot * kForward;
+  v.right = camRot * kRight;
+  v.up = camRot * kUp;
+  float aspect = float(width) / float(height);
+  float nearZ = std::max(0.01f, cam.nearClip), farZ = std::max(nearZ + 0.1f, cam.farClip * quality.drawDistance);
+  float fovY = std::clamp(cam.fieldOfView, 1.0f, 179.0f) * kDegToRad;
+  Mat4 view = glm::scale(Mat4(1), Vec3{1, 1, -1}) * cam.worldToCamera();
+  Mat4 proj = glm::perspective(fovY, aspect, nearZ, farZ);
+  v.viewProj = proj * view;
+  v.worldToCamera = cam.worldToCamera();
+  v.tanY = std::tan(fovY * 0.5f);
+  v.tanX = v.tanY * aspect;
+  v.cx = 1 / std::sqrt(1 + v.tanX * v.tanX);
+  v.sx = v.tanX * v.cx;
+  v.cy = 1 / std::sqrt(1 + v.tanY * v.tanY);
+  v.sy = v.tanY * v.cy;
+  v.nearZ = nearZ;
+  v.farZ = farZ;
+  v.pixelsPerUnit = float(height) * 0.5f / v.tanY;  // at a depth of one metre
+}
+
+// The sun and the point lights that matter most to this view; the sea level and bounds.
+void gatherLightsAndSea(Frame& f, const Light* sun, FrameStats& stats) {
+  const View& v = f.view;
+  if (sun) {
+    f.sunDir = sf::normalize(sun->object().forward());
+    f.sunColor = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity();
+  } else {
+    f.sunDir = sf::normalize(Vec3{0.4f, -0.8f, 0.35f});
+    f.sunColor = {1, 0.97f, 0.9f};
+  }
+  for (const Light* l : f.lights) {
+    Vec3 p = l->object().position();
+    float d;
+    if (!v.inView(p, l->range, d)) continue;
+    f.points.push_back({p, l->range, Vec3{l->color.r, l->color.g, l->color.b} * l->intensity(),
+                        glm::length(p - v.pos) - l->range});
+  }
+  std::sort(f.points.begin(), f.points.end(), [](const PointLight& a, const PointLight& b) { return a.score < b.score; });
+  if (f.points.size() > 8) f.points.resize(8);
+  stats.lights = int(f.points.size());
+
+  f.hasSea = false;
+  for (const Water* w : f.waterItems) {
+    Vec3 p = w->object().position();
+    float h = w->size * 0.5f;
+    if (!f.hasSea || p.y > f.seaLevel) f.seaBounds = {p.x - h, p.z - h, p.x + h, p.z + h};
+    f.seaLevel = f.hasSea ? std::max(f.seaLevel, p.y) : p.y;
+    f.hasSea = true;
+  }
+}
+
+void addItem(Frame& f, FrameResources& res, MeshInfo* gm, const Material& mat, const Mat4& model, float depth,
+             FrameStats& stats) {
+  DrawItem it;
+  it.mesh = gm;
+  it.texture = res.texture(mat.texture);
+  it.transparent = mat.transparent;
+  it.additive = mat.transparent && mat.additive;
+  it.doubleSided = mat.doubleSided;
+  it.depth = depth;
+  std::memcpy(it.inst.model, glm::value_ptr(model), sizeof(float) * 16);
+  it.inst.color[0] = mat.color.r;
+  it.inst.color[1] = mat.color.g;
+  it.inst.color[2] = mat.color.b;
+  it.inst.color[3] = mat.color.a;
+  it.inst.emissive[0] = mat.emissive.r;
+  it.inst.emissive[1] = mat.emissive.g;
+  it.inst.emissive[2] = mat.emissive.b;
+  it.inst.emissive[3] = 0;
+  it.inst.params[0] = mat.tiling.x;
+  it.inst.params[1] = mat.tiling.y;
+  it.inst.params[2] = mat.specular;
+  it.inst.params[3] = mat.unlit ? 1.0f : 0.0f;
+  auto& into = it.transparent ? f.transparent.items : f.opaque.items;
+  it.seq = uint32_t(into.size());
+  into.push_back(it);
+  stats.instances++;
+}
+
+const Material kDefaultMaterial{};
+
+// Mesh renderers in view and big enough to see, each at the level of detail its size on screen asks.
+void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, FrameStats& stats) {
+  const View& v = f.view;
+  for (const MeshRenderer* r : f.renderers) {
+    if (!r->visible || !r->mesh) continue;
+    const MaterialPtr& m = r->sharedMaterial();
+    if (!quality.blobShadows && m && m->name == "blob_shadow") continue;
+    MeshInfo* gm = res.mesh(r->mesh);
+    if (!gm) continue;
+    const Object& o = r->object();
+    Mat4 model = o.localToWorld();
+    Vec3 s = glm::abs(o.lossyScale());
+    float depth;
+    float radius = gm->radius * std::max(s.x, std::max(s.y, s.z));
+    // Out of view, or smaller than about a pixel on screen: nothing to draw.
+    if (!v.inView(Vec3(model * Vec4(gm->centre, 1)), radius, depth) || radius * v.pixelsPerUnit < 0.6f * depth) {
+      stats.culled++;
+      continue;
+    }
+    // Small on screen: the coarser stand-in, when the mesh has one (sooner at a lower detail).
+    if (radius * v.pixelsPerUnit * quality.terrainDetail < 24 * depth) {
+      if (!gm->lodLooked) {
+        gm->lodLooked = true;
+        if (!r->mesh->name.empty()) gm->lod = assets::findMesh(r->mesh->name + "@lod");
+      }
+      if (gm->lod)
+        if (MeshInfo* lm = res.mesh(gm->lod)) gm = lm;
+    }
+    addItem(f, res, gm, m ? *m : kDefaultMaterial, model, depth, stats);
+  }
+}
+
+// Terrain and water, and each as ground that hides the sky.
+void gatherGround(Frame& f, FrameResources& res, FrameStats& stats) {
+  const View& v = f.view;
+  const Vec3 camPos = v.pos;
+  const float clear = 2 * v.nearZ + 2;  // the camera this far above a surface sees it beyond the near plane
+  for (const Terrain* t : f.terrains) {
+    MeshInfo* gm = res.terrainMesh(*t);
+    if (!gm) continue;
+    const MaterialPtr& m = t->material();
+    const Mat4 model = t->object().localToWorld();
+    addItem(f, res, gm, m ? *m : kDefaultMaterial, model, 0, stats);
+    // Under a sea, chunks deep below it are left out: there the water is the floor.
+    const bool axisAligned = std::abs(model[0].y) + std::abs(model[0].z) + std::abs(model[1].x) + std::abs(model[1].z) +
+                                 std::abs(model[2].x) + std::abs(model[2].y) < 1e-5f &&
+                             model[0].x > 0 && model[1].y > 0 && model[2].z > 0;
+    if (gm->cellSize > 0 && axisAligned && !f.hasSea && !(m && m->transparent)) {
+      const float m1 = 1;  // a metre in from the edge
+      Vec3 lo = Vec3(model * Vec4(gm->gridLo, 1)), hi = Vec3(model * Vec4(gm->gridHi, 1));
+      Floor fl{lo.y, hi.y, {lo.x + m1, lo.z + m1, hi.x - m1, hi.z - m1}};
+      fl.overIt = fl.holds(camPos.x, camPos.z) && camPos.y > t->heightAt(camPos) + clear;
+      f.floors.push_back(fl);
+    }
+  }
+  const double now = sf::time::now();
+  for (const Water* w : f.waterItems) {
+    // The disc follows the camera in steps (so its vertices do not swim over the waves) and is
+    // trimmed to the water's own square.
+    Vec3 p = w->object().position();
+    const float half = w->size * 0.5f, swell = std::abs(w->waveHeight);
+    const float radius = waterRadius(*w, v);
+    Vec3 centre{std::round(camPos.x / kWaterStep) * kWaterStep, p.y, std::round(camPos.z / kWaterStep) * kWaterStep};
+    WaterDraw wd;
+    wd.model = glm::scale(glm::translate(Mat4(1), centre), Vec3{radius, 1, radius});
+    wd.bounds = {p.x - half, p.z - half, p.x + half, p.z + half};
+    wd.wave = {w->waveHeight, std::max(0.1f, w->waveLength), w->waveSpeed, float(std::fmod(now, 10000.0))};
+    wd.deep = w->deepColor;
+    wd.shallow = w->shallowColor;
+    wd.opacity = std::clamp(w->opacity, 0.0f, 1.0f);
+    f.waters.push_back(wd);
+    // As ground that hides the sky: its rings are polygons and its centre moves in steps, so count
+    // on a little less than the disc's radius.
+    Floor fl{p.y - swell, p.y + swell, {p.x - half, p.z - half, p.x + half, p.z + half}, {camPos.x, camPos.z},
+             radius * 0.99f - kWaterStep};
+    fl.overIt = fl.holds(camPos.x, camPos.z) && camPos.y > fl.high + clear;
+    f.floors.push_back(fl);
+  }
+}
+
+// Every system's particles in view and big enough to see, sorted back to front.
+void gatherParticles(Frame& f, FrameResources& res, FrameStats& stats) {
+  const View& v = f.view;
+  for (const ParticleSystem* ps : f.systems) {
+    if (ps->particles().empty()) continue;
+    const Object& o = ps->object();
+    Mat4 m = ps->worldSpace ? Mat4(1) : o.localToWorld();
+    float layer = float(res.spriteLayer(ps->texture));
+    float additive = ps->additive ? 1.0f : 0.0f;
+    for (const Particle& p : ps->particles()) {
+      Vec3 wp = ps->worldSpace ? p.position : Vec3(m * Vec4(p.position, 1));
+      float size = ps->sizeOf(p);
+      float d;
+      if (size <= 0 || !v.inView(wp, size, d) || size * v.pixelsPerUnit < 0.8f * d) continue;
+      Color c = ps->colorOf(p);
+      ParticleInstance pi;
+      pi.posSize[0] = wp.x;
+      pi.posSize[1] = wp.y;
+      pi.posSize[2] = wp.z;
+      pi.posSize[3] = size;
+      pi.color[0] = toByte(c.r * p.shade);
+      pi.color[1] = toByte(c.g * p.shade);
+      pi.color[2] = toByte(c.b * p.shade);
+      pi.color[3] = toByte(c.a);
+      pi.rotLayerAdd[0] = p.rotation * kDegToRad;
+      pi.rotLayerAdd[1] = layer;
+      pi.rotLayerAdd[2] = additive;
+      pi.rotLayerAdd[3] = d;  // depth, for sorting
+      f.particles.push_back(pi);
+    }
+  }
+  std::sort(f.particles.begin(), f.particles.end(),
+            [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
+  stats.particles = int(f.particles.size());
+}
+
+}  // namespace
+
+bool View::inView(Vec3 centre, float r, float& depth) const {
+  Vec3 v = Vec3(worldToCamera * Vec4(centre, 1));
+  depth = v.z;
+  if (v.z + r < nearZ || v.z - r > farZ) return false;
+  if (std::abs(v.x) * cx - v.z * sx > r) return false;
+  if (std::abs(v.y) * cy - v.z * sy > r) return false;
+  return true;
+}
+
+void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& stats) {
+  const Found found = collect(f);
+  f.points.clear();
+  f.opaque.clear();
+  f.transparent.clear();
+  f.waters.clear();
+  f.floors.clear();
+  f.skyIndices.clear();
+  f.sun = {};
+  f.particles.clear();
+  f.lines.clear();
+
+  // Environment (defaults when the scene has none).
+  const RenderQuality& quality = render::quality();
+  {
+    Environment defaults;
+    const Environment& e = found.env ? *found.env : defaults;
+    const float reach = quality.drawDistance;
+    f.env = {e.skyTop,      e.skyHorizon,    e.skyBottom,         e.fogColor, e.ambientSky,
+             e.ambientGround, e.fogStart * reach, e.fogEnd * reach, e.sunSize};
+  }
+  f.hasCamera = found.cam && width > 0 && height > 0;
+  if (!f.hasCamera) return;
+
+  setView(f.view, *found.cam, width, height, quality);
+  gatherLightsAndSea(f, found.sun, stats);
+  gatherMeshes(f, res, quality, stats);
+  gatherGround(f, res, stats);
+  sortIntoRuns(f.opaque, f, false);
+  sortIntoRuns(f.transparent, f, true);
+  skyCells(f);
+  stats.skyCells = int(f.skyIndices.size() / 6);
+  f.sun = sunQuad(f);
+  gatherParticles(f, res, stats);
+
+  if (debug::enabled())
+    for (const debug::Line& l : debug::lines())
+      for (Vec3 p : {l.a, l.b}) f.lines.insert(f.lines.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+}
+
+}  // namespace sf::gl
