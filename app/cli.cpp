@@ -38,7 +38,7 @@ const char* const kUsage =
     "  --bot [auto|human]     the autopilot flies every mission that loads; with --mission the run\n"
     "                         ends with that mission and prints its result line; 'human' gives it a\n"
     "                         person's limits: keys only, a reaction time, shaky aim, only what the\n"
-    "                         screen shows\n";
+    "                         screen shows; 'passive' starts the mission and then does nothing\n";
 
 namespace {
 bool parseU64(std::string_view s, uint64_t& out) {
@@ -81,11 +81,14 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     if (a == "--no-vsync") { o.vsync = false; o.windowFlags = true; continue; }
     if (a == "--bot") {
       o.bot = true;
-      // An optional pilot: "auto" (the default) or "human", the autopilot with a person's limits.
+      // An optional pilot: "auto" (the default), "human", the autopilot with a person's limits, or
+      // "passive", a player who starts the mission and then touches nothing.
       if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
         std::string_view who = argv[++i];
-        if (who != "auto" && who != "human") return bad("--bot takes 'auto' or 'human', got '" + std::string(who) + "'");
+        if (who != "auto" && who != "human" && who != "passive")
+          return bad("--bot takes 'auto', 'human' or 'passive', got '" + std::string(who) + "'");
         o.humanBot = who == "human";
+        o.passiveBot = who == "passive";
       }
       continue;
     }
