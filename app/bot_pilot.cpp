@@ -2,7 +2,8 @@
 // feeds that in as the player's devices would (an accelerometer reading, the touch zones, the
 // climb and Return keys; for `--bot human` the keyboard alone, by the player's bindings), and it
 // writes one line per mission flown: result, game time, rounds by weapon, health and ammunition
-// left.
+// left, after a line with the moment the helicopter was first hit. `--bot passive` only closes the
+// objective panel: what the enemies do to a player who waits.
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -32,14 +33,25 @@ constexpr double kTimeLimit = 15 * 60;  // game seconds a mission may take
 
 class BotPilotModule : public EngineModule {
  public:
-  BotPilotModule(double limitSeconds, bool quitAtEnd, bool human)
-      : pilot_(BotPilot::Limits{.human = human}), limit_(limitSeconds), quitAtEnd_(quitAtEnd), human_(human) {}
+  BotPilotModule(double limitSeconds, bool quitAtEnd, bool human, bool passive)
+      : pilot_(BotPilot::Limits{.human = human}),
+        limit_(limitSeconds),
+        quitAtEnd_(quitAtEnd),
+        human_(human),
+        passive_(passive) {}
   const char* moduleName() const override { return "bot pilot"; }
 
   void beginFrame(Engine& e) override {
     InputModule* input = InputModule::current();
     if (!input) return;
     const BotInputs in = pilot_.think();
+    if (passive_) {
+      // Return closes the objective panel (and presses the menus' buttons); nothing else, ever.
+      input->setScriptedTilt(kLevel);
+      hold(*input, Key::Return, in.start && !mission_, start_);
+      referee(e);
+      return;
+    }
     if (human_) {
       keys(*input, in);
       referee(e);
@@ -99,9 +111,12 @@ class BotPilotModule : public EngineModule {
       mission_ = GlobalEngine::currentScene;
       started_ = time::now();
       reported_ = false;
+      firstHit_ = -1;
+      healthAtStart_ = GlobalGameState::myhealth;
       return;
     }
     if (reported_) return;
+    if (firstHit_ < 0 && GlobalGameState::myhealth < healthAtStart_) firstHit_ = time::now() - started_;
     if (gui && gui->currentState == AllGUI::GameState::Complete) finish(e, "cleared");
     else if (gui && gui->currentState == AllGUI::GameState::Fail) finish(e, "failed");
     else if (time::now() - started_ > limit_) finish(e, "failed: not cleared in time");
@@ -115,6 +130,8 @@ class BotPilotModule : public EngineModule {
   void report(const char* result, double now) {
     using G = GlobalGameState;
     const int i = mission_ - 1;
+    if (firstHit_ >= 0) std::printf("bot: mission %d first hit after %.1f s\n", mission_, firstHit_);
+    else std::printf("bot: mission %d never hit\n", mission_);
     std::printf("bot: mission %d %s, %.1f s game time, rounds gun %d rockets %d guided %d, health %.0f%%, "
                 "ammunition left gun %d rockets %d guided %d\n",
                 mission_, result, now - started_, G::g_bulletCount[size_t(i)] - G::c_bulletCount,
@@ -130,6 +147,9 @@ class BotPilotModule : public EngineModule {
   double limit_;
   bool quitAtEnd_;
   bool human_;
+  bool passive_;
+  double firstHit_ = -1;
+  float healthAtStart_ = 0;
   bool start_ = false, climb_ = false;
   std::array<bool, 11> keysHeld_{};
   std::vector<TouchController*> controllers_;
@@ -143,7 +163,8 @@ class BotPilotModule : public EngineModule {
 void wireBot(Engine& e, const AppOptions& o) {
   if (!o.bot) return;
   // A run started on one mission ends with it; through the menus the bot flies whatever loads.
-  e.addModule(std::make_unique<BotPilotModule>(kTimeLimit, o.mission.has_value() && !o.scene, o.humanBot));
+  e.addModule(std::make_unique<BotPilotModule>(kTimeLimit, o.mission.has_value() && !o.scene, o.humanBot,
+                                                  o.passiveBot));
 }
 
 }  // namespace sf

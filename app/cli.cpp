@@ -36,11 +36,13 @@ const char* const kUsage =
     "  --soak N               play the 30 missions through the menus N times, the autopilot flying,\n"
     "                         reporting memory (progress and settings stay in memory)\n"
     "  --data DIR             the game's data folder\n"
-    "  --bot [auto|human]     the autopilot flies every mission that loads; with --mission the run\n"
+    "  --bot [auto|human|passive]\n"
+    "                         the autopilot flies every mission that loads; with --mission the run\n"
     "                         ends with that mission and prints its result line; 'human' gives it a\n"
     "                         person's limits: keys only, a reaction time, shaky aim, only what the\n"
-    "                         screen shows; its progress and settings stay in memory unless\n"
-    "                         --prefs or --settings name a file\n";
+    "                         screen shows; 'passive' starts the mission and then does nothing;\n"
+    "                         its progress and settings stay in memory unless --prefs or\n"
+    "                         --settings name a file\n";
 
 namespace {
 bool parseU64(std::string_view s, uint64_t& out) {
@@ -83,11 +85,14 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     if (a == "--no-vsync") { o.vsync = false; o.windowFlags = true; continue; }
     if (a == "--bot") {
       o.bot = true;
-      // An optional pilot: "auto" (the default) or "human", the autopilot with a person's limits.
+      // An optional pilot: "auto" (the default), "human", the autopilot with a person's limits, or
+      // "passive", a player who starts the mission and then touches nothing.
       if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
         std::string_view who = argv[++i];
-        if (who != "auto" && who != "human") return bad("--bot takes 'auto' or 'human', got '" + std::string(who) + "'");
+        if (who != "auto" && who != "human" && who != "passive")
+          return bad("--bot takes 'auto', 'human' or 'passive', got '" + std::string(who) + "'");
         o.humanBot = who == "human";
+        o.passiveBot = who == "passive";
       }
       continue;
     }

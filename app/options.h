@@ -37,6 +37,7 @@ struct AppOptions {
   std::string bench;  // --bench scenario: "frames"
   bool bot = false;   // --bot: the autopilot flies
   bool humanBot = false;  // --bot human: with a person's hands, eyes and reaction time
+  bool passiveBot = false;  // --bot passive: starts the mission, then no input at all
   int soak = 0;       // --soak N: passes of the whole campaign through the menus
   std::string dataDir;  // --data DIR (default: the source tree's data/ or the one beside the binary)
 };

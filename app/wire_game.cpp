@@ -6,6 +6,7 @@
 #include "game/content/hud_textures.h"
 #include "game/content/menu_textures.h"
 #include "game/register.h"
+#include "game/state/Difficulty.h"
 #include "game/state/GlobalEngine.h"
 #include "game/ui/AllGUI.h"
 #include "game/ui/GameSettings.h"
@@ -53,6 +54,7 @@ void wireGame(Engine& e, const AppOptions& o) {
   // The mission flag sets the mission number before the first scene, as the menus would; the
   // mission then opens behind its objective panel, as from the briefing's play button.
   if (o.mission) GlobalEngine::currentScene = *o.mission;
+  e.addModule(std::make_unique<difficulty::TableModule>((e.config().dataDir / "difficulty.json").string()));
   if (o.bench == "frames") e.addModule(std::make_unique<ObjectivePanelCloser>());
 }
 

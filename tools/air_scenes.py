@@ -95,6 +95,15 @@ def patrol_flight(name, points, template="enemy_helicopter_patrol", start=0):
     return [route, heli]
 
 
+def reserve(order, objs):
+    """Marks enemies as the scene's reserve: they take part when the difficulty brings at least
+    `order` reinforcements (data/difficulty.json), and are gone before they are counted otherwise."""
+    for o in objs:
+        if o.get("template"):
+            o.setdefault("components", []).append({"type": "Reinforcement", "fields": {"order": order}})
+    return objs
+
+
 def ring(centre, radius, height, n, phase=0.0):
     return [(round(centre[0] + radius * math.sin(phase + 2 * math.pi * i / n), 1), height,
              round(centre[1] + radius * math.cos(phase + 2 * math.pi * i / n), 1)) for i in range(n)]
@@ -228,6 +237,10 @@ def dark_ocean():
     objs += patrol_flight("Patrol 1", ring((0, 0), 260, 90, 6))
     objs += patrol_flight("Patrol 2", ring((0, 0), 330, 75, 6, phase=math.pi / 6), start=3)
     objs += patrol_flight("Patrol 3", ring((0, 0), 420, 105, 8, phase=math.pi / 8), start=5)
+    # The reserve: gunships from the south, where the sea was empty.
+    objs += reserve(1, [gunship("Reserve Gunship 1", [240, 90, -560], toward)])
+    objs += reserve(2, [gunship("Reserve Gunship 2", [-260, 100, -540], toward)])
+    objs += reserve(3, [gunship("Reserve Gunship 3", [0, 85, -700], toward)])
     return objs
 
 
@@ -246,6 +259,10 @@ def sea_one():
     objs.append(placed("enemy_carrier", "Carrier", [150, 0, 560], -20))
     for i, at in enumerate([[-350, 105, 450], [420, 108, 250], [-600, 104, 100], [600, 106, 450]]):
         objs.append(jet("Jet %d" % (i + 1), at, (0, -200)))
+    # The reserve: jets from behind the start.
+    objs += reserve(1, [jet("Reserve Jet 1", [-450, 104, -650], (0, -200))])
+    objs += reserve(2, [jet("Reserve Jet 2", [480, 106, -620], (0, -200))])
+    objs += reserve(3, [jet("Reserve Jet 3", [0, 100, -900], (0, -200))])
     return objs
 
 
@@ -284,6 +301,10 @@ def desert_one():
     objs += patrol_flight("Patrol 3", ring((-250, 350), 150, 105, 5), "enemy_helicopter_patrol_desert", start=1)
     objs += patrol_flight("Patrol 4", [(-380, 75, -250), (-150, 75, -350), (-150, 75, 0), (-380, 75, 50)],
                           "enemy_helicopter_patrol_desert", start=3)
+    # The reserve: gunships up the canyon behind the start.
+    objs += reserve(1, [gunship("Reserve Gunship 1", [280, 90, -600], toward, "enemy_helicopter_desert")])
+    objs += reserve(2, [gunship("Reserve Gunship 2", [-300, 95, -580], toward, "enemy_helicopter_desert")])
+    objs += reserve(3, [gunship("Reserve Gunship 3", [0, 100, -750], toward, "enemy_helicopter_desert")])
     return objs
 
 
@@ -336,6 +357,11 @@ def sea_two():
     objs += patrol_flight("Patrol 1", [(-260, 100, 120), (260, 100, 160), (260, 100, 420), (-260, 100, 420)])
     objs.append(jet("Jet 1", [-420, 106, 520], toward))
     objs.append(jet("Jet 2", [430, 104, 540], toward))
+    # The reserve: a gunboat in the strait, a gunship and a jet from the south.
+    objs += reserve(1, [placed("enemy_gunboat", "Reserve Gunboat", [80, 0.2, 140], 330,
+                               set={".": {"PatrolMoveController": {"patrolRoute": "@Boat Patrol"}}})])
+    objs += reserve(2, [gunship("Reserve Gunship", [260, 90, -560], toward)])
+    objs += reserve(3, [jet("Reserve Jet", [-400, 105, -700], toward)])
     return objs
 
 
@@ -379,6 +405,10 @@ def dark_ocean_one():
     objs += patrol_flight("Patrol 2", ring((30, 330), 300, 80, 6, phase=math.pi / 6), start=3)
     for i, at in enumerate([[-420, 108, 560], [460, 105, 540], [0, 104, 700]]):
         objs.append(jet("Jet %d" % (i + 1), at, toward))
+    # The reserve: gunships and a jet from the open sea behind the start.
+    objs += reserve(1, [gunship("Reserve Gunship 1", [250, 95, -560], toward)])
+    objs += reserve(2, [jet("Reserve Jet", [-450, 104, -650], toward)])
+    objs += reserve(3, [gunship("Reserve Gunship 2", [-240, 85, -600], toward)])
     return objs
 
 

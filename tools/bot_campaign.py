@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Flies every mission with the autopilot, headless, and prints one table row per mission.
 
-    tools/bot_campaign.py [--binary build/skyfang] [--missions 1-30 | --easy] [--seeds 1,2,3] [--pilot auto|human]
+    tools/bot_campaign.py [--binary build/skyfang] [--missions 1-30 | --easy] [--seeds 1,2,3] [--pilot auto|human|passive]
 
 Each mission is its own run (`skyfang --headless --bot [human] --mission N`), which ends when the
 mission is cleared or failed, or after 15 minutes of game time. `--pilot human` flies with a
-person's limits (keys only, a reaction time, a wandering aim, only what the screen shows). With
-several seeds each mission is flown once per seed and a summary per seed follows the table. Exits 1
-if any mission was not cleared.
+person's limits (keys only, a reaction time, a wandering aim, only what the screen shows);
+`--pilot passive` closes the objective panel and then does nothing, so its rows say when the
+enemies first hit a player who waits ("hit s") and when they shot it down (the game time of a
+failed row). With several seeds each mission is flown once per seed and a summary per seed follows
+the table. Exits 1 if any mission was not cleared (never for the passive pilot).
 """
 import argparse
 import os
@@ -21,6 +23,7 @@ from private_home import private_env
 
 LINE = re.compile(r"^bot: mission (\d+) (.+?), ([\d.]+) s game time, rounds gun (\d+) rockets (\d+) guided (\d+), "
                   r"health (\d+)%, ammunition left gun (\d+) rockets (\d+) guided (\d+)$")
+HIT = re.compile(r"^bot: mission (\d+) (?:first hit after ([\d.]+) s|never hit)$")
 
 
 def missions(spec):
@@ -51,7 +54,7 @@ def main():
     ap.add_argument("--easy", action="store_true", help="the ten easy missions (1, 4, ..., 28)")
     ap.add_argument("--seed", type=seeds, dest="seeds", default=[1], help=argparse.SUPPRESS)
     ap.add_argument("--seeds", type=seeds, default=None, help="seeds, comma-separated (default 1)")
-    ap.add_argument("--pilot", choices=["auto", "human"], default="auto")
+    ap.add_argument("--pilot", choices=["auto", "human", "passive"], default="auto")
     args = ap.parse_args()
     if args.easy:
         args.missions = list(range(1, 31, 3))
@@ -63,7 +66,7 @@ def main():
     home = tempfile.TemporaryDirectory(prefix="skyfang-bot-campaign-")
     env = private_env(home.name, ALSOFT_DRIVERS="null")
     print(f"{'mission':>7} {'seed':>4} {'result':<28} {'game s':>7} {'gun':>5} {'rockets':>7} {'guided':>6} {'health':>6} "
-          f"{'gun left':>8} {'rkt left':>8} {'gdd left':>8} {'wall s':>6}")
+          f"{'gun left':>8} {'rkt left':>8} {'gdd left':>8} {'hit s':>6} {'wall s':>6}")
     summary = {s: [] for s in run_seeds}
     for m in args.missions:
         for seed in run_seeds:
@@ -73,6 +76,8 @@ def main():
             wall = time.monotonic() - t0
             rows = [LINE.match(l) for l in run.stdout.splitlines()]
             rows = [r for r in rows if r]
+            hits = [h for h in (HIT.match(l) for l in run.stdout.splitlines()) if h]
+            hit = hits[-1].group(2) if hits and hits[-1].group(2) else "-"
             errors = [l for l in run.stderr.splitlines() if l.strip()]
             if not rows:
                 print(f"{m:>7} {seed:>4} {'no result line (exit ' + str(run.returncode) + ')':<28}")
@@ -83,7 +88,7 @@ def main():
             r = rows[-1]
             summary[seed].append((m, r.group(2) == "cleared", float(r.group(3)), int(r.group(7))))
             print(f"{m:>7} {seed:>4} {r.group(2):<28} {float(r.group(3)):>7.1f} {r.group(4):>5} {r.group(5):>7} {r.group(6):>6} "
-                  f"{r.group(7) + '%':>6} {r.group(8):>8} {r.group(9):>8} {r.group(10):>8} {wall:>6.1f}")
+                  f"{r.group(7) + '%':>6} {r.group(8):>8} {r.group(9):>8} {r.group(10):>8} {hit:>6} {wall:>6.1f}")
             for l in errors[:3]:
                 print(f"        {l}")
     total = sum(ok for rows in summary.values() for _, ok, _, _ in rows)
@@ -95,7 +100,7 @@ def main():
             mean_h = sum(r[3] for r in cleared) / len(cleared) if cleared else 0
             print(f"seed {seed}: {len(cleared)} of {len(rows)} cleared, mean {mean_t:.1f} s and {mean_h:.0f}% health over the cleared")
     print(f"bot campaign ({args.pilot}): {total} of {runs} missions cleared")
-    return 0 if total == runs else 1
+    return 0 if total == runs or args.pilot == "passive" else 1
 
 
 if __name__ == "__main__":

@@ -35,6 +35,14 @@ def place(template, name, pos, yaw=0, set_=None, materials=None, scale=None, sna
     return o
 
 
+def reserve(order, objs):
+    """Marks enemies as the scene's reserve: they take part when the difficulty brings at least
+    `order` reinforcements (data/difficulty.json), and are gone before they are counted otherwise."""
+    for o in objs:
+        o.setdefault("components", []).append({"type": "Reinforcement", "fields": {"order": order}})
+    return objs
+
+
 def route(name, points, ping_pong=False):
     fields = {"patrolPoints": [f"@{name}/{i}" for i in range(len(points))]}
     if ping_pong:
@@ -178,6 +186,12 @@ def sea_scene():
     for j, k in enumerate((0, 2)):
         a, b = deep[k], deep[(k + 1) % len(deep)]
         objs.append(place("enemy_destroyer", f"Warship {j + 1}", a, heading(a, b), boat("Deep Water")))
+    # The reserve: gunboats on a lane off the start, and a third warship.
+    south = [[-160, 0.2, -40], [160, 0.2, -40], [200, 0.2, -180], [-200, 0.2, -180]]
+    objs.append(route("South Lane", south))
+    objs += reserve(1, [place("enemy_gunboat", "Reserve Gunboat 1", south[0], heading(south[0], south[1]), boat("South Lane"))])
+    objs += reserve(2, [place("enemy_gunboat", "Reserve Gunboat 2", south[2], heading(south[2], south[3]), boat("South Lane"))])
+    objs += reserve(3, [place("enemy_destroyer", "Reserve Warship", deep[1], heading(deep[1], deep[2]), boat("Deep Water"))])
     return scene(objs)
 
 
@@ -224,6 +238,13 @@ def desert_scene():
                                                    ("enemy_tank_desert", "Escort")], spacing=18, speed=6)
     objs += convoy("Track", "South Track", track, [("enemy_truck_desert", "Truck 1"), ("enemy_truck_desert", "Truck 2"),
                                                    ("enemy_truck_desert", "Truck 3")], spacing=16, speed=7)
+    # The reserve: a patrol along the southern edge of the hardpan.
+    edge = [[-110, 1, -60], [110, 1, -60]]
+    objs.append(route("Edge Patrol", edge, ping_pong=True))
+    patrol = lambda: {".": {"TruckBehaviours": {"patrolRoute": "@Edge Patrol", "moveSpeed": 5}}}
+    objs += reserve(1, [place("enemy_tank_desert", "Reserve Tank 1", [-60, 1, -60], 90, patrol())])
+    objs += reserve(2, [place("enemy_truck_desert", "Reserve Truck", [40, 1, -60], 90, patrol())])
+    objs += reserve(3, [place("enemy_tank_desert", "Reserve Tank 2", [90, 1, -60], 270, patrol())])
     return scene(objs)
 
 
@@ -308,6 +329,13 @@ def city_scene():
     desert = {"uniform_green": "uniform_desert"}
     objs += squad("Gate Soldier", 0, -40, 5, rng=rng, materials=desert)
     objs += squad("Square Soldier", 0, 140, 5, rng=rng, materials=desert)
+    # The reserve: a tank patrolling before the gate, then soldiers sent out to it.
+    front = [[-70, 0, -85], [70, 0, -85]]
+    objs.append(route("Gate Patrol", front, ping_pong=True))
+    objs += reserve(1, [place("enemy_tank_desert", "Reserve Tank", front[0], 90,
+                              {".": {"TruckBehaviours": {"patrolRoute": "@Gate Patrol", "moveSpeed": 4}}})])
+    objs += reserve(2, squad("Reserve Soldier", 0, -110, 3, rng=rng, materials=desert))
+    objs += reserve(3, [place("enemy_turret", "Reserve Turret", [0, 0, -70], 180)])
     return scene(objs)
 
 
@@ -365,6 +393,13 @@ def snow_scene():
     yard = [[camp[0] - 25, 0, camp[1] - 25], [camp[0] + 25, 0, camp[1] - 25]]
     objs.append(route("Camp Yard", yard, ping_pong=True))
     objs.append(place("enemy_tank_snow", "Camp Tank", yard[0], 90, {".": {"TruckBehaviours": {"patrolRoute": "@Camp Yard", "moveSpeed": 3}}}))
+    # The reserve: a patrol along the southern edge of the valley floor, and a picket.
+    edge = [[-100, 0, -50], [100, 0, -50]]
+    objs.append(route("Edge Patrol", edge, ping_pong=True))
+    patrol = lambda: {".": {"TruckBehaviours": {"patrolRoute": "@Edge Patrol", "moveSpeed": 5}}}
+    objs += reserve(1, [place("enemy_tank_snow", "Reserve Tank", [-50, 0, -50], 90, patrol())])
+    objs += reserve(2, [place("enemy_truck_snow", "Reserve Truck", [50, 0, -50], 90, patrol())])
+    objs += reserve(3, squad("Reserve Soldier", 120, -30, 3, rng=rng, materials=white))
     return scene(objs)
 
 
@@ -407,6 +442,13 @@ def glacier_scene():
         objs.append(place("enemy_turret", f"Turret {i + 1}", [x, 0, z], 180))
     white = {"uniform_green": "white_paint"}
     objs += squad("Depot Soldier", centre[0], centre[1] - 45, 6, rng=rng, materials=white)
+    # The reserve: a patrol across the south of the basin and a gun on it.
+    edge = [[-120, 0, -150], [120, 0, -150]]
+    objs.append(route("Edge Patrol", edge, ping_pong=True))
+    patrol = lambda: {".": {"TruckBehaviours": {"patrolRoute": "@Edge Patrol", "moveSpeed": 5}}}
+    objs += reserve(1, [place("enemy_tank_snow", "Reserve Tank", [-60, 0, -150], 90, patrol())])
+    objs += reserve(2, [place("enemy_truck_snow", "Reserve Truck", [60, 0, -150], 90, patrol())])
+    objs += reserve(3, [place("enemy_aa_gun", "Reserve Gun", [90, 0, -110], 180)])
     return scene(objs)
 
 

@@ -44,7 +44,7 @@ TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {
       {{"--width", "10"}, "--width must be a size"},
       {{"--soak", "0"}, "--soak must be a number of passes 1..100, got '0'"},
       {{"--soak", "3", "--mission", "2"}, "--soak starts from the start-up scene"},
-      {{"--bot", "robot"}, "--bot takes 'auto' or 'human', got 'robot'"},
+      {{"--bot", "robot"}, "--bot takes 'auto', 'human' or 'passive', got 'robot'"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"skyfang"};

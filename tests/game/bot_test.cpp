@@ -135,16 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Missions, BotFlight,
 
 TEST(BotCommandLine, PrintsOneResultLineAndExitsWithTheOutcome) {
   // The autopilot, and the one with a person's limits on a ground mission (keys only, a reaction
-  // time, only what the screen shows): both clear and say so in the same line.
+  // time, only what the screen shows): both clear and say so in the same line, after the line with
+  // the first hit. The passive pilot only starts the mission, and is shot down.
+  const std::string hit = "bot: mission [0-9]+ (first hit after [0-9.]+ s|never hit)\n";
   struct Case {
     std::vector<std::string> pilot;
     const char* mission;
-    const char* line;
+    std::string line;
+    int code;
   } cases[] = {
-      {{"--bot"}, "19", "bot: mission 19 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets 0 guided [1-9][0-9]*, "
-                        "health [0-9]+%, ammunition left gun [0-9]+ rockets 500 guided [0-9]+\n"},
-      {{"--bot", "human"}, "4", "bot: mission 4 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets [1-9][0-9]* guided [0-9]+, "
-                                "health [1-9][0-9]*%, ammunition left gun [0-9]+ rockets [0-9]+ guided [0-9]+\n"},
+      {{"--bot"}, "19", hit + "bot: mission 19 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets 0 guided [1-9][0-9]*, "
+                              "health [0-9]+%, ammunition left gun [0-9]+ rockets 500 guided [0-9]+\n", 0},
+      {{"--bot", "human"}, "4", hit + "bot: mission 4 cleared, [0-9.]+ s game time, rounds gun [0-9]+ rockets [1-9][0-9]* guided [0-9]+, "
+                                      "health [1-9][0-9]*%, ammunition left gun [0-9]+ rockets [0-9]+ guided [0-9]+\n", 0},
+      {{"--bot", "passive"}, "3", "bot: mission 3 first hit after [0-9.]+ s\nbot: mission 3 failed, [0-9.]+ s game time, "
+                                  "rounds gun 0 rockets 0 guided 0, health 0%, ammunition left gun 1500 rockets 200 guided 50\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pilot.back());
@@ -158,7 +163,7 @@ TEST(BotCommandLine, PrintsOneResultLineAndExitsWithTheOutcome) {
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(code, 0) << text.str();
+    EXPECT_EQ(code, c.code) << text.str();
     EXPECT_THAT(text.str(), ::testing::MatchesRegex(c.line));
   }
 }

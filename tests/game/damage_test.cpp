@@ -13,6 +13,7 @@
 #include "game/damage/SoldierDestroyer.h"
 #include "game/damage/TruckDestroyer.h"
 #include "game/damage/enemyHealthBar.h"
+#include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
 #include "platform/gui.h"
@@ -514,6 +515,7 @@ namespace {
 class SeaMission : public test::GameFixture {};
 
 TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
+  GlobalEngine::currentScene = 1;  // easy: the gunboat's own health
   startRealGame();
   engine_->loadFirstScene("Sea");
   frames(1);
@@ -528,6 +530,7 @@ TEST_F(SeaMission, RocketsSinkAGunboatAndTheEnemyCountFalls) {
   Ref<Object> ref(boat);
   Vec3 target = boat->position() + Vec3(0, 1, 0);
   for (int salvo = 0; salvo < 3 && ref; ++salvo) {
+    target = boat->position() + Vec3(0, 1, 0);  // it comes for the helicopter meanwhile
     for (float side : {-1.0f, 1.0f}) {
       Vec3 from = target + Vec3(side * 2, 8, -40);
       instantiate("bullet_minirocket", from, lookRotation(target - from, kUp));

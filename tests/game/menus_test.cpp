@@ -10,6 +10,7 @@
 #include "game/player/Indicator.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
+#include "game/state/Difficulty.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/MissionCatalogue.h"
@@ -468,15 +469,19 @@ TEST_F(Menus, HitTableHealthDisplayAndSmoke) {
   startMission(1);
   sendManager("RegisteredEnemies");
   closeObjective();
+  // The damage per hit is the mission's difficulty's.
+  const float bullet = float(difficulty::of(1).bulletDamage), rocket = float(difficulty::of(1).rocketDamage);
+  ASSERT_GT(bullet, 0);
+  ASSERT_GT(rocket, 0);
   struct Case { const char* templ; float lost; };
-  for (Case c : {Case{"bullet_enemy", 15}, Case{"bullet_enemy air", 15}, Case{"bullet_rocket enemy", 20},
+  for (Case c : {Case{"bullet_enemy", bullet}, Case{"bullet_enemy air", bullet}, Case{"bullet_rocket enemy", rocket},
                  Case{"bullet_normal", 0}}) {
     SCOPED_TRACE(c.templ);
     const float before = G::myhealth;
     hitPlayer(c.templ);
     EXPECT_FLOAT_EQ(G::myhealth, before - c.lost);
   }
-  EXPECT_EQ(healthText(), "95");  // 950 of 1000
+  EXPECT_EQ(healthText(), std::to_string(int(1000 - 2 * bullet - rocket) / 10));  // of 1000
   auto overlayLit = [] {
     int lit = 0;
     for (auto* img : findObject("Mission/GameController/Damage Overlay")->getComponentsInChildren<UiImage>())
@@ -494,7 +499,7 @@ TEST_F(Menus, HitTableHealthDisplayAndSmoke) {
   render::setQuality({});
   frames(200);
   auto* smoke = findObject("Player/Smoke")->getComponent<ParticleSystem>();
-  G::myhealth = 345;
+  G::myhealth = 330 + bullet;
   hitPlayer("bullet_enemy");  // 330: below a third
   EXPECT_TRUE(smoke->isPlaying());
   EXPECT_FLOAT_EQ(findObject("UI Root/Health Bar/Fill")->getComponent<UiImage>()->fillAmount, 0.33f);

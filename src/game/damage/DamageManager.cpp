@@ -1,13 +1,17 @@
 #include "game/damage/DamageManager.h"
 
+#include <cmath>
+
 #include "game/damage/enemyHealthBar.h"
 #include "game/damage/parts.h"
+#include "game/state/Difficulty.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 
 using namespace sf;
 
 void DamageManager::onStart() {
+  HP = int(std::lround(float(HP) * difficulty::current().health));
   if (auto* bar = getComponent<enemyHealthBar>()) bar->InitHealth(float(HP));
 }
 

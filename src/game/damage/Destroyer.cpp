@@ -2,11 +2,14 @@
 
 #include "game/damage/enemyHealthBar.h"
 #include "game/damage/parts.h"
+#include "game/state/Difficulty.h"
 
 using namespace sf;
 
 void Destroyer::onStart() {
   // At start rather than creation: the bar's own creation resets it to 100, whichever runs first.
+  health *= difficulty::current().health;
+  blameHealth *= difficulty::current().health;
   if (auto* bar = getComponent<enemyHealthBar>()) bar->InitHealth(health);
 }
 

@@ -2,11 +2,13 @@
 
 #include "game/damage/enemyHealthBar.h"
 #include "game/damage/parts.h"
+#include "game/state/Difficulty.h"
 #include "platform/random.h"
 
 using namespace sf;
 
 void SoldierDestroyer::onStart() {
+  health *= difficulty::current().health;
   if (auto* bar = getComponent<enemyHealthBar>()) bar->InitHealth(health);
 }
 

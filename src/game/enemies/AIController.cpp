@@ -3,6 +3,8 @@
 #include "game/enemies/FlightSystem.h"
 #include "game/enemies/WeaponController.h"
 #include "game/enemies/air_probe.h"
+#include "game/enemies/enemy_aim.h"
+#include "game/state/Difficulty.h"
 #include "platform/random.h"
 
 using namespace sf;
@@ -23,7 +25,10 @@ void AIController::onFrame() {
   Object* pl = player.get();
   const Vec3 pos = self.position();
 
-  if (pl && !f->enabled() && distance(pl->position(), pos) < kWakeDistance) f->setEnabled(true);
+  const difficulty::Values& dv = difficulty::current();
+  // Woken by a player within reach, or by the mission's search wherever the player is.
+  if (pl && !f->enabled() && (distance(pl->position(), pos) < kWakeDistance * dv.noticeRange || enemy::searching()))
+    f->setEnabled(true);
   if (pl && distance(pl->position(), pos) > kFaceDistance) self.lookAt(pl->position());
 
   RaycastHit hit;
@@ -175,7 +180,8 @@ bool AIController::shootTarget(Vec3 p) {
   }
   if (dot >= AttackDirection) {
     attacking = true;
-    if (sf::random().range(0, 100) > AttackRate) {
+    // The difficulty's fire rate scales the chance of a shot in each frame of a pass.
+    if (float(sf::random().range(0, 100)) > 100 - float(100 - AttackRate) * difficulty::current().fireRate) {
       Gunfirfalg = true;
       // A jet without a weapon controller flies its passes and holds its fire.
       if (WeaponController* wc = f->WeaponControl.get()) wc->LaunchWeapon(WeaponSelected);

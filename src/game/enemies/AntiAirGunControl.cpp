@@ -2,6 +2,7 @@
 #include "game/enemies/AntiAirGunControl.h"
 
 #include "game/enemies/enemy_aim.h"
+#include "game/state/Difficulty.h"
 #include "platform/engine.h"
 
 namespace sf {
@@ -9,6 +10,7 @@ namespace sf {
 void AntiAirGunControl::onStart() {
   player = enemy::resolvePlayer(player);
   myTransform = Ref<Object>(&object());
+  shootableDistance *= difficulty::current().noticeRange;
 }
 
 void AntiAirGunControl::onFrame() {

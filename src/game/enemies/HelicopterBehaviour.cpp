@@ -2,6 +2,8 @@
 
 #include "game/enemies/HelicopterBehaviourF.h"
 #include "game/enemies/PatrolMoveController.h"
+#include "game/enemies/enemy_aim.h"
+#include "game/state/Difficulty.h"
 #include "platform/engine.h"
 
 using namespace sf;
@@ -22,8 +24,11 @@ void HelicopterBehaviour::onFrame() {
   Object* self = character.get();
   if (!r || r->count() == 0 || !t || !self) return;
   const float d = distance(self->position(), t->position());
-  if (d > kDormantDistance) return;
-  if (d < kHandOverDistance) {
+  const float notice = difficulty::current().noticeRange;
+  // Once the mission's enemies go searching, the patrol goes for the player wherever it is.
+  const bool search = enemy::searching();
+  if (d > kDormantDistance * notice && !search) return;
+  if (d < kHandOverDistance * notice || search) {
     // Hand over only to an attack behaviour that is there; without one the helicopter patrols on.
     if (auto* attack = getComponent<HelicopterBehaviourF>()) {
       attack->setEnabled(true);

@@ -1,5 +1,6 @@
 // The patrol helicopter: hangs still while the player is far, flies its route when the player is
-// within reach, and hands over to the attack behaviour on the same object once the player is close.
+// within reach, and hands over to the attack behaviour on the same object once the player is close
+// or the mission's enemies go searching (the distances scale with the difficulty's notice range).
 #pragma once
 
 #include "game/enemies/PatrolRoute.h"

@@ -1,8 +1,13 @@
 // Route following: the waypoint-advance rule and the proportional turn.
 #include "game/enemies/PatrolMoveController.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "game/enemies/RotateTurret.h"
+#include "game/enemies/ShootBullet.h"
+#include "game/enemies/enemy_aim.h"
+#include "game/state/Difficulty.h"
 #include "platform/engine.h"
 
 namespace sf {
@@ -42,8 +47,53 @@ Vec3 followPatrolRoute(Object& self, PatrolRoute& route, PatrolCursor& cursor, f
   return d;
 }
 
+namespace {
+constexpr float kShoreClearance = 30;
+}
+
+CloseIn closeInFor(Object& follower, bool water) {
+  CloseIn c;
+  c.water = water;
+  float reach = 0;
+  for (ShootBullet* g : follower.getComponentsInChildren<ShootBullet>()) reach = std::max(reach, rangeOfKind(g->kind));
+  if (!(reach > 0)) return c;
+  const float notice = difficulty::current().noticeRange;
+  // It notices from half again its guns' reach and stops well inside it, so the player above is
+  // in reach.
+  c.noticeDistance = 1.5f * reach * notice;
+  c.standoff = 0.5f * reach * notice;
+  return c;
+}
+
+bool CloseIn::step(Object& self, Object* player, float moveSpeed, float angularSpeed, float dt) {
+  if (!player || !(noticeDistance > 0) || dt <= 0) return false;
+  const float now = float(time::now());
+  if (now < yieldUntil) return false;
+  const Vec3 me = self.position(), them = player->position();
+  if (distance(me, them) > noticeDistance && !enemy::searching()) return false;
+  Vec3 flat{them.x - me.x, 0, them.z - me.z};
+  if (length(flat) <= standoff) {
+    turnToward(self, flat, angularSpeed * dt);  // there: it holds, facing the player
+    return true;
+  }
+  turnToward(self, flat, angularSpeed * dt);
+  // A boat keeps well off the shore, where the island would cover it; a vehicle stops at the edge.
+  const Vec3 next = me + self.forward() * (water ? kShoreClearance : std::max(moveSpeed * dt, 2.0f));
+  // Something in the way or a hill ahead: a vehicle waits there for the player to come on.
+  // A boat goes round by its route instead, where it cannot be cornered under the shore.
+  if (enemy::probe(self, me + self.up(), self.forward(), 8) || !enemy::groundAllows(self, next, water)) {
+    if (!water) return true;
+    yieldUntil = now + kYieldSeconds;
+    return false;
+  }
+  self.translate(kForward * (moveSpeed * dt), Space::Self);
+  return true;
+}
+
 void PatrolMoveController::onStart() {
   character = Ref<Object>(&object());
+  player_ = enemy::resolvePlayer(player_);
+  closeIn_ = closeInFor(object(), true);
   if (PatrolRoute* r = patrolRoute.get()) {
     Object* p = object().parent();
     r->Register(p ? p : &object());
@@ -56,6 +106,8 @@ void PatrolMoveController::onFrame() {
   Object* self = character.get();
   if (!r || !self || r->count() == 0) return;
   const float dt = time::delta();
+  closingIn_ = closeIn_.step(*self, player_.get(), moveSpeed, angularSpeed, dt);
+  if (closingIn_) return;
   followPatrolRoute(*self, *r, cursor, patrolPointRadius, moveSpeed, angularSpeed, dt);
   self->translate(kForward * (moveSpeed * dt), Space::Self);
 }

@@ -1,9 +1,30 @@
-// Moves its object along a PatrolRoute at constant speed, turning smoothly toward the next waypoint.
+// Moves its object along a PatrolRoute at constant speed, turning smoothly toward the next waypoint;
+// a follower with guns leaves its route to close in on a player it has noticed.
 #pragma once
 
 #include "game/enemies/PatrolRoute.h"
 
 namespace sf {
+
+/// How a route follower with guns comes for the player: it leaves its route for a player it has
+/// noticed (within `noticeDistance`, or anywhere once the mission's search is on) and makes for it
+/// until it stands within `standoff` of the point below, never onto a hill or (a boat) onto land.
+struct CloseIn {
+  float noticeDistance = 0;  // 0: it never leaves its route
+  float standoff = 0;
+  bool water = false;
+  /// One frame of it: true when the follower is closing in (turned and, where it may, moved) and
+  /// the route waits.
+  bool step(Object& self, Object* player, float moveSpeed, float angularSpeed, float dt);
+
+  /// A boat that meets land goes back to its route for this long before it tries again.
+  static constexpr float kYieldSeconds = 8;
+  float yieldUntil = -1;  // game time
+};
+
+/// The close-in of a follower by the reach of the guns among its children (scaled by the
+/// difficulty's notice range); none without guns.
+CloseIn closeInFor(Object& follower, bool water);
 
 class PatrolMoveController : public Component {
  public:
@@ -17,10 +38,14 @@ class PatrolMoveController : public Component {
 
   int nextPatrolPoint() const { return cursor.nextPatrolPoint; }
   int patrolDirection() const { return cursor.patrolDirection; }
+  bool closingIn() const { return closingIn_; }
 
  private:
   Ref<Object> character;
+  Ref<Object> player_;
   PatrolCursor cursor;
+  CloseIn closeIn_;
+  bool closingIn_ = false;
 };
 
 /// One frame of route following for any follower (also the patrol helicopter's and the trucks'):

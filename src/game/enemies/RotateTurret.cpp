@@ -2,6 +2,7 @@
 #include "game/enemies/RotateTurret.h"
 
 #include "game/enemies/enemy_aim.h"
+#include "game/state/Difficulty.h"
 #include "game/state/GlobalGameState.h"
 #include "platform/engine.h"
 
@@ -15,7 +16,7 @@ float rangeOfKind(int kind) {
 
 void RotateTurret::onStart() {
   player = enemy::resolvePlayer(player);
-  shootableDistance = rangeOfKind(kind);
+  shootableDistance = rangeOfKind(kind) * difficulty::current().noticeRange;
 }
 
 void RotateTurret::onFrame() {

@@ -1,5 +1,6 @@
 // Fires scattered bullets at the player in bursts (1 s at one per 0.2 s, then 2 s rest) while the
-// player is within the gun's range class and in sight.
+// player is within the gun's range class and in sight; the difficulty scales the range, the rate
+// and the scatter, delays the first shot and leads a moving player.
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@ class ShootBullet : public Component {
   float shootingTime = 0;
   float lastShootTime = 0;
   bool restFlag = false;
+  float noticedAt_ = -1;  // game time the player came within reach; -1 while out of it
   Ref<Object> myTransform;
 };
 

@@ -2,6 +2,7 @@
 #include "game/enemies/ShootGuideMissile.h"
 
 #include "game/player/WeaponBase.h"
+#include "game/state/Difficulty.h"
 #include "game/state/TvGamePlayManager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -11,7 +12,7 @@ namespace sf {
 void ShootGuideMissile::onFrame() {
   if (!shootable || time::delta() == 0) return;
   const float now = float(time::now());
-  if (now - lastShootTime <= shootInterval) return;
+  if (now - lastShootTime <= shootInterval / difficulty::current().fireRate) return;
   // Whatever it launches homes: none in the mission's opening seconds.
   if (TvGamePlayManager::enemyMissilesHeld()) return;
   Object* from = shootPos.get();

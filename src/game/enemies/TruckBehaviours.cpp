@@ -23,6 +23,7 @@ void TruckBehaviours::onStart() {
     r->Register(parent ? parent : &object());
     cursor.nextPatrolPoint = r->GetClosestPatrolPoint(object().position());
   }
+  closeIn_ = closeInFor(object(), false);
 }
 
 void TruckBehaviours::onFrame() {
@@ -30,6 +31,8 @@ void TruckBehaviours::onFrame() {
   Object* self = mTransform.get();
   if (!r || !self || r->count() == 0 || !player) return;
   const float dt = time::delta();
+  closingIn_ = closeIn_.step(*self, player.get(), moveSpeed, angularSpeed, dt);
+  if (closingIn_) return;
   if (moveMode) {
     if (pushing_ > 0) {
       pushing_ -= dt;

@@ -1,8 +1,9 @@
 // A truck or tank driving its patrol route; it waits while something stands within 10 units ahead,
-// and gives up waiting after a few seconds so two vehicles meeting head-on never stand for ever.
+// and gives up waiting after a few seconds so two vehicles meeting head-on never stand for ever. One
+// with guns leaves its route to close in on a player it has noticed.
 #pragma once
 
-#include "game/enemies/PatrolRoute.h"
+#include "game/enemies/PatrolMoveController.h"
 
 namespace sf {
 
@@ -25,10 +26,13 @@ class TruckBehaviours : public Component {
 
   int nextPatrolPoint() const { return cursor.nextPatrolPoint; }
   bool waiting() const { return waited_ > 0; }
+  bool closingIn() const { return closingIn_; }
 
  private:
   Ref<Object> mTransform;
   PatrolCursor cursor;
+  CloseIn closeIn_;
+  bool closingIn_ = false;
   float waited_ = 0;    // seconds spent waiting for the current obstacle
   float pushing_ = 0;   // seconds left of driving on past an obstacle
 };

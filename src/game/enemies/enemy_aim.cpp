@@ -1,9 +1,15 @@
 // Player lookup, self-blind probe rays and firing for the ground and sea enemies.
 #include "game/enemies/enemy_aim.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/damage/Damage.h"
+#include "game/damage/MoverBullet.h"
+#include "game/state/Difficulty.h"
 #include "game/state/TvGamePlayManager.h"
 #include "platform/engine.h"
+#include "platform/random.h"
 
 namespace sf::enemy {
 
@@ -68,6 +74,68 @@ Object* fire(Object& caster, const std::string& bullet, Vec3 at, Vec3 aim, const
     if (Object* f = instantiate(flash, at, facing)) destroy(f, 0.25f);
   if (auto* s = caster.getComponent<AudioSource>(); s && s->clip) s->playOneShot(s->clip);
   return b;
+}
+
+Vec3 interceptPoint(Vec3 from, Vec3 at, Vec3 velocity, float speed) {
+  // |at + v t - from| = s t: a quadratic in t, the smallest positive root.
+  const Vec3 d = at - from;
+  const float a = dot(velocity, velocity) - speed * speed;
+  const float b = 2 * dot(d, velocity);
+  const float c = dot(d, d);
+  float t = -1;
+  if (std::abs(a) < 1e-6f) {
+    if (std::abs(b) > 1e-6f) t = -c / b;
+  } else {
+    const float disc = b * b - 4 * a * c;
+    if (disc >= 0) {
+      const float r = std::sqrt(disc);
+      const float t1 = (-b - r) / (2 * a), t2 = (-b + r) / (2 * a);
+      t = t1 > 0 && (t1 < t2 || t2 <= 0) ? t1 : t2;
+    }
+  }
+  if (!(t > 0) || !std::isfinite(t)) return at;
+  return at + velocity * t;
+}
+
+Vec3 velocityOf(const Object& o) {
+  if (auto* body = const_cast<Object&>(o).getComponent<Rigidbody>()) return body->velocity();
+  return Vec3(0);
+}
+
+Object* fireAt(Object& caster, const std::string& bullet, Vec3 at, Vec3 target, Vec3 targetVelocity, float lead,
+               float scatter, const std::string& flash) {
+  const Vec3 spread = random().insideUnitSphere() * scatter;
+  Object* shot = fire(caster, bullet, at, target - at + spread, flash);
+  if (!shot || !(lead > 0)) return shot;
+  // The shot's speed is its mover's (the same template serves guns of every kind): turn the new
+  // round toward the lead point before its first step sets it moving.
+  auto* mover = shot->getComponent<MoverBullet>();
+  if (!mover || !mover->RigidbodyProjectile) return shot;
+  const float speed = mover->Speed * time::stepLength();
+  const Vec3 point = target + (interceptPoint(at, target, targetVelocity, speed) - target) * std::min(lead, 1.0f);
+  const Vec3 aim = point - at + spread;
+  if (normalize(aim) != Vec3(0)) shot->setRotation(lookRotation(normalize(aim), kUp));
+  return shot;
+}
+
+bool searching() {
+  const float after = difficulty::current().searchAfterSeconds;
+  if (!(after > 0)) return false;
+  const TvGamePlayManager* m = TvGamePlayManager::find();
+  // Only a player who keeps out of their way is looked for: a hit calls the search off again.
+  return m && m->started() && m->quietSeconds() >= after;
+}
+
+bool groundAllows(Object& self, Vec3 next, bool water) {
+  constexpr float kAbove = 30, kStep = 1.5f;
+  RaycastHit h;
+  if (!probe(self, next + Vec3(0, kAbove, 0), -kUp, kAbove + 20, &h)) {
+    // Nothing below: the edge of the world, unless there is no ground here either (a bare test stage).
+    return !probe(self, self.position() + Vec3(0, kAbove, 0), -kUp, kAbove + 20);
+  }
+  if (water) return h.tag == "water";
+  if (h.tag != "Terrain") return h.tag != "water" && std::abs(h.point.y - self.position().y) < kStep;
+  return std::abs(h.point.y - self.position().y) < kStep;
 }
 
 }  // namespace sf::enemy

@@ -31,4 +31,25 @@ bool missileHeld(const std::string& shot);
 /// and the caster's own shot sound when it carries an AudioSource. Null when nothing was made.
 Object* fire(Object& caster, const std::string& bullet, Vec3 at, Vec3 aim, const std::string& flash);
 
+/// Fires `bullet` from `at` at `target` (moving at `targetVelocity`), aiming `lead` (0..1) of the way
+/// from where the target is to where it will be when the shot gets there, then scattering the aim
+/// by up to `scatter` units about that point, as fire() does.
+Object* fireAt(Object& caster, const std::string& bullet, Vec3 at, Vec3 target, Vec3 targetVelocity, float lead,
+               float scatter, const std::string& flash);
+
+/// Where a shot of `speed` units a second from `from` meets a target at `at` moving at `velocity`
+/// (the intercept point); where the target is when it cannot be caught.
+Vec3 interceptPoint(Vec3 from, Vec3 at, Vec3 velocity, float speed);
+
+/// The velocity of `o`'s body, or zero.
+Vec3 velocityOf(const Object& o);
+
+/// True while the enemies come looking for the player wherever it is: the player has not been hit
+/// for the difficulty's search time (never without one).
+bool searching();
+
+/// Whether a follower on the ground (or, with `water`, on the sea) may move to `next`: the ground
+/// there is as high as where it stands (no hill, no drop), or open water for a boat.
+bool groundAllows(Object& self, Vec3 next, bool water);
+
 }  // namespace sf::enemy

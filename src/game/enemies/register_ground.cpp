@@ -5,6 +5,7 @@
 #include "game/enemies/FollowTargetPatrol.h"
 #include "game/enemies/PatrolMoveController.h"
 #include "game/enemies/PatrolRoute.h"
+#include "game/enemies/Reinforcement.h"
 #include "game/enemies/RotateTurret.h"
 #include "game/enemies/ShootBullet.h"
 #include "game/enemies/ShootGuideMissile.h"
@@ -92,6 +93,7 @@ static void registerPropTypes(TypeRegistry& r) {
   r.add<DeadTime>("DeadTime").field("LifeTime", &DeadTime::LifeTime);
   r.add<FlashLight>("FlashLight").field("LightMult", &FlashLight::LightMult);
   r.add<groundtrigger>("groundtrigger");
+  r.add<Reinforcement>("Reinforcement").field("order", &Reinforcement::order);
 }
 
 void registerGroundEnemyTypes(TypeRegistry& r) {

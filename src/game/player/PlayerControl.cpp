@@ -6,6 +6,7 @@
 #include "game/damage/Damage.h"
 #include "game/player/HittedGUI.h"
 #include "game/player/WeaponLauncher.h"
+#include "game/state/Difficulty.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
@@ -94,7 +95,8 @@ bool PlayerControl::takeHit(const std::string& name) {
   const damage::EnemyShot shot = damage::enemyShotOf(name);
   if (shot == damage::EnemyShot::None) return false;
   const bool bullet = shot == damage::EnemyShot::Bullet;
-  G::myhealth -= float(bullet ? G::BULLETPOWER : G::MISSILEPOWER);
+  const difficulty::Values& d = difficulty::current();
+  G::myhealth -= float(bullet ? d.bulletDamage : d.rocketDamage);
   FindHitted();
   // Without an overlay in the scene the hit still counts.
   if (HittedGUI* h = hittedGUI.get()) bullet ? h->HittedBullet() : h->HittedMissile();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
 #include "game/state/MissionCatalogue.h"
 #include "game/ui/AllGUI.h"
 #include "platform/ads.h"
@@ -44,6 +45,10 @@ bool TvGamePlayManager::isDying(const Object* o) const {
 }
 
 double TvGamePlayManager::missionSeconds() const { return gameStarted ? time::now() - startedAt_ : 0.0; }
+
+double TvGamePlayManager::quietSeconds() const {
+  return gameStarted ? time::now() - std::max(startedAt_, lastHitAt_) : 0.0;
+}
 
 float TvGamePlayManager::missileHoldSeconds() {
   const int m = GlobalEngine::currentScene;
@@ -87,6 +92,8 @@ void TvGamePlayManager::showCount() {
 }
 
 void TvGamePlayManager::onFrame() {
+  if (GlobalGameState::myhealth < lastHealth_) lastHitAt_ = time::now();
+  lastHealth_ = GlobalGameState::myhealth;
   refreshDying();
   showCount();
   if (!Player) {

@@ -63,6 +63,8 @@ class TvGamePlayManager : public sf::Component {
   bool ended() const { return gameEndFlag; }
   /// Seconds of game time since the objective panel closed; 0 before.
   double missionSeconds() const;
+  /// Seconds of play since the player was last hit (since the start when never); 0 before the start.
+  double quietSeconds() const;
   /// Seconds of the opening missile hold for the mission being played.
   static float missileHoldSeconds();
   /// True while this mission's enemies may not launch missiles yet.
@@ -91,6 +93,8 @@ class TvGamePlayManager : public sf::Component {
   results::Tally tally_;
   double lastKillAt_ = -1e9;
   double startedAt_ = 0;
+  double lastHitAt_ = -1e9;
+  float lastHealth_ = 0;
   float countFontSize_ = 0;  // the count's own size, swollen by a kill
   sf::Color countColor_{1, 1, 1, 1};
 };

@@ -47,14 +47,21 @@ std::string gun(const std::string& name, Vec3 at, int kind, const std::string& e
 class Infantry : public test::EnemyWorld {};
 
 TEST_F(Infantry, ActOnlyWithinEightyUnitsStrictly) {
-  boot(playerJson({0, 0, 0}) + ", " + soldier("In", {80, 0, 0}) + ", " + soldier("Out", {0, 0, -80.01f}));
+  // One that may not walk stands frozen just out of reach; one that may walks in to it.
+  boot(playerJson({0, 0, 0}) + ", " + soldier("In", {80, 0, 0}) + ", " +
+       soldier("Out", {0, 0, -80.01f}, R"("moveable": false)") + ", " + soldier("Walker", {0, 0, 80.5f}));
   frames(10);
   auto* in = on<SoldierBehaviour>("In");
   auto* out = on<SoldierBehaviour>("Out");
+  auto* walker = on<SoldierBehaviour>("Walker");
   EXPECT_GT(in->timer(), 0) << "exactly 80 units away acts";
   EXPECT_GE(in->aimingTime(), 1) << "the SHOOT entry drew an aiming time";
   EXPECT_EQ(out->timer(), 0) << "80.01 units away freezes";
   EXPECT_EQ(out->aimingTime(), 0);
+  EXPECT_TRUE(walker->closingIn()) << "a soldier that has noticed the player comes for it";
+  frames(50);
+  EXPECT_LT(findObject("Walker")->position().z, 80.0f);
+  EXPECT_FALSE(walker->closingIn()) << "and acts once in reach";
 }
 
 TEST_F(Infantry, SeeThroughTriggersAndTheirOwnCollidersButNotWalls) {

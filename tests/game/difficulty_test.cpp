@@ -1,0 +1,167 @@
+// Difficulty in data: the file's faults, its values reaching the enemies, hard's reserve enemies in
+// the clear, a player who waits being found, and guns leading a player who flies straight.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/enemies/Reinforcement.h"
+#include "game/enemies/ShootBullet.h"
+#include "game/state/Difficulty.h"
+#include "support/campaign_check.h"
+#include "support/worlds.h"
+
+namespace {
+
+using namespace sf;
+
+std::string gameFile(const std::string& rel) {
+  std::ifstream in(std::string(SKYFANG_DATA_DIR) + "/" + rel);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(DifficultyFile, TheGamesOwnFileReadsWithoutAFaultAndHardIsHarderThanEasyInEveryLevel) {
+  difficulty::Table t;
+  EXPECT_TRUE(difficulty::parse(gameFile("difficulty.json"), "difficulty.json", t).empty());
+  for (size_t l = 0; l < t.levels.size(); ++l) {
+    SCOPED_TRACE(std::string(missions::kLevels[l].scene));
+    const difficulty::Values &easy = t.levels[l][0], &hard = t.levels[l][2];
+    EXPECT_GT(easy.searchAfterSeconds, 0) << "a player who waits is looked for on easy too";
+    EXPECT_LE(hard.spread, easy.spread);
+    EXPECT_GE(hard.lead, easy.lead);
+    EXPECT_GE(hard.fireRate, easy.fireRate);
+    EXPECT_LE(hard.reactionSeconds, easy.reactionSeconds);
+    EXPECT_GT(t.levels[l][1].lead, 0) << "medium leads a moving player";
+    EXPECT_GT(hard.lead, 0) << "and hard";
+  }
+}
+
+TEST(DifficultyFile, EachFaultIsOneLineNamingTheFileAndThePlaceAndABadFileChangesNothing) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> faults;  // in order, each after "d.json: "
+  };
+  const Case cases[] = {
+      {"a syntax error", R"({"defaults": {"easy": {"lead": 0.5,}}})", {"top: parse error at line 1, column"}},
+      {"not an object", "[1, 2]", {"top: must be an object"}},
+      {"an unknown value, a wrong type and one out of range in one load",
+       R"({"defaults": {"hard": {"leed": 1, "reinforcements": 1.5, "lead": 2}}})",
+       {"defaults.hard.lead: must lie in 0..1, got 2", "defaults.hard.leed: is not a difficulty value",
+        "defaults.hard.reinforcements: must be a whole number"}},
+      {"an unknown level and difficulty", R"({"levels": {"Moon": {}, "Sea": {"insane": {}}}})",
+       {"levels.Moon: is not the scene of a level", "levels.Sea.insane: is not a difficulty"}},
+      {"an unknown key", R"({"default": {}})", {"default: is not a key of this file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    difficulty::Table t;
+    t.levels[0][2].bulletDamage = 99;  // stands for what was there before
+    const auto faults = difficulty::parse(c.text, "d.json", t);
+    ASSERT_EQ(faults.size(), c.faults.size());
+    for (size_t i = 0; i < faults.size(); ++i) {
+      EXPECT_EQ(faults[i].rfind("d.json: " + c.faults[i], 0), 0u) << faults[i];
+      EXPECT_EQ(faults[i].find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(t.levels[0][2].bulletDamage, 99) << "a file with a fault is not used";
+  }
+  // A level takes the defaults and changes only what it lists.
+  difficulty::Table t;
+  ASSERT_TRUE(difficulty::parse(R"({"defaults": {"hard": {"lead": 0.5, "bulletDamage": 30}},
+                                    "levels": {"Desert": {"hard": {"bulletDamage": 12}}}})",
+                                "d.json", t)
+                  .empty());
+  EXPECT_EQ(t.levels[1][2].bulletDamage, 12);
+  EXPECT_FLOAT_EQ(t.levels[1][2].lead, 0.5f);
+  EXPECT_EQ(t.levels[0][2].bulletDamage, 30);
+  EXPECT_EQ(t.levels[0][0].bulletDamage, difficulty::Values{}.bulletDamage) << "unlisted: today's game";
+}
+
+// A bad file in a data folder: its faults are logged and every mission plays as it did before.
+TEST(DifficultyFile, ABadFileInTheDataFolderLeavesTodaysGame) {
+  test::TempDir dir;
+  for (const char* f : {"build.json", "physics.json", "touch_bindings.json"}) dir.write(f, gameFile(f));
+  dir.write("difficulty.json", R"({"defaults": {"hard": {"bulletDamage": -3}}})");
+  EngineConfig cfg;
+  cfg.dataDir = dir.path();
+  cfg.logToStderr = false;
+  Engine e(cfg);
+  test::wireHeadlessGame(e);
+  int faults = 0;
+  for (const LogLine& l : e.logger().lines())
+    if (l.level == LogLevel::Error && l.text.find("difficulty.json: defaults.hard.bulletDamage: must lie in") != std::string::npos)
+      ++faults;
+  EXPECT_EQ(faults, 1);
+  GlobalEngine::currentScene = 3;
+  EXPECT_EQ(difficulty::current().bulletDamage, difficulty::Values{}.bulletDamage);
+}
+
+// Hard's values reach the enemies: its damage per hit on the helicopter, its guns' reach, its
+// enemies' health; and its reserve enemies are counted, so the mission clears only without them.
+TEST(Difficulty, HardsValuesReachTheEnemiesAndItsReservesCountInTheClear) {
+  const char* scene = "Desert";
+  int easyCount = 0;
+  for (int mission : {4, 6}) {
+    SCOPED_TRACE(mission);
+    auto engine = test::openCampaignMission(scene, mission);
+    ASSERT_NE(engine, nullptr);
+    const difficulty::Values& d = difficulty::of(mission);
+    const float before = GlobalGameState::myhealth;
+    instantiate("bullet_enemy", findObject("Player")->position() + Vec3(0, 0, -3), Quat(1, 0, 0, 0));
+    for (int i = 0; i < 10 && GlobalGameState::myhealth == before; ++i) engine->runFrame(1.0 / 60);
+    EXPECT_FLOAT_EQ(GlobalGameState::myhealth, before - float(d.bulletDamage)) << "the difficulty's damage per hit";
+    auto* gun = findObject("Turret 1/Turret/Muzzle")->getComponent<ShootBullet>();
+    EXPECT_FLOAT_EQ(gun->range(), GlobalGameState::S_DESTROYRANGE * d.noticeRange);
+    TvGamePlayManager* m = TvGamePlayManager::find();
+    int reserves = 0;
+    for (Reinforcement* r : findAllOfType<Reinforcement>()) reserves += r->joins();
+    EXPECT_EQ(reserves, d.reinforcements) << "every reserve of its order or less takes part";
+    if (mission == 4) {
+      easyCount = m->enemyCount();
+      continue;
+    }
+    ASSERT_GT(d.reinforcements, 0) << "hard adds enemies";
+    EXPECT_EQ(m->enemyCount(), easyCount + reserves) << "the reserves are counted with the rest";
+    // Everything but the reserves gone: not cleared yet; then the reserves: cleared.
+    for (Object* o : findAllWithTag("Enemy"))
+      if (!o->getComponent<Reinforcement>()) destroy(o);
+    for (int i = 0; i < 200; ++i) engine->runFrame(1.0 / 60);
+    EXPECT_EQ(m->enemyCount(), reserves);
+    EXPECT_FALSE(findObject("UI Root")->getComponent<AllGUI>()->missionOver());
+    for (Object* o : findAllWithTag("Enemy")) destroy(o);
+    for (int i = 0; i < 20; ++i) engine->runFrame(1.0 / 60);
+    EXPECT_TRUE(findObject("UI Root")->getComponent<AllGUI>()->missionOver()) << "cleared without them";
+  }
+}
+
+// No mission can be waited out: a helicopter left hovering at the start is hit within 60 s of play
+// on every difficulty of every level, and hurt sooner on hard than on easy (shot down sooner, or
+// with less health left after the minute).
+TEST(Difficulty, APlayerWhoWaitsAtTheStartIsHitWithinAMinuteEverywhere) {
+  for (int level = 1; level <= missions::kLevelCount; ++level) {
+    double score[3] = {};  // seconds to be shot down, or 60 + the health left of 1000 / 1000
+    for (int d = 1; d <= 3; ++d) {
+      const int mission = missions::missionOf(level, d);
+      SCOPED_TRACE("mission " + std::to_string(mission));
+      auto engine = test::openCampaignMission(std::string(missions::kLevels[size_t(level - 1)].scene), mission);
+      ASSERT_NE(engine, nullptr);
+      const float full = GlobalGameState::myhealth;
+      double firstHit = -1, down = -1;
+      for (int i = 0; i < 60 * 60 && down < 0; ++i) {
+        engine->runFrame(1.0 / 60);
+        if (firstHit < 0 && GlobalGameState::myhealth < full) firstHit = i / 60.0;
+        if (GlobalGameState::myhealth <= 0) down = i / 60.0;
+      }
+      EXPECT_GE(firstHit, 0) << "not hit in 60 s";
+      score[d - 1] = down >= 0 ? down : 60 + GlobalGameState::myhealth / 1000;
+    }
+    EXPECT_LT(score[2], score[0]) << "level " << level << ": hard hurts a waiting player sooner than easy";
+  }
+}
+
+}  // namespace
