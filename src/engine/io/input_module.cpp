@@ -41,7 +41,7 @@ void InputModule::step(float dt) {
   std::vector<InputEvent> q;
   q.swap(queue_);
   for (const InputEvent& ev : q)
-    if (!filter_ || filter_(ev)) apply(ev);
+    if (!filter_ || filter_(ev, false)) apply(ev);
 }
 
 void InputModule::releaseAll() {

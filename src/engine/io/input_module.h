@@ -55,7 +55,11 @@ class InputModule : public EngineModule {
   void apply(const InputEvent& ev);
   /// Sees each queued event as the frame start applies it; false drops it (a replay playing back
   /// keeps the player's hands off, the recorder writes them down).
-  void setQueueFilter(std::function<bool(const InputEvent&)> f) { filter_ = std::move(f); }
+  void setQueueFilter(std::function<bool(const InputEvent&, bool fromScript)> f) { filter_ = std::move(f); }
+  /// A script's input line: applied now, through the filter as a device's would be.
+  void feed(const InputEvent& ev) {
+    if (!filter_ || filter_(ev, true)) apply(ev);
+  }
   /// Lets go of everything held (keys, buttons, fingers, pads' buttons and sticks, drags, scripted
   /// axes and tilt) without edges, and brings the smoothed axes and the tilt emulation to rest.
   void releaseAll();
@@ -114,7 +118,7 @@ class InputModule : public EngineModule {
   float keyRaw(Key neg1, Key neg2, Key pos1, Key pos2) const;
 
   std::vector<InputEvent> queue_;
-  std::function<bool(const InputEvent&)> filter_;
+  std::function<bool(const InputEvent&, bool)> filter_;
   std::bitset<size_t(Key::Count)> keyHeld_, keyDown_, keyUp_;
   std::array<bool, 3> buttonHeld_{}, buttonDown_{}, buttonUp_{};
   // real fingers and the mouse finger, by id, in the order they began

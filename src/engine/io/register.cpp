@@ -128,7 +128,11 @@ void registerIoCommands() {
     Key k = keyFromName(a[0]);
     if (k == Key::None) throw ScriptError("unknown key '" + a[0] + "'");
     bool down = choice(a[1], "down", "up", "key");
-    return [k, down](Engine& e) { if (auto* m = inputOf(e)) m->keyEvent(k, down); };
+    InputEvent ev;
+    ev.kind = InputEvent::KeyEvent;
+    ev.key = k;
+    ev.down = down;
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   t.add("pointer", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 2, 3, "pointer <x> <y> [down|up]");
@@ -137,8 +141,15 @@ void registerIoCommands() {
     return [p, press](Engine& e) {
       auto* m = inputOf(e);
       if (!m) return;
-      m->pointerMoved(p);
-      if (press >= 0) m->pointerButton(0, press == 1);
+      InputEvent ev;
+      ev.kind = InputEvent::PointerMove;
+      ev.pos = p;
+      m->feed(ev);
+      if (press < 0) return;
+      ev.kind = InputEvent::PointerButton;
+      ev.button = 0;
+      ev.down = press == 1;
+      m->feed(ev);
     };
   });
   t.add("touch", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
@@ -152,7 +163,12 @@ void registerIoCommands() {
     else if (a[3] == "up") ph = TouchPhase::Ended;
     else if (a[3] == "cancel") ph = TouchPhase::Canceled;
     else throw ScriptError("touch: expected down, move, up or cancel, got '" + a[3] + "'");
-    return [id, p, ph](Engine& e) { if (auto* m = inputOf(e)) m->fingerEvent(id, p, ph); };
+    InputEvent ev;
+    ev.kind = InputEvent::Finger;
+    ev.id = id;
+    ev.pos = p;
+    ev.phase = ph;
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   // The rest of what a device can say, so a recording can say it back exactly.
   t.add("button", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
@@ -160,14 +176,18 @@ void registerIoCommands() {
     int b = integer(a[0], "pointer button");
     if (b < 0 || b > 2) throw ScriptError("pointer button must be 0 (left), 1 (right) or 2 (middle)");
     bool down = choice(a[1], "down", "up", "button");
-    return [b, down](Engine& e) { if (auto* m = inputOf(e)) m->pointerButton(b, down); };
+    InputEvent ev;
+    ev.kind = InputEvent::PointerButton;
+    ev.button = b;
+    ev.down = down;
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   t.add("wheel", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 2, 2, "wheel <dx> <dy>");
     InputEvent ev;
     ev.kind = InputEvent::Wheel;
     ev.pos = {number(a[0], "dx"), number(a[1], "dy")};
-    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->apply(ev); };
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   t.add("pad", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     static const char* const usage = "pad <id> add|remove | pad <id> button <name> down|up | pad <id> axis <name> <value>";
@@ -191,14 +211,14 @@ void registerIoCommands() {
     } else {
       throw ScriptError(std::string("usage: ") + usage);
     }
-    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->apply(ev); };
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   t.add("sensor", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 3, 3, "sensor <x> <y> <z>");
     InputEvent ev;
     ev.kind = InputEvent::Sensor;
     ev.vec = {number(a[0], "x"), number(a[1], "y"), number(a[2], "z")};
-    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->apply(ev); };
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   t.add("zone", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 2, 2, "zone <index> down|up|tap");
@@ -235,9 +255,15 @@ void registerIoCommands() {
   t.add("focus", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 1, 1, "focus lost|gained");
     bool gained = choice(a[0], "gained", "lost", "focus");
-    return [gained](Engine&) {
-      if (auto* d = service<DeviceModule>()) d->setFocus(gained);
-      else log::error("script focus: no device module is running");
+    return [gained](Engine& e) {
+      if (!service<DeviceModule>()) {
+        log::error("script focus: no device module is running");
+        return;
+      }
+      InputEvent ev;
+      ev.kind = InputEvent::Focus;
+      ev.down = gained;
+      if (auto* m = inputOf(e)) m->feed(ev);
     };
   });
   t.add("reachable", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {

@@ -84,7 +84,7 @@ std::string Recording::scriptText(uint64_t seed, const std::string& header) cons
 
 ReplayModule::ReplayModule(InputModule& input) : input_(input) {
   LiveInstances<ReplayModule>::add(this);
-  input_.setQueueFilter([this](const InputEvent& ev) { return filter(ev); });
+  input_.setQueueFilter([this](const InputEvent& ev, bool fromScript) { return filter(ev, fromScript); });
 }
 
 ReplayModule::~ReplayModule() {
@@ -117,9 +117,10 @@ void ReplayModule::noteScriptLine(const std::string& text) {
   note(text);
 }
 
-bool ReplayModule::filter(const InputEvent& ev) {
+bool ReplayModule::filter(const InputEvent& ev, bool fromScript) {
+  if (applying_) return true;
   if (!playing_) {
-    note(commandFor(ev));
+    if (!fromScript) note(commandFor(ev));  // a script's lines are written down as they run
     return true;
   }
   // Playing back: the player's hands are off, but Escape (or Start) leaves.
@@ -138,6 +139,7 @@ void ReplayModule::beginFrame(Engine& e) {
   // The recorded lines go through the script's own parsers, so the game plays back what a
   // --script run of the same recording would.
   const Recording::Frame& f = last_->frames[playFrame_];
+  applying_ = true;
   for (const std::string& line : f.lines) {
     try {
       auto text = "@0 " + line + "\n";
@@ -147,6 +149,7 @@ void ReplayModule::beginFrame(Engine& e) {
       log::error(std::string("replay: ") + ex.what());
     }
   }
+  applying_ = false;
   ++playFrame_;
 }
 
@@ -195,6 +198,8 @@ void ReplayModule::sceneUnloading(Engine& e) {
     k.gameTime = last_->gameTime;
     k.stepAccumulator = last_->stepAccumulator;
     k.scale = last_->timeScale;
+    // Before the new scene wakes: its start reads the tilt it calibrates against.
+    input_.releaseAll();
     return;
   }
   if (playing_) playing_ = false;  // a load in the middle of playback (the recording's own) ends it
@@ -211,7 +216,6 @@ void ReplayModule::sceneLoaded(Engine& e) {
     playFrame_ = 0;
     outcomeSeen_ = false;
     attemptOpen_ = false;
-    input_.releaseAll();
     log::info("replay: playing back " + std::to_string(last_->frames.size()) + " frames of '" + last_->scene + "'");
     return;
   }

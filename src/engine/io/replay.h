@@ -70,7 +70,7 @@ class ReplayModule : public EngineModule {
   const std::optional<Recording>& lastAttempt() const { return last_; }
 
  private:
-  bool filter(const InputEvent& ev);
+  bool filter(const InputEvent& ev, bool fromScript);
   void note(std::string line);
   void stopPlayback(Engine& e, bool completed);
 
@@ -83,6 +83,7 @@ class ReplayModule : public EngineModule {
   bool pending_ = false, playing_ = false, leave_ = false, outcomeSeen_ = false;
   size_t playFrame_ = 0;
   bool frameOpen_ = false;
+  bool applying_ = false;  // feeding the watched attempt's own lines
 };
 
 }  // namespace sf

@@ -406,6 +406,8 @@ void AllGUI::showResults() {
 void AllGUI::MissionFail(FailReason why) {
   if (missionOver()) return;
   replay::attemptOver();
+  if (Object* panel = leevelfailed.get())
+    if (Object* b = panel->find("Replay")) b->setActive(replay::available());
   outcome_ = Outcome::Failed;
   failReason_ = why;
   const TvGamePlayManager* m = TvGamePlayManager::find();
@@ -432,6 +434,8 @@ Routine AllGUI::Fail() {
 void AllGUI::MissionClear() {
   if (missionOver()) return;
   replay::attemptOver();
+  if (Object* panel = leevelcomplete.get())
+    if (Object* b = panel->find("Replay")) b->setActive(replay::available());
   outcome_ = Outcome::Cleared;
   showResults();
   currentState = GameState::PreState;
