@@ -21,7 +21,8 @@ const char* const kUsage =
     "  --seconds S            run S seconds of run time, then exit\n"
     "  --dt S                 fixed frame time in seconds (headless default 1/60)\n"
     "  --seed N               random seed (default 1)\n"
-    "  --script FILE          scenario script to drive the run\n"
+    "  --script FILE          scenario script to drive the run (a recording replays itself)\n"
+    "  --record FILE          write the run's inputs, frame times and seed as a scenario script at exit\n"
     "  --dump FILE            write the world dump (JSON) at exit\n"
     "  --prefs FILE           preferences file (default: the user's data folder)\n"
     "  --settings FILE        settings file (default: the user's config folder)\n"
@@ -98,7 +99,7 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     }
     // Every remaining flag takes a value.
     static const char* const withValue[] = {"--scene", "--mission", "--frames", "--seconds", "--dt", "--seed",
-                                            "--script", "--dump", "--prefs", "--settings", "--quality", "--log-level", "--screenshot",
+                                            "--script", "--record", "--dump", "--prefs", "--settings", "--quality", "--log-level", "--screenshot",
                                             "--width", "--height", "--bench", "--data", "--soak"};
     bool known = false;
     for (const char* f : withValue) known |= a == f;
@@ -126,6 +127,9 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
       o.seed = n;
     } else if (a == "--script") {
       o.script = v;
+    } else if (a == "--record") {
+      if (v.empty()) return bad("--record needs a file name");
+      o.record = v;
     } else if (a == "--dump") {
       o.dump = v;
     } else if (a == "--prefs") {

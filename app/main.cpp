@@ -19,6 +19,7 @@
 #include "backends/sdl_gl/window.h"
 #include "engine/content_cache.h"
 #include "engine/engine.h"
+#include "engine/io/replay.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -64,12 +65,21 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
       return 2;
     }
   }
+  // The script first: a recording carries its seed, which the engine is made with.
+  registerScriptCommands();
+  std::unique_ptr<ScriptRunner> script;
+  try {
+    if (!o.script.empty()) script = ScriptRunner::fromFile(o.script);
+  } catch (const std::runtime_error& err) {
+    std::fprintf(stderr, "skyfang: %s\n", cutLogLine(err.what()).c_str());
+    return 3;
+  }
   EngineConfig cfg;
   cfg.dataDir = findDataDir(o, argv0);
   // The autopilot (and the soak it flies) plays on progress of its own, kept in memory, unless it
   // is given a file: its clears are not the player's.
   cfg.prefsPath = !o.prefs.empty() ? fs::path(o.prefs) : o.bot ? fs::path() : Prefs::defaultPath();
-  cfg.seed = o.seed;
+  cfg.seed = script && script->seed() ? *script->seed() : o.seed;
   cfg.logLevel = o.logLevel;
   cfg.headless = o.headless;
   Engine e(cfg);
@@ -79,11 +89,8 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   // Generated content is kept between launches, per build of the game.
   ContentCache::setShared(std::make_shared<ContentCache>(ContentCache::defaultDir(), ContentCache::buildKey()));
 
-  registerScriptCommands();
-  std::unique_ptr<ScriptRunner> script;
   std::string first;
   try {
-    if (!o.script.empty()) script = ScriptRunner::fromFile(o.script);
     e.loadBuildList();
     std::string error;
     first = resolveSceneName(o.scene ? *o.scene : (o.mission ? std::string("Loading") : std::string("0")),
@@ -102,8 +109,14 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   wireBot(e, o);
   wireSoak(e, o);
 
+  ReplayModule* replay = service<ReplayModule>();
+  if (replay && !o.record.empty()) replay->recordRun();
   // Script lines run after the input modules have rolled their state over for the frame.
-  if (script) e.addModule(std::move(script));
+  ScriptRunner* scriptRunner = nullptr;
+  if (script) {
+    if (replay) script->setLineObserver([replay](const std::string& line) { replay->noteScriptLine(line); });
+    scriptRunner = e.addModule(std::move(script));
+  }
   try {
     e.loadFirstScene(first);
   } catch (const LoadError& err) {
@@ -111,8 +124,10 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
     return 3;
   }
 
-  // Headless runs and runs with a fixed --dt advance a fixed frame time, so they repeat exactly.
-  const bool fixed = o.headless || o.dt.has_value();
+  // Headless runs and runs with a fixed --dt advance a fixed frame time, so they repeat exactly; a
+  // recording gives each frame's own and ends where it was made.
+  const bool recorded = scriptRunner && scriptRunner->givesFrameTimes();
+  const bool fixed = o.headless || o.dt.has_value() || recorded;
   const double dt = o.dt.value_or(1.0 / 60.0);
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
@@ -120,12 +135,14 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   std::unique_ptr<FrameBench> bench;
   if (o.bench == "frames") bench = std::make_unique<FrameBench>(e, launched);
   while (!e.quitRequested()) {
-    double frameTime = dt;
+    if (recorded && frames >= scriptRunner->endFrame()) break;
+    double frameTime = recorded ? scriptRunner->frameTime(frames) : dt;
     if (!fixed) {
       auto now = clock::now();
       frameTime = std::chrono::duration<double>(now - last).count();
       last = now;
     }
+    if (replay) frameTime = replay->frameTime(frameTime);  // written down, or the watched attempt's
     if (bench) bench->beforeFrame(e.scenes().currentName());  // loads happen at the end of the frame
     e.runFrame(frameTime);
     if (bench) bench->afterFrame();
@@ -142,6 +159,28 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   if (bench) bench->print(std::min<uint64_t>(60, frames / 4));
   log::info("ran " + std::to_string(frames) + " frames, " + std::to_string(e.clock().realTime) + " s; scene '" +
             e.scenes().currentName() + "'");
+  if (replay && replay->run()) {
+    // Whole or not at all: a reader never sees half a recording as the file.
+    std::string how = "# Skyfang recording: replay with  skyfang --headless --script " + o.record +
+                      (o.mission ? " --mission " + std::to_string(*o.mission) : "") + (o.scene ? " --scene \"" + *o.scene + "\"" : "") +
+                      " --width " + std::to_string(o.width) + " --height " + std::to_string(o.height) + "\n";
+    const std::string tmp = o.record + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      out << replay->run()->scriptText(cfg.seed, how);
+      out.close();
+      if (!out) {
+        std::fprintf(stderr, "skyfang: %s\n", cutLogLine("cannot write the recording " + o.record).c_str());
+        return 1;
+      }
+    }
+    std::error_code ec;
+    fs::rename(tmp, o.record, ec);
+    if (ec) {
+      std::fprintf(stderr, "skyfang: %s\n", cutLogLine("cannot write the recording " + o.record + ": " + ec.message()).c_str());
+      return 1;
+    }
+  }
   if (!o.dump.empty()) {
     std::ofstream out(o.dump);
     if (!out) {

@@ -20,6 +20,7 @@ struct AppOptions {
   std::optional<double> dt;  // fixed frame time; headless default 1/60
   uint64_t seed = 1;
   std::string script;
+  std::string record;  // --record: the run's inputs and frame times, written as a script at exit
   std::string dump;
   std::string prefs;
   std::string settings;  // settings file; empty: the defaults, kept in memory (main fills in the user's)

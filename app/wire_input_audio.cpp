@@ -15,6 +15,7 @@
 #include "engine/io/gui_module.h"
 #include "engine/io/input_module.h"
 #include "engine/io/io.h"
+#include "engine/io/replay.h"
 #include "platform/render.h"
 
 namespace sf {
@@ -25,6 +26,8 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
   sounds::registerProvider();
 
   InputModule* input = e.addModule(std::make_unique<InputModule>());
+  // Right after the input's frame start: recorded lines play back before anything reads them.
+  e.addModule(std::make_unique<ReplayModule>(*input));
   DeviceModule* device = e.addModule(std::make_unique<DeviceModule>(o.headless));
   device->noteWindowMode(o.fullscreen && !o.headless, o.vsync && !o.headless);  // as the window opens
   GuiModule* gui = e.addModule(std::make_unique<GuiModule>());

@@ -377,8 +377,10 @@ def mission_ui():
     failed = dialog("Failed Panel", "MISSION FAILED", "Try again?", [
         text("Reason", [200, 188, 400, 26], "", 16, color=WARN),
         text("Progress", [200, 214, 400, 20], "", 13, color=MUTED, bold=False),
-        button("Retry", [230, 268, 160, 46], "RETRY", [call(R, "PressedReplayLevelFailed")]),
-        button("Menu", [410, 268, 160, 46], "MAIN MENU", [call(R, "PressedMenuLevelFailed")], color=SLATE, size=17),
+        button("Retry", [190, 268, 140, 46], "RETRY", [call(R, "PressedReplayLevelFailed")]),
+        # Watches the attempt just flown, in the game's own view.
+        button("Replay", [338, 268, 124, 46], "REPLAY", [call(R, "PressedWatchReplay")], color=SLATE, size=15),
+        button("Menu", [470, 268, 140, 46], "MAIN MENU", [call(R, "PressedMenuLevelFailed")], color=SLATE, size=15),
     ], tint=(0.16, 0.02, 0.02), width=440, height=220, body_at=(108, 22))
     # Under the cleared panel's words, the stars earned (lit by the game) and the results: time,
     # health, kills and accuracy per weapon, with the rules the stars follow.
@@ -388,9 +390,11 @@ def mission_ui():
         text("Stats", [180, 216, 440, 24], "", 15, color=AMBER),
         text("Accuracy", [180, 240, 440, 20], "", 13, color=LIGHT, bold=False),
         text("Rules", [180, 262, 440, 18], "", 11, color=MUTED, bold=False),
-        button("Next", [220, 294, 160, 46], "NEXT", [call(R, "PressedNextLevelLevelClear")]),
-        button("Replay", [392, 294, 90, 46], "REPLAY", [call(R, "PressedReplayLevelClear")], color=SLATE, size=14),
-        button("Menu", [490, 294, 90, 46], "MENU", [call(R, "PressedMenuLevelClear")], color=SLATE, size=14),
+        button("Next", [180, 294, 140, 46], "NEXT", [call(R, "PressedNextLevelLevelClear")]),
+        # RETRY flies the mission again; REPLAY watches the attempt just flown.
+        button("Retry", [328, 294, 90, 46], "RETRY", [call(R, "PressedReplayLevelClear")], color=SLATE, size=14),
+        button("Replay", [426, 294, 90, 46], "REPLAY", [call(R, "PressedWatchReplay")], color=SLATE, size=14),
+        button("Menu", [524, 294, 90, 46], "MENU", [call(R, "PressedMenuLevelClear")], color=SLATE, size=14),
     ], tint=(0.02, 0.1, 0.05), width=480, height=290, body_at=(52, 22))
     nextp = dialog("Next Panel", "NEXT MISSION", None, [
         text("Mission", [240, 196, 320, 30], "", 18, color=MUTED, bold=False),

@@ -1,6 +1,8 @@
 #include "engine/script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -220,6 +222,8 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromText(const std::string& text, co
   std::istringstream in(text);
   std::string line;
   int n = 0;
+  bool ended = false;
+  int endLine = 0;
   while (std::getline(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -254,6 +258,56 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromText(const std::string& text, co
     } catch (const ScriptError& e) {
       fail(e.what());
     }
+    // The recording's own lines: read by the main loop, never run.
+    if (words[0] == "dt" || words[0] == "end" || words[0] == "seed") {
+      if (sl.atSeconds) fail("'" + words[0] + "' takes a frame number ('@<frame>'), not seconds");
+      const auto frame = uint64_t(sl.when);
+      auto whole = [&](const std::string& w, const char* what) {
+        if (w.empty() || !std::all_of(w.begin(), w.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+            w.size() > 19)
+          fail(std::string("expected ") + what + ", got '" + w + "'");
+        return uint64_t(std::stoull(w));
+      };
+      if (ended) fail("'" + words[0] + "' after the recording's 'end' line " + std::to_string(endLine));
+      if (words[0] == "seed") {
+        if (words.size() != 2) fail("usage: @0 seed <n>");
+        if (frame != 0) fail("the seed is set before the first frame: '@0 seed <n>'");
+        r->seed_ = whole(words[1], "a seed");
+      } else if (words[0] == "dt") {
+        if (words.size() < 2 || words.size() > 3) fail("usage: @<frame> dt <seconds> [frames]");
+        FrameTimeRun run;
+        run.first = frame;
+        run.count = words.size() == 3 ? whole(words[2], "a number of frames") : 1;
+        if (run.count == 0) fail("a frame-time run of 0 frames");
+        try {
+          size_t used = 0;
+          run.seconds = std::stod(words[1], &used);
+          if (used != words[1].size() || !(run.seconds >= 0) || !std::isfinite(run.seconds)) throw 0;
+        } catch (...) {
+          fail("bad frame time '" + words[1] + "'");
+        }
+        const uint64_t expected = r->frameTimes_.empty() ? 0 : r->frameTimes_.back().first + r->frameTimes_.back().count;
+        if (frame != expected)
+          fail(frame > expected ? (frame - expected == 1 ? "no frame time for frame " + std::to_string(expected)
+                                                        : "no frame time for frames " + std::to_string(expected) + " to " +
+                                                              std::to_string(frame - 1))
+                                : "frame " + std::to_string(frame) + " has a frame time already");
+        r->frameTimes_.push_back(run);
+      } else {
+        if (words.size() != 1) fail("usage: @<frame> end");
+        const uint64_t expected = r->frameTimes_.empty() ? 0 : r->frameTimes_.back().first + r->frameTimes_.back().count;
+        if (frame != expected || expected == 0)
+          fail("the recording ends at frame " + std::to_string(frame) + " but its frame times " +
+               (expected == 0 ? std::string("are missing") : "stop at frame " + std::to_string(expected)));
+        r->endFrame_ = frame;
+        ended = true;
+        endLine = n;
+      }
+      continue;
+    }
+    if (ended && sl.when >= double(r->endFrame_) && !sl.atSeconds)
+      fail("a line at frame " + std::to_string(uint64_t(sl.when)) + ", after the recording's end at frame " +
+           std::to_string(r->endFrame_));
     const ScriptParser* p = ScriptCommands::instance().find(words[0]);
     if (!p) fail("unknown command '" + words[0] + "'");
     try {
@@ -265,6 +319,16 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromText(const std::string& text, co
     }
     r->lines_.push_back(std::move(sl));
   }
+  // A recording is written whole, its 'end' last: without one (or with its last line cut short) it
+  // was cut off, and replaying it would go on from where the player's hands stop.
+  const bool recording = !r->frameTimes_.empty() || r->seed_;
+  if (recording && !ended)
+    throw ScriptError(fileName + ":" + std::to_string(n) + ": the recording is cut off: no 'end' line" +
+                      (r->frameTimes_.empty() ? std::string()
+                                              : " (its frame times stop at frame " +
+                                                    std::to_string(r->frameTimes_.back().first + r->frameTimes_.back().count) + ")"));
+  if (recording && !text.empty() && text.back() != '\n')
+    throw ScriptError(fileName + ":" + std::to_string(n) + ": the last line is cut off (no line end)");
   // Due lines run in file order at the start of each frame.
   return r;
 }
@@ -280,6 +344,17 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromFile(const std::string& path) {
   return fromText(ss.str(), path);
 }
 
+double ScriptRunner::frameTime(uint64_t frame) const {
+  // Frames are asked for in order: start from the run the last answer came from.
+  if (lastRun_ >= frameTimes_.size() || frameTimes_[lastRun_].first > frame) lastRun_ = 0;
+  for (size_t i = lastRun_; i < frameTimes_.size(); ++i)
+    if (frame < frameTimes_[i].first + frameTimes_[i].count) {
+      lastRun_ = i;
+      return frameTimes_[i].seconds;
+    }
+  return frameTimes_.empty() ? 0.0 : frameTimes_.back().seconds;
+}
+
 void ScriptRunner::beginFrame(Engine& e) {
   // This frame's number (0 for the first) and the run time at its start.
   uint64_t frame = e.clock().frameCount - 1;
@@ -291,6 +366,7 @@ void ScriptRunner::beginFrame(Engine& e) {
     ScriptAction a = std::move(l.action);
     l.action = nullptr;
     ++next_;
+    if (observer_) observer_(l.text);
     try {
       a(e);
     } catch (const std::exception& ex) {

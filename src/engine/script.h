@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,19 +50,38 @@ struct ScriptLine {
   ScriptAction action;
 };
 
-/// Runs due lines at the start of each frame.
+/// Runs due lines at the start of each frame. A recording (see --record) also carries the seed and
+/// the frame time of every frame ("dt" runs) up to its "end"; the main loop reads those.
 class ScriptRunner : public EngineModule {
  public:
+  /// A run of frames from `first` on, `count` of them, each of `seconds`.
+  struct FrameTimeRun {
+    uint64_t first = 0, count = 0;
+    double seconds = 0;
+  };
   /// Throws ScriptError naming the file and line for an unknown command or a bad line.
   static std::unique_ptr<ScriptRunner> fromFile(const std::string& path);
   static std::unique_ptr<ScriptRunner> fromText(const std::string& text, const std::string& fileName = "<script>");
   const char* moduleName() const override { return "script"; }
   void beginFrame(Engine& e) override;
   bool finished() const { return next_ >= lines_.size(); }
+  /// True when the script gives frame times: the run takes them and ends at endFrame().
+  bool givesFrameTimes() const { return !frameTimes_.empty(); }
+  /// The frame time of frame `frame` (0 first); only for frame < endFrame().
+  double frameTime(uint64_t frame) const;
+  uint64_t endFrame() const { return endFrame_; }
+  std::optional<uint64_t> seed() const { return seed_; }
+  /// Called with each line's command text as it runs (the recorder writes them down).
+  void setLineObserver(std::function<void(const std::string&)> f) { observer_ = std::move(f); }
 
  private:
   std::vector<ScriptLine> lines_;
   size_t next_ = 0;
+  std::vector<FrameTimeRun> frameTimes_;
+  mutable size_t lastRun_ = 0;
+  uint64_t endFrame_ = 0;
+  std::optional<uint64_t> seed_;
+  std::function<void(const std::string&)> observer_;
 };
 
 }  // namespace sf

@@ -260,3 +260,112 @@ TEST(Executable, StartupPassesToTheMainMenuAndRunsRepeatExactly) {
 }
 
 }  // namespace
+
+namespace {
+// The objects of a dump: the world, without the run's frame count, clock and log.
+Json worldOf(const std::filesystem::path& p) {
+  Json d = Json::parse(slurp(p));
+  return Json{{"objects", d["objects"]}, {"statics", d["statics"]}};
+}
+
+const char* const kFlight =
+    "@30 key Return down\n@32 key Return up\n@40 key W down\n@60 key Space down\n@100 tilt 0.3 0 -0.95\n"
+    "@120 pointer 400 200 down\n@125 pointer 410 210 up\n@150 key Space up\n@200 key W up\n";
+}  // namespace
+
+TEST(Recording, AMissionReplaysToTheSameDumpWithFixedAndRecordedFrameTimes) {
+  test::TempDir dir;
+  // Uneven frame times, as a window gives them: the replay must take each frame's own.
+  std::string uneven = "@0 seed 11\n";
+  for (int f = 0; f < 400; ++f) uneven += "@" + std::to_string(f) + " dt " + std::to_string(0.004 + 0.001 * ((f * 37) % 45)) + "\n";
+  uneven += std::string(kFlight) + "@400 end\n";
+  dir.write("fixed.script", kFlight);
+  dir.write("uneven.script", uneven);
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+  } cases[] = {{"fixed.script", {"--frames", "400", "--seed", "7", "--dt", "0.025"}}, {"uneven.script", {}}};
+  for (const Case& c : cases) {
+    auto p = [&](const std::string& f) { return (dir.path() / (std::string(c.name) + f)).string(); };
+    std::vector<std::string> rec{"--headless", "--mission", "2", "--prefs", p(".prefs"), "--script", (dir.path() / c.name).string(),
+                                 "--record", p(".rec"), "--dump", p(".a.json")};
+    rec.insert(rec.end(), c.extra.begin(), c.extra.end());
+    ASSERT_EQ(runGame(rec, dir).code, 0) << c.name;
+    // No seed, frame time or length on the command line: the recording has them all.
+    ASSERT_EQ(runGame({"--headless", "--mission", "2", "--prefs", p(".prefs2"), "--script", p(".rec"), "--record", p(".rec2"),
+                       "--dump", p(".b.json")}, dir).code, 0) << c.name;
+    const std::string a = slurp(p(".a.json")), b = slurp(p(".b.json"));
+    EXPECT_EQ(Json::parse(a)["frame"], 400) << c.name;
+    EXPECT_EQ(a, b) << c.name << ": the replay's dump differs from the recorded run's";
+    // A recording of the replay says what the recording said (bar the comment naming its file).
+    auto body = [](std::string s) { return s.substr(s.find('\n') + 1); };
+    EXPECT_EQ(body(slurp(p(".rec"))), body(slurp(p(".rec2")))) << c.name;
+  }
+  const std::string rec = slurp(dir.path() / "fixed.script.rec");
+  EXPECT_NE(rec.find("@0 seed 7\n@0 dt 0.025000000000000001 400\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("@120 pointer 400 200 down\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("@400 end\n"), std::string::npos) << rec;
+}
+
+TEST(Recording, CorruptOrCutOffRecordingsAreRefusedNamingFileAndLine) {
+  test::TempDir dir;
+  const std::string good = "# a recording\n@0 seed 3\n@0 dt 0.02 10\n@5 key W down\n@10 dt 0.03 5\n@12 key W up\n@15 end\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expect;
+  } cases[] = {
+      {"cut.rec", good.substr(0, good.find("@12")), "cut.rec:5: the recording is cut off: no 'end' line (its frame times stop at frame 15)"},
+      {"midline.rec", good.substr(0, good.size() - 1), "midline.rec:7: the last line is cut off (no line end)"},
+      {"gap.rec", "@0 seed 3\n@0 dt 0.02 10\n@12 dt 0.03 3\n@15 end\n", "gap.rec:3: no frame time for frames 10 to 11"},
+      {"short.rec", "@0 seed 3\n@0 dt 0.02 10\n@12 end\n", "short.rec:3: the recording ends at frame 12 but its frame times stop at frame 10"},
+      {"bad dt.rec", "@0 dt -0.02 10\n@10 end\n", "bad dt.rec:1: bad frame time '-0.02'"},
+      {"garbled.rec", "@0 seed 3\n@0 dt 0.02 10\n@4 key W dwn\n@10 end\n", "garbled.rec:3: key: expected 'down' or 'up', got 'dwn'"},
+      {"after.rec", "@0 dt 0.02 10\n@10 end\n@11 key W down\n", "after.rec:3: a line at frame 11, after the recording's end at frame 10"},
+  };
+  for (const Case& c : cases) {
+    dir.write(c.name, c.text);
+    RunResult r = runGame({"--headless", "--mission", "1", "--prefs", (dir.path() / "p.json").string(), "--script",
+                           (dir.path() / c.name).string()}, dir);
+    EXPECT_EQ(r.code, 3) << c.name;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  dir.write("good.rec", good);
+  EXPECT_EQ(runGame({"--headless", "--mission", "1", "--prefs", (dir.path() / "p.json").string(), "--script",
+                     (dir.path() / "good.rec").string()}, dir).code, 0);
+}
+
+TEST(Recording, TheReplayButtonsWatchTheLastAttemptAgainAndEscapeLeaves) {
+  test::TempDir dir;
+  auto f = [&](const std::string& n) { return (dir.path() / n).string(); };
+  // Cleared: the attempt plays back to the world the clear left, then the cleared panel is there.
+  // The mission scene loads at the end of frame 0, so attempt frame k is run frame k + 1, and
+  // after REPLAY at frame 330, run frame 331 + k.
+  dir.write("clear.script", std::string(kFlight) + "@300 send \"UI Root\" MissionClear\n@310 dump " + f("orig.json") +
+                                "\n@330 send \"UI Root/Cleared Panel/Replay\" click\n@400 dump " + f("mid.json") +
+                                "\n@640 dump " + f("again.json") + "\n");
+  ASSERT_EQ(runGame({"--headless", "--mission", "1", "--frames", "700", "--prefs", f("p.json"), "--script", f("clear.script"),
+                     "--dump", f("end.json")}, dir).code, 0);
+  Json mid = Json::parse(slurp(f("mid.json")));
+  EXPECT_EQ(mid["modules"]["replay"]["watching"], true);
+  EXPECT_EQ(worldOf(f("orig.json")), worldOf(f("again.json"))) << "the replay did not end where the attempt did";
+  Json end = Json::parse(slurp(f("end.json")));
+  EXPECT_EQ(end["modules"]["replay"]["watching"], false);
+  bool clearedShown = false;
+  for (const Json& o : end["objects"])
+    if (o["path"] == "UI Root/Cleared Panel") clearedShown = o["activeInHierarchy"];
+  EXPECT_TRUE(clearedShown);
+
+  // Failed: Escape during playback leaves for the main menu; the player's keys meanwhile do nothing.
+  dir.write("fail.script", std::string(kFlight) + "@300 send \"UI Root\" MissionFail\n@330 send \"UI Root/Failed Panel/Replay\" click\n"
+                               "@380 dump " + f("watch.json") + "\n@400 key Escape down\n@401 key Escape up\n");
+  ASSERT_EQ(runGame({"--headless", "--mission", "1", "--frames", "520", "--prefs", f("p.json"), "--script", f("fail.script"),
+                     "--dump", f("left.json")}, dir).code, 0);
+  Json watch = Json::parse(slurp(f("watch.json")));
+  EXPECT_EQ(watch["modules"]["replay"]["watching"], true);
+  EXPECT_EQ(watch["scene"], "Sea");
+  Json left = Json::parse(slurp(f("left.json")));
+  EXPECT_EQ(left["scene"], "main menu");
+  EXPECT_EQ(left["modules"]["replay"]["watching"], false);
+}

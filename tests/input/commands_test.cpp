@@ -19,7 +19,7 @@ TEST(IoCommands, BadLinesNameTheProblem) {
       {"@0 pointer 10", "usage: pointer <x> <y> [down|up]"},
       {"@0 pointer ten 5", "x must be a number, got 'ten'"},
       {"@0 touch -1 5 5 down", "finger id must be 0 or more"},
-      {"@0 touch 0 5 5 hover", "expected down, move or up"},
+      {"@0 touch 0 5 5 hover", "expected down, move, up or cancel"},
       {"@0 zone x tap", "zone index must be a whole number"},
       {"@0 tilt 0 0", "usage: tilt <x> <y> <z> | tilt off"},
       {"@0 focus maybe", "expected 'gained' or 'lost'"},

@@ -285,9 +285,12 @@ void SdlInput::handleEvent(const void* p) {
       return;
     }
     case SDL_WINDOWEVENT:
+      // Queued with the rest, so a recording keeps the focus changes in their place among the keys.
       if (!device_) return;
-      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) device_->setFocus(false);
-      else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) device_->setFocus(true);
+      if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST && ev.window.event != SDL_WINDOWEVENT_FOCUS_GAINED) return;
+      e.kind = InputEvent::Focus;
+      e.down = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      input_.queue(e);
       return;
     default:
       return;

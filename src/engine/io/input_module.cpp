@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/io/device_module.h"
 #include "engine/io/live.h"
 
 namespace sf {
@@ -39,7 +40,30 @@ void InputModule::step(float dt) {
   rollOver();
   std::vector<InputEvent> q;
   q.swap(queue_);
-  for (const InputEvent& ev : q) apply(ev);
+  for (const InputEvent& ev : q)
+    if (!filter_ || filter_(ev, false)) apply(ev);
+}
+
+void InputModule::releaseAll() {
+  keyHeld_.reset();
+  keyDown_.reset();
+  keyUp_.reset();
+  buttonHeld_ = buttonDown_ = buttonUp_ = {};
+  fingers_.clear();
+  fingersDownEvents_ = fingersUpEvents_ = realFingersHeld_ = 0;
+  scroll_ = {};
+  for (Pad& p : pads_) {
+    p.held.reset();
+    p.down.reset();
+    p.up.reset();
+    p.axes = {};
+  }
+  axisOverride_.clear();
+  scriptedTilt_.reset();
+  dragging_ = false;
+  horizontal_.reset();
+  vertical_.reset();
+  tilt_.reset();
 }
 
 void InputModule::endFrame(Engine&) { ensureAdvanced(); }
@@ -275,6 +299,9 @@ void InputModule::apply(const InputEvent& ev) {
     case InputEvent::Sensor:
       sensor_ = ev.vec;
       sensorSeen_ = true;
+      return;
+    case InputEvent::Focus:
+      if (DeviceModule* d = DeviceModule::current()) d->setFocus(ev.down);
       return;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,10 +19,10 @@
 namespace sf {
 
 struct InputEvent {
-  enum Kind { KeyEvent, PointerMove, PointerButton, Wheel, Finger, PadAdded, PadRemoved, PadButtonEvent, PadAxisEvent, Sensor };
+  enum Kind { KeyEvent, PointerMove, PointerButton, Wheel, Finger, PadAdded, PadRemoved, PadButtonEvent, PadAxisEvent, Sensor, Focus };
   Kind kind = KeyEvent;
   Key key = Key::None;
-  bool down = false;
+  bool down = false;       // key or button pressed; Focus: gained
   int button = 0;          // pointer button, or pad button
   int id = 0;              // finger id or pad instance id
   Vec2 pos{};              // pixels, bottom-left origin (wheel: the delta)
@@ -52,6 +53,16 @@ class InputModule : public EngineModule {
   void queue(const InputEvent& ev) { queue_.push_back(ev); }
   /// Applied now (scripts, tests, and the frame start for queued events).
   void apply(const InputEvent& ev);
+  /// Sees each queued event as the frame start applies it; false drops it (a replay playing back
+  /// keeps the player's hands off, the recorder writes them down).
+  void setQueueFilter(std::function<bool(const InputEvent&, bool fromScript)> f) { filter_ = std::move(f); }
+  /// A script's input line: applied now, through the filter as a device's would be.
+  void feed(const InputEvent& ev) {
+    if (!filter_ || filter_(ev, true)) apply(ev);
+  }
+  /// Lets go of everything held (keys, buttons, fingers, pads' buttons and sticks, drags, scripted
+  /// axes and tilt) without edges, and brings the smoothed axes and the tilt emulation to rest.
+  void releaseAll();
   void keyEvent(Key k, bool down);
   void pointerMoved(Vec2 pos);
   void pointerButton(int button, bool down);
@@ -107,6 +118,7 @@ class InputModule : public EngineModule {
   float keyRaw(Key neg1, Key neg2, Key pos1, Key pos2) const;
 
   std::vector<InputEvent> queue_;
+  std::function<bool(const InputEvent&, bool)> filter_;
   std::bitset<size_t(Key::Count)> keyHeld_, keyDown_, keyUp_;
   std::array<bool, 3> buttonHeld_{}, buttonDown_{}, buttonUp_{};
   // real fingers and the mouse finger, by id, in the order they began

@@ -6,6 +6,7 @@
 #include "engine/io/device_module.h"
 #include "engine/io/input_module.h"
 #include "engine/io/io.h"
+#include "engine/io/replay.h"
 #include "engine/script.h"
 #include "platform/gui.h"
 #include "platform/touch.h"
@@ -127,7 +128,11 @@ void registerIoCommands() {
     Key k = keyFromName(a[0]);
     if (k == Key::None) throw ScriptError("unknown key '" + a[0] + "'");
     bool down = choice(a[1], "down", "up", "key");
-    return [k, down](Engine& e) { if (auto* m = inputOf(e)) m->keyEvent(k, down); };
+    InputEvent ev;
+    ev.kind = InputEvent::KeyEvent;
+    ev.key = k;
+    ev.down = down;
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   t.add("pointer", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 2, 3, "pointer <x> <y> [down|up]");
@@ -136,12 +141,19 @@ void registerIoCommands() {
     return [p, press](Engine& e) {
       auto* m = inputOf(e);
       if (!m) return;
-      m->pointerMoved(p);
-      if (press >= 0) m->pointerButton(0, press == 1);
+      InputEvent ev;
+      ev.kind = InputEvent::PointerMove;
+      ev.pos = p;
+      m->feed(ev);
+      if (press < 0) return;
+      ev.kind = InputEvent::PointerButton;
+      ev.button = 0;
+      ev.down = press == 1;
+      m->feed(ev);
     };
   });
   t.add("touch", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
-    need(a, 4, 4, "touch <id> <x> <y> down|move|up");
+    need(a, 4, 4, "touch <id> <x> <y> down|move|up|cancel");
     int id = integer(a[0], "finger id");
     if (id < 0) throw ScriptError("finger id must be 0 or more");
     Vec2 p{number(a[1], "x"), number(a[2], "y")};
@@ -149,8 +161,64 @@ void registerIoCommands() {
     if (a[3] == "down") ph = TouchPhase::Began;
     else if (a[3] == "move") ph = TouchPhase::Moved;
     else if (a[3] == "up") ph = TouchPhase::Ended;
-    else throw ScriptError("touch: expected down, move or up, got '" + a[3] + "'");
-    return [id, p, ph](Engine& e) { if (auto* m = inputOf(e)) m->fingerEvent(id, p, ph); };
+    else if (a[3] == "cancel") ph = TouchPhase::Canceled;
+    else throw ScriptError("touch: expected down, move, up or cancel, got '" + a[3] + "'");
+    InputEvent ev;
+    ev.kind = InputEvent::Finger;
+    ev.id = id;
+    ev.pos = p;
+    ev.phase = ph;
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
+  });
+  // The rest of what a device can say, so a recording can say it back exactly.
+  t.add("button", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
+    need(a, 2, 2, "button <0|1|2> down|up");
+    int b = integer(a[0], "pointer button");
+    if (b < 0 || b > 2) throw ScriptError("pointer button must be 0 (left), 1 (right) or 2 (middle)");
+    bool down = choice(a[1], "down", "up", "button");
+    InputEvent ev;
+    ev.kind = InputEvent::PointerButton;
+    ev.button = b;
+    ev.down = down;
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
+  });
+  t.add("wheel", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
+    need(a, 2, 2, "wheel <dx> <dy>");
+    InputEvent ev;
+    ev.kind = InputEvent::Wheel;
+    ev.pos = {number(a[0], "dx"), number(a[1], "dy")};
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
+  });
+  t.add("pad", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
+    static const char* const usage = "pad <id> add|remove | pad <id> button <name> down|up | pad <id> axis <name> <value>";
+    if (a.size() < 2) throw ScriptError(std::string("usage: ") + usage);
+    InputEvent ev;
+    ev.id = integer(a[0], "pad id");
+    if (a[1] == "add" || a[1] == "remove") {
+      need(a, 2, 2, usage);
+      ev.kind = a[1] == "add" ? InputEvent::PadAdded : InputEvent::PadRemoved;
+    } else if (a[1] == "button") {
+      need(a, 4, 4, usage);
+      ev.kind = InputEvent::PadButtonEvent;
+      if (!padButtonFromName(a[2], ev.padButton)) throw ScriptError("unknown pad button '" + a[2] + "'");
+      ev.down = choice(a[3], "down", "up", "pad button");
+    } else if (a[1] == "axis") {
+      need(a, 4, 4, usage);
+      ev.kind = InputEvent::PadAxisEvent;
+      if (!padAxisFromName(a[2], ev.padAxis)) throw ScriptError("unknown pad axis '" + a[2] + "'");
+      ev.value = number(a[3], "axis value");
+      if (ev.value < -1 || ev.value > 1) throw ScriptError("pad axis value must be from -1 to 1");
+    } else {
+      throw ScriptError(std::string("usage: ") + usage);
+    }
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
+  });
+  t.add("sensor", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
+    need(a, 3, 3, "sensor <x> <y> <z>");
+    InputEvent ev;
+    ev.kind = InputEvent::Sensor;
+    ev.vec = {number(a[0], "x"), number(a[1], "y"), number(a[2], "z")};
+    return [ev](Engine& e) { if (auto* m = inputOf(e)) m->feed(ev); };
   });
   t.add("zone", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 2, 2, "zone <index> down|up|tap");
@@ -187,9 +255,15 @@ void registerIoCommands() {
   t.add("focus", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {
     need(a, 1, 1, "focus lost|gained");
     bool gained = choice(a[0], "gained", "lost", "focus");
-    return [gained](Engine&) {
-      if (auto* d = service<DeviceModule>()) d->setFocus(gained);
-      else log::error("script focus: no device module is running");
+    return [gained](Engine& e) {
+      if (!service<DeviceModule>()) {
+        log::error("script focus: no device module is running");
+        return;
+      }
+      InputEvent ev;
+      ev.kind = InputEvent::Focus;
+      ev.down = gained;
+      if (auto* m = inputOf(e)) m->feed(ev);
     };
   });
   t.add("reachable", [](const std::vector<std::string>& a, const std::string&) -> ScriptAction {

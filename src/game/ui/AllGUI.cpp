@@ -1,5 +1,7 @@
 #include "game/ui/AllGUI.h"
 
+#include "platform/replay.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -403,6 +405,9 @@ void AllGUI::showResults() {
 
 void AllGUI::MissionFail(FailReason why) {
   if (missionOver()) return;
+  replay::attemptOver();
+  if (Object* panel = leevelfailed.get())
+    if (Object* b = panel->find("Replay")) b->setActive(replay::available());
   outcome_ = Outcome::Failed;
   failReason_ = why;
   const TvGamePlayManager* m = TvGamePlayManager::find();
@@ -428,6 +433,9 @@ Routine AllGUI::Fail() {
 
 void AllGUI::MissionClear() {
   if (missionOver()) return;
+  replay::attemptOver();
+  if (Object* panel = leevelcomplete.get())
+    if (Object* b = panel->find("Replay")) b->setActive(replay::available());
   outcome_ = Outcome::Cleared;
   showResults();
   currentState = GameState::PreState;
@@ -437,10 +445,13 @@ void AllGUI::MissionClear() {
 }
 
 Routine AllGUI::Clear() {
-  // Progress is stored before the panel can be used, so leaving at once keeps the unlock.
-  Interpretelevels();
-  storeProgress();
-  results::storeRecord(GlobalEngine::currentScene, clearStars_, clearSeconds_);
+  // Progress is stored before the panel can be used, so leaving at once keeps the unlock. A clear
+  // watched again was stored when it was flown.
+  if (!replay::watching()) {
+    Interpretelevels();
+    storeProgress();
+    results::storeRecord(GlobalEngine::currentScene, clearStars_, clearSeconds_);
+  }
   show(leevelcomplete, true);
   show(touchablecontrol, false);
   show(subcontrolss, false);
@@ -518,6 +529,23 @@ void AllGUI::PressedReplayLevelClear() {
   time::setScale(1);
   reloadScene();
   currentState = GameState::InGame;
+}
+
+void AllGUI::PressedWatchReplay() {
+  if (!replay::watch()) return;  // nothing kept (the button shows only when there is)
+  show(leevelcomplete, false);
+  show(leevelfailed, false);
+  time::setScale(1);
+  reloadScene();
+  currentState = GameState::InGame;
+}
+
+void AllGUI::onFrame() {
+  // Set only while watching (Escape, or a playback that went otherwise than recorded).
+  if (!replay::leaveRequested()) return;
+  time::setScale(1);
+  loadMenu();
+  currentState = GameState::MainMenu;
 }
 
 void AllGUI::PressedMenuLevelClear() {

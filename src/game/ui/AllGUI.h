@@ -55,6 +55,8 @@ class AllGUI : public sf::Component {
   sf::Ref<sf::UiText> failReasonText, clearStatsText;
 
   void onCreate() override;
+  /// While the last attempt plays back: Escape (or a playback gone astray) leaves for the menu.
+  void onFrame() override;
 
   // --- main menu, level select, briefings ---
   void PressedPlayMainMenu();
@@ -106,6 +108,8 @@ class AllGUI : public sf::Component {
   void PressedNextLevelLevelClear();
   void PressedReplayLevelClear();
   void PressedMenuLevelClear();
+  /// The REPLAY buttons of the cleared and failed panels: the attempt just played, watched again.
+  void PressedWatchReplay();
   void mission2setup();
   /// Starts the mission after the one just cleared (the next-mission panel's play button).
   void PressedPlayNextMission();

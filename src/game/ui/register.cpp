@@ -120,6 +120,7 @@ void registerUiTypes(TypeRegistry& r) {
       .method("PressedNextLevelLevelClear", &A::PressedNextLevelLevelClear)
       .method("PressedReplayLevelClear", &A::PressedReplayLevelClear)
       .method("PressedMenuLevelClear", &A::PressedMenuLevelClear)
+      .method("PressedWatchReplay", &A::PressedWatchReplay)
       .method("mission2setup", &A::mission2setup)
       .method("PressedPlayNextMission", &A::PressedPlayNextMission)
       .method("playeroff", &A::playeroff)
