@@ -214,7 +214,9 @@ TEST(Executable, ADisplayThatCannotBeOpenedIsOneLineAndExit2) {
     c.env.push_back(home);
     int code = test::runGame({"--frames", "5"}, err, "", c.env);
     EXPECT_EQ(code, c.code);
-    if (c.code == 2) EXPECT_EQ(slurp(err), "skyfang: no display: set DISPLAY, or use --headless\n");
+    if (c.code == 2) {
+      EXPECT_EQ(slurp(err), "skyfang: no display: set DISPLAY, or use --headless\n");
+    }
   }
 }
 
