@@ -9,6 +9,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_parts import write_or_check  # noqa: E402
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 LEVELS = [  # scene, display name, objective (line breaks for reading), card colour
@@ -433,21 +436,7 @@ def compact(v, depth=0):
 
 
 def write(rel, data, check):
-    """Writes the file, or with check only says whether it is as this script would write it."""
-    path = os.path.join(ROOT, rel)
-    text = compact(data) + "\n"
-    if check:
-        try:
-            with open(path) as f:
-                same = f.read() == text
-        except OSError:
-            same = False
-        if not same:
-            print(f"{os.path.relpath(path)}: not what tools/menu_scenes.py writes; run it and commit the result")
-        return same
-    with open(path, "w") as f:
-        f.write(text)
-    return True
+    return write_or_check(os.path.join(ROOT, rel), compact(data) + "\n", check, "tools/menu_scenes.py")
 
 
 if __name__ == "__main__":

@@ -46,25 +46,28 @@ def rigs():
             {"template": "mission_ui", "name": "UI Root"}]
 
 
+def write_or_check(path, text, check, tool):
+    """Writes `text` to `path`; with `check`, writes nothing and says whether the file holds it
+    already (a line naming the file when it does not)."""
+    if not check:
+        with open(path, "w") as f:
+            f.write(text)
+        return True
+    try:
+        with open(path) as f:
+            same = f.read() == text
+    except OSError:
+        same = False
+    if not same:
+        print(f"{os.path.relpath(path)}: differs from {tool}; run it and commit the result", file=sys.stderr)
+    return same
+
+
 def write_scenes(scenes, render, tool, argv):
     """Writes each (name, objects) of `scenes` as data/scenes/<name>.json in the text `render` makes
     of it; with --check in argv, writes nothing and fails on any scene file that differs."""
     check = "--check" in argv
-    stale = []
+    ok = True
     for name, objects in scenes:
-        path = os.path.join(SCENES, name + ".json")
-        text = render(objects) + "\n"
-        if check:
-            try:
-                with open(path) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                stale.append(path)
-        else:
-            with open(path, "w") as f:
-                f.write(text)
-    for p in stale:
-        print(f"{p}: differs from {tool}; run it and commit the scene", file=sys.stderr)
-    return 1 if stale else 0
+        ok = write_or_check(os.path.join(SCENES, name + ".json"), render(objects) + "\n", check, tool) and ok
+    return 0 if ok else 1
