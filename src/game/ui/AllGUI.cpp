@@ -1,7 +1,5 @@
 #include "game/ui/AllGUI.h"
 
-#include "platform/replay.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/replay.h"
 #include "platform/touch.h"
 
 using namespace sf;
