@@ -62,10 +62,41 @@ AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
   deviceName_ = loopback_ ? "loopback" : name ? name : "";
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   log::debug("audio: device '" + deviceName_ + "'");
+  if (loopback_ && !cfg_.recordPath.empty()) {
+    record_ = std::fopen(cfg_.recordPath.c_str(), "wb");
+    if (record_) writeRecordHeader();
+    else log::error("audio: cannot write the mix to '" + cfg_.recordPath + "'");
+  }
+}
+
+// A 16-bit stereo WAV header for the frames mixed so far: written first, and again at the end.
+void AudioModule::writeRecordHeader() {
+  auto le = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) std::fputc(int((v >> (8 * i)) & 0xff), record_);
+  };
+  const uint32_t rate = uint32_t(std::max(8000, cfg_.loopbackRate)), data = uint32_t(renderedFrames_ * 4);
+  std::fseek(record_, 0, SEEK_SET);
+  std::fwrite("RIFF", 1, 4, record_);
+  le(36 + data, 4);
+  std::fwrite("WAVEfmt ", 1, 8, record_);
+  le(16, 4);
+  le(1, 2);  // PCM
+  le(2, 2);
+  le(rate, 4);
+  le(rate * 4, 4);
+  le(4, 2);
+  le(16, 2);
+  std::fwrite("data", 1, 4, record_);
+  le(data, 4);
+  std::fseek(record_, 0, SEEK_END);
 }
 
 AudioModule::~AudioModule() {
   LiveInstances<AudioModule>::remove(this);
+  if (record_) {
+    writeRecordHeader();
+    std::fclose(record_);
+  }
   if (!context_) return;
   alcMakeContextCurrent(ctx(context_));
   for (Voice& v : voices_) {
@@ -360,6 +391,7 @@ void AudioModule::renderLoopback() {
     const int64_t n = std::min(left, kSlice);
     render(dev(device_), render_.data(), ALCsizei(n));
     if (cfg_.keepMix) mixed_.insert(mixed_.end(), render_.begin(), render_.begin() + n * 2);
+    if (record_) std::fwrite(render_.data(), sizeof(int16_t), size_t(n) * 2, record_);  // little-endian host
     left -= n;
   }
   renderedFrames_ += due;

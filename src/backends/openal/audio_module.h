@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -21,6 +23,7 @@ struct AudioConfig {
   bool loopback = false;
   int loopbackRate = 22050;  // Hz, stereo 16-bit
   bool keepMix = false;      // keep every mixed frame for mixed() (tests)
+  std::string recordPath;    // loopback: also write the mix to this WAV file as it is made (measuring)
 };
 
 class AudioModule : public EngineModule {
@@ -119,6 +122,8 @@ class AudioModule : public EngineModule {
   double loopbackStart_ = 0;        // run time the loopback device opened
   std::vector<int16_t> render_;      // scratch for one frame's mix
   std::vector<int16_t> mixed_;       // with keepMix
+  std::FILE* record_ = nullptr;      // with recordPath
+  void writeRecordHeader();
   std::vector<Voice> voices_;
   std::vector<int16_t> chunk_;  // scratch for one streamed chunk
   struct Buffer {
