@@ -411,7 +411,7 @@ void AudioModule::renderLoopback() {
     if (floatMix_) {
       render(dev(device_), renderFloat_.data(), ALCsizei(n));
       limiter_.run(renderFloat_.data(), int(n));
-      for (size_t i = 0; i < size_t(n) * 2; ++i) render_[i] = int16_t(std::lround(renderFloat_[i] * 32767.0f));
+      for (size_t i = 0; i < size_t(n) * 2; ++i) render_[i] = int16_t(std::lround(std::clamp(renderFloat_[i], -1.0f, 1.0f) * 32767.0f));
     } else {
       render(dev(device_), render_.data(), ALCsizei(n));
     }
