@@ -1,5 +1,7 @@
 // Wires input, the GUI layers, device services, adverts and audio into the engine: their component
 // types and scenario commands always, SDL input and the desktop services when a window exists.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,9 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
   // Headless runs open no sound device: the mixer runs on in memory, on the engine's clock.
   AudioConfig audio;
   audio.loopback = o.headless;
+  // Measuring the mix (tools/mix_levels.py): a headless run writes what it mixed to a WAV file.
+  if (const char* path = std::getenv("SKYFANG_RECORD_MIX"); path && *path) audio.recordPath = path;
+  if (const char* rate = std::getenv("SKYFANG_MIX_RATE"); rate && *rate) audio.loopbackRate = std::clamp(std::atoi(rate), 8000, 96000);
   e.addModule(std::make_unique<AudioModule>(audio));
 
   VideoModule* video = nullptr;

@@ -323,7 +323,7 @@ def main_menu():
         {"name": "Main Camera", "position": [0, 40, -120], "euler": [6, 0, 0], "components": [{"type": "Camera"}],
          "children": [{"name": "Music Audio", "components": [
              {"type": "AudioListener"},
-             {"type": "AudioSource", "fields": {"clip": "music_menu", "music": True, "loop": True, "volume": 0.35, "spatial": False}}]}]},
+             {"type": "AudioSource", "fields": {"clip": "music_menu", "music": True, "loop": True, "volume": 1.0, "spatial": False}}]}]},
         {"name": "Sun", "euler": [40, -35, 0], "components": [{"type": "Light", "fields": {
             "type": "directional", "intensity": 0.95, "color": [1, 0.94, 0.82]}}]},
         {"name": "Environment", "components": [{"type": "Environment", "fields": {

@@ -1,5 +1,6 @@
 // Clips from files, the sources' playing state by the engine's clock, voices, and the synthesised set.
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -304,3 +305,55 @@ TEST_F(Sources, SynthesisedClipsAreMadeOncePerBuildThenReadFromTheCache) {
 }
 
 }  // namespace
+
+namespace {
+// Power spectrum (bins 0..n/2) of `n` samples from `at`, Hann-windowed.
+std::vector<double> spectrum(const std::vector<int16_t>& s, size_t at, size_t n) {
+  std::vector<std::complex<double>> x(n);
+  for (size_t i = 0; i < n; ++i)
+    x[i] = (at + i < s.size() ? s[at + i] : 0) * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n)));
+  for (size_t i = 1, j = 0; i < n; ++i) {  // iterative radix-2
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> u = 1;
+      for (size_t k = 0; k < len / 2; ++k, u *= w) {
+        auto a = x[i + k], b = x[i + k + len / 2] * u;
+        x[i + k] = a + b;
+        x[i + k + len / 2] = a - b;
+      }
+    }
+  }
+  std::vector<double> p(n / 2 + 1);
+  for (size_t k = 0; k <= n / 2; ++k) p[k] = std::norm(x[k]);
+  return p;
+}
+}  // namespace
+
+// Above 16 kHz nothing but the air of the noisy sounds: no tone there, and little energy at all.
+TEST(Sounds, NothingStandsOutAbove16kHz) {
+  for (const char* name : sounds::names()) {
+    AudioClip c = sounds::make(name);
+    const size_t n = 4096, cut = size_t(16000.0 * n / c->sampleRate);
+    std::vector<double> sum(n / 2 + 1, 0.0);
+    for (size_t at = 0; at + n / 2 < c->samples.size(); at += n / 2) {
+      auto p = spectrum(c->samples, at, n);
+      for (size_t k = 0; k < p.size(); ++k) sum[k] += p[k];
+    }
+    double total = 0, high = 0, line = 0;
+    for (size_t k = 1; k < sum.size(); ++k) {
+      total += sum[k];
+      if (k >= cut) high += sum[k], line = std::max(line, sum[k]);
+    }
+    const double share = 10 * std::log10(high / total + 1e-30), mean = high / double(sum.size() - cut);
+    // A bright noise burst had 2% of its energy up there (-18 dB); a tone there would stand ~25 dB over
+    // the band's mean, the noise's own ripple stays under 16.
+    EXPECT_LT(share, -45) << name << ": energy above 16 kHz, dB";
+    EXPECT_LT(10 * std::log10(line / (mean + 1e-30) + 1e-30), 20) << name << ": a line above 16 kHz";
+  }
+}

@@ -2,9 +2,11 @@
 // source plays, silence while it is muted or paused, fall-off with distance, and streamed clips.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "backends/openal/audio.h"
 #include "backends/openal/audio_module.h"
+#include "backends/openal/limiter.h"
 #include "support/fixture.h"
 
 using namespace sf;
@@ -126,6 +128,79 @@ TEST(Recording, SoundWhilePlayingAndSilenceWhenMutedOrPaused) {
   }
   EXPECT_LT(far, near * 0.05) << "450 m away should be far quieter than 2 m";
   EXPECT_GT(far, 0.0) << "yet still audible below 500 m";
+}
+
+}  // namespace
+
+namespace {
+
+// The master bus: a quiet signal passes untouched (only delayed), a sudden loud one never goes past
+// the ceiling, and the gain comes back once it is over.
+TEST(Limiter, HoldsTheCeilingAndLeavesQuietSoundAlone) {
+  const int rate = 22050;
+  Limiter lim(rate);
+  std::vector<float> lr;
+  auto tone = [&](float amp, double seconds) {
+    for (int i = 0; i < int(seconds * rate); ++i) {
+      const float x = amp * float(std::sin(2 * 3.14159265 * 220 * double(lr.size() / 2) / rate));
+      lr.push_back(x);
+      lr.push_back(-x);
+    }
+  };
+  tone(0.3f, 0.5);  // quiet
+  tone(4.0f, 0.5);  // twelve dB over full scale, at once
+  tone(0.3f, 1.5);  // quiet again
+  const std::vector<float> in = lr;
+  lim.run(lr.data(), int(lr.size() / 2));
+  const int delay = int(std::lround(0.002 * rate));
+  float peak = 0;
+  for (float x : lr) peak = std::max(peak, std::fabs(x));
+  EXPECT_LE(peak, 0.891f + 1e-6f);
+  EXPECT_GT(peak, 0.8f) << "the loud part is turned down, not away";
+  for (int i = delay; i < int(0.45 * rate); ++i) ASSERT_FLOAT_EQ(lr[size_t(2 * i)], in[size_t(2 * (i - delay))]) << "frame " << i;
+  double tail = 0, tailIn = 0;  // the last half second: recovered
+  for (size_t i = lr.size() - size_t(rate); i < lr.size(); ++i) tail += lr[i] * lr[i], tailIn += in[i - 2 * size_t(delay)] * in[i - 2 * size_t(delay)];
+  EXPECT_NEAR(std::sqrt(tail / tailIn), 1.0, 0.01);
+  EXPECT_GT(lim.limitedFrames(), int64_t(0.5 * rate) - delay);
+}
+
+// Many loud voices at once through the real mixer: what comes out has no sample at full scale.
+TEST(Recording, ALoudMixDoesNotClip) {
+  EngineConfig cfg;
+  cfg.logToStderr = false;
+  Engine e(cfg);
+  registerAudioTypes(e.types());
+  AudioConfig ac;
+  ac.loopback = true;
+  ac.keepMix = true;
+  AudioModule* a = e.addModule(std::make_unique<AudioModule>(ac));
+  ASSERT_TRUE(a->hasDevice());
+  auto tone = std::make_shared<ClipData>();
+  tone->name = "loud";
+  tone->sampleRate = 44100;
+  for (int i = 0; i < 44100; ++i) tone->samples.push_back(i % 100 < 50 ? 30000 : -30000);  // a 441 Hz square
+  tone->version = 1;
+  for (int k = 0; k < 6; ++k) {
+    auto* s = createObject("speaker " + std::to_string(k))->addComponent<AudioSource>();
+    s->clip = tone;
+    s->loop = true;
+    s->spatial = false;
+    s->play();
+  }
+  for (int i = 0; i < 100; ++i) e.runFrame(0.01);
+  const auto& m = a->mixed();
+  ASSERT_GT(m.size(), 22050u);
+  int clipped = 0, peak = 0;
+  double energy = 0;
+  for (size_t i = m.size() / 2; i < m.size(); ++i) {
+    clipped += std::abs(int(m[i])) >= 32767;
+    peak = std::max(peak, std::abs(int(m[i])));
+    energy += double(m[i]) * m[i];
+  }
+  EXPECT_EQ(clipped, 0);
+  EXPECT_GT(peak, 26000) << "still loud";
+  EXPECT_GT(std::sqrt(energy / double(m.size() / 2)), 15000);
+  EXPECT_GT(a->limitedFrames(), 0);
 }
 
 }  // namespace

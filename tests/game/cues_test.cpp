@@ -12,6 +12,7 @@
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
 #include "game/state/TvGamePlayManager.h"
 #include "game/ui/CombatCues.h"
 #include "game/ui/GameSettings.h"
@@ -64,7 +65,9 @@ class Cues : public test::GameFixture {
   CombatCues* cues = nullptr;
 };
 
-TEST_F(Cues, LockTonesFollowTheGuidedMissilesLock) {
+// Chirps while locking, their interval shortening as the lock firms and shortest once locked;
+// silent after the launch and with nothing locked; the setting silences them all.
+TEST_F(Cues, LockChirpsQuickenAsTheLockFirmsAndStopAfterTheLaunch) {
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "tones on" : "tones off");
     fly(true);
@@ -77,10 +80,42 @@ TEST_F(Cues, LockTonesFollowTheGuidedMissilesLock) {
     ASSERT_NE(instantiate("enemy_truck", p->position() + p->forward() * 80.0f - Vec3(0, 40, 0)), nullptr);
     frames(2);
     EXPECT_EQ(cues->lock(), CombatCues::Lock::Locking);
-    EXPECT_FALSE(cues->lockTonePlaying()) << "beeps while locking, the steady tone only once locked";
-    frames(int((guided()->TimeToLock + 0.5f) * 60));
+    EXPECT_TRUE(cues->lockTonePlaying());
+    // Over the lock time, the gaps between chirps (in frames of game time) only ever shorten.
+    std::vector<int> gaps;
+    int chirps = cues->lockChirps(), since = 0;
+    double interval = cues->chirpInterval();
+    for (int f = 0; f < int((guided()->TimeToLock + 0.5f) * 60); ++f) {
+      frames(1);
+      ++since;
+      EXPECT_LE(cues->chirpInterval(), interval + 1e-9) << "frame " << f;
+      interval = cues->chirpInterval();
+      if (cues->lockChirps() != chirps) {
+        gaps.push_back(since);
+        since = 0;
+        chirps = cues->lockChirps();
+      }
+    }
     EXPECT_EQ(cues->lock(), CombatCues::Lock::Locked);
-    EXPECT_EQ(cues->lockTonePlaying(), on);
+    EXPECT_DOUBLE_EQ(cues->chirpInterval(), CombatCues::kChirpLocked);
+    if (on) {
+      ASSERT_GE(gaps.size(), 6u);
+      EXPECT_GT(gaps.front(), 2 * gaps.back()) << "the chirps quicken";
+      for (size_t i = 2; i < gaps.size(); ++i) EXPECT_LE(gaps[i], gaps[i - 1] + 1) << "gap " << i;
+    } else {
+      EXPECT_TRUE(gaps.empty()) << "switched off: no chirp at all";
+    }
+    // The launch: silent from then on, while the lock stays on that target.
+    GlobalGameState::c_guideMissileCount = std::max(GlobalGameState::c_guideMissileCount, 1);
+    guided()->Ammo = std::max(guided()->Ammo, 1);
+    const double shot = guided()->lastShotTime();
+    guided()->Shoot();
+    ASSERT_GT(guided()->lastShotTime(), shot) << "the missile left";
+    frames(2);
+    const int atLaunch = cues->lockChirps();
+    frames(int(CombatCues::kSilentAfterLaunch * 60) - 10);
+    EXPECT_FALSE(cues->lockTonePlaying());
+    EXPECT_EQ(cues->lockChirps(), atLaunch) << "a chirp after the launch";
     guided()->DistanceLock = 1;  // out of range: the lock breaks
     frames(2);
     EXPECT_EQ(cues->lock(), CombatCues::Lock::None);

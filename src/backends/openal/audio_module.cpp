@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/io/live.h"
@@ -23,7 +24,7 @@ ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
 void alPos(ALuint s, ALenum what, Vec3 p) { alSource3f(s, what, p.x, p.y, -p.z); }
 }  // namespace
 
-AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
+AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg), limiter_(std::max(8000, cfg.loopbackRate)) {
   LiveInstances<AudioModule>::add(this);
   voices_.reserve(size_t(std::max(1, cfg_.maxVoices)));
   ALCdevice* d = nullptr;
@@ -44,9 +45,15 @@ AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
   }
   // No effect sends: the game plays no effects, and each of the context's voices keeps the state
   // of every send (0.75 MB for OpenAL Soft's default of two).
-  const ALCint deviceAttrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  // A sound device gets OpenAL Soft's own limiter, asked for, as it is off for float output. The
+  // loopback mix comes out in floats, unclipped, and our limiter brings it under the ceiling.
+  const ALCint rate = std::max(8000, cfg_.loopbackRate);
+  auto formatOk = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(d, "alcIsRenderFormatSupportedSOFT"));
+  floatMix_ = cfg_.loopback && formatOk && formatOk(d, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT);
+  const ALCint deviceAttrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
   const ALCint loopbackAttrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                  ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, std::max(8000, cfg_.loopbackRate), 0};
+                                  ALC_FORMAT_TYPE_SOFT, floatMix_ ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rate,
+                                  ALC_OUTPUT_LIMITER_SOFT, floatMix_ ? ALC_FALSE : ALC_TRUE, 0};
   ALCcontext* c = alcCreateContext(d, cfg_.loopback ? loopbackAttrs : deviceAttrs);
   if (!c || !alcMakeContextCurrent(c)) {
     log::warning("audio: no OpenAL context; running silent");
@@ -61,11 +68,52 @@ AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg) {
   const ALCchar* name = alcGetString(d, ALC_DEVICE_SPECIFIER);
   deviceName_ = loopback_ ? "loopback" : name ? name : "";
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  // The longest sinc resampler, not the default linear one: a 22.05 kHz clip played at 44.1 or
+  // 48 kHz would otherwise leave a mirror of each tone near 22 kHz (an 880 Hz tone's at 21.2 kHz,
+  // 50 dB down; the 12-point sinc takes off only 4 dB more, the 24-point one 30).
+  if (alIsExtensionPresent("AL_SOFT_source_resampler")) {
+    auto nameOf = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+    const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    for (ALint i = 0; nameOf && i < count; ++i)
+      if (const ALchar* n = nameOf(AL_RESAMPLER_NAME_SOFT, i); n && std::string_view(n).find("Sinc") != std::string_view::npos)
+        resampler_ = i;  // they are listed from the shortest
+  }
   log::debug("audio: device '" + deviceName_ + "'");
+  if (loopback_ && !cfg_.recordPath.empty()) {
+    record_ = std::fopen(cfg_.recordPath.c_str(), "wb");
+    if (record_) writeRecordHeader();
+    else log::error("audio: cannot write the mix to '" + cfg_.recordPath + "'");
+  }
+}
+
+// A 16-bit stereo WAV header for the frames mixed so far: written first, and again at the end.
+void AudioModule::writeRecordHeader() {
+  auto le = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) std::fputc(int((v >> (8 * i)) & 0xff), record_);
+  };
+  const uint32_t rate = uint32_t(std::max(8000, cfg_.loopbackRate)), data = uint32_t(renderedFrames_ * 4);
+  std::fseek(record_, 0, SEEK_SET);
+  std::fwrite("RIFF", 1, 4, record_);
+  le(36 + data, 4);
+  std::fwrite("WAVEfmt ", 1, 8, record_);
+  le(16, 4);
+  le(1, 2);  // PCM
+  le(2, 2);
+  le(rate, 4);
+  le(rate * 4, 4);
+  le(4, 2);
+  le(16, 2);
+  std::fwrite("data", 1, 4, record_);
+  le(data, 4);
+  std::fseek(record_, 0, SEEK_END);
 }
 
 AudioModule::~AudioModule() {
   LiveInstances<AudioModule>::remove(this);
+  if (record_) {
+    writeRecordHeader();
+    std::fclose(record_);
+  }
   if (!context_) return;
   alcMakeContextCurrent(ctx(context_));
   for (Voice& v : voices_) {
@@ -113,6 +161,7 @@ AudioModule::Voice* AudioModule::acquire(bool oneShot) {
     Voice v;
     alGenSources(1, &v.source);
     if (alGetError() == AL_NO_ERROR) {
+      if (resampler_ >= 0) alSourcei(v.source, AL_SOURCE_RESAMPLER_SOFT, resampler_);
       v.busy = true;
       v.oneShot = oneShot;
       voices_.push_back(std::move(v));
@@ -356,10 +405,18 @@ void AudioModule::renderLoopback() {
   // In slices, so a long frame needs no bigger scratch than a short one.
   constexpr int64_t kSlice = 2048;
   render_.resize(size_t(kSlice) * 2);
+  if (floatMix_) renderFloat_.resize(size_t(kSlice) * 2);
   for (int64_t left = due; left > 0;) {
     const int64_t n = std::min(left, kSlice);
-    render(dev(device_), render_.data(), ALCsizei(n));
+    if (floatMix_) {
+      render(dev(device_), renderFloat_.data(), ALCsizei(n));
+      limiter_.run(renderFloat_.data(), int(n));
+      for (size_t i = 0; i < size_t(n) * 2; ++i) render_[i] = int16_t(std::lround(std::clamp(renderFloat_[i], -1.0f, 1.0f) * 32767.0f));
+    } else {
+      render(dev(device_), render_.data(), ALCsizei(n));
+    }
     if (cfg_.keepMix) mixed_.insert(mixed_.end(), render_.begin(), render_.begin() + n * 2);
+    if (record_) std::fwrite(render_.data(), sizeof(int16_t), size_t(n) * 2, record_);  // little-endian host
     left -= n;
   }
   renderedFrames_ += due;
@@ -421,6 +478,7 @@ int AudioModule::activeVoices() const {
 void AudioModule::dump(nlohmann::json& out) const {
   out["device"] = deviceName_;
   if (loopback_) out["mixedFrames"] = renderedFrames_;
+  if (floatMix_) out["limitedFrames"] = limiter_.limitedFrames();
   out["voices"] = activeVoices();
   out["plays"] = plays_;
   out["oneShots"] = oneShots_;

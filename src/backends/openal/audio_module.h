@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "backends/openal/limiter.h"
 #include "platform/audio.h"
 #include "platform/module.h"
 
@@ -21,6 +24,7 @@ struct AudioConfig {
   bool loopback = false;
   int loopbackRate = 22050;  // Hz, stereo 16-bit
   bool keepMix = false;      // keep every mixed frame for mixed() (tests)
+  std::string recordPath;    // loopback: also write the mix to this WAV file as it is made (measuring)
 };
 
 class AudioModule : public EngineModule {
@@ -45,6 +49,8 @@ class AudioModule : public EngineModule {
   bool isLoopback() const { return loopback_; }
   /// With keepMix: every stereo frame mixed so far, interleaved left, right.
   const std::vector<int16_t>& mixed() const { return mixed_; }
+  /// Loopback frames our limiter turned down (the mix is made in floats when OpenAL allows it).
+  int64_t limitedFrames() const { return floatMix_ ? limiter_.limitedFrames() : 0; }
   /// Stereo frames mixed so far on the loopback device.
   int64_t mixedFrames() const { return renderedFrames_; }
   /// Runs the frame's updates without an engine frame (tests).
@@ -118,7 +124,13 @@ class AudioModule : public EngineModule {
   int64_t renderedFrames_ = 0;
   double loopbackStart_ = 0;        // run time the loopback device opened
   std::vector<int16_t> render_;      // scratch for one frame's mix
+  std::vector<float> renderFloat_;   // the same before the limiter, when the mix is made in floats
+  bool floatMix_ = false;
+  int resampler_ = -1;  // AL_SOFT_source_resampler's index of the one each voice uses
+  Limiter limiter_;
   std::vector<int16_t> mixed_;       // with keepMix
+  std::FILE* record_ = nullptr;      // with recordPath
+  void writeRecordHeader();
   std::vector<Voice> voices_;
   std::vector<int16_t> chunk_;  // scratch for one streamed chunk
   struct Buffer {

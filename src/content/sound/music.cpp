@@ -41,8 +41,8 @@ struct Track {
 
 const std::vector<Track>& tracks() {
   static const std::vector<Track> t = {
-      {"music_menu", 92, 50, {0, 2, 3, 5, 7, 8, 10}, Style::Calm, 11, 0.95f,
-       {{{0, 5, 2, 6}, kPad | kArp},
+      {"music_menu", 92, 50, {0, 2, 3, 5, 7, 8, 10}, Style::Calm, 11, 1.2f,
+       {{{0, 5, 2, 6}, kPad | kArp | kDrums | kLead, 0},  // drums and the tune from the start: the menu is first heard here
         {{0, 5, 2, 6, 0, 5, 6, 7}, kPad | kBass | kArp | kHats},
         {{0, 5, 2, 6, 0, 5, 6, 7}, kPad | kBass | kArp | kDrums | kLead, 0},
         {{3, 0, 5, 2, 3, 5, 6, 7}, kPad | kBass | kDrums | kLead, 1},

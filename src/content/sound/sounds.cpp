@@ -76,6 +76,31 @@ void fadeEdges(Buf& b, double inSeconds = 0.002, double outSeconds = 0.012) {
   for (int i = 0; i < fo; ++i) b[b.size() - 1 - size_t(i)] *= float(i) / float(fo);
 }
 
+// The air above the band a listener expects: a 4th-order Butterworth low pass at 12 kHz, so the
+// noisy sounds' hiss stops short of 16 kHz. A loop is run through twice and kept from the second
+// pass, whose filter state carries on from its own end: the seam stays seamless.
+void tameTop(Buf& b, bool loop = false) {
+  struct Biquad {
+    float b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+    Biquad(float hz, float q) {
+      const float w = 2 * kPi * hz / kRate, alpha = std::sin(w) / (2 * q), c = std::cos(w), a0 = 1 + alpha;
+      b0 = b2 = (1 - c) / 2 / a0;
+      b1 = (1 - c) / a0;
+      a1 = -2 * c / a0;
+      a2 = (1 - alpha) / a0;
+    }
+    float run(float x) {
+      const float y = b0 * x + z1;
+      z1 = b1 * x - a1 * y + z2;
+      z2 = b2 * x - a2 * y;
+      return y;
+    }
+  } s1(12000, 0.5412f), s2(12000, 1.3066f);
+  if (loop)
+    for (float x : b) s2.run(s1.run(x));
+  for (float& x : b) x = s2.run(s1.run(x));
+}
+
 AudioClip toClip(const Buf& b) {
   auto c = std::make_shared<ClipData>();
   c->sampleRate = kRate;
@@ -110,6 +135,7 @@ Buf shot(uint32_t seed, float pitch) {
 AudioClip makeGunShot() {
   Buf b = shot(7, 1.0f);
   removeDc(b);
+  tameTop(b);
   normalize(b, 0.8f);
   fadeEdges(b, 0.0005, 0.02);
   return toClip(b);
@@ -120,6 +146,7 @@ AudioClip makeGunBurst() {
   const float pitches[3] = {1.0f, 0.96f, 1.03f}, gains[3] = {1.0f, 0.92f, 0.85f};
   for (int k = 0; k < 3; ++k) addAt(b, samples(0.085 * k), shot(uint32_t(11 + k * 7), pitches[k]), gains[k]);
   removeDc(b);
+  tameTop(b);
   normalize(b, 0.8f);
   fadeEdges(b, 0.0005, 0.03);
   return toClip(b);
@@ -154,6 +181,7 @@ AudioClip makeRocketLaunch() {
     b[i] += pop.run(w) * env(t, 0.0005f, 0.008f) * 0.8f;        // ignition
   }
   removeDc(b);
+  tameTop(b);
   normalize(b, 0.75f);
   fadeEdges(b, 0.0005, 0.08);
   return toClip(b);
@@ -172,6 +200,7 @@ AudioClip makeMissile() {
     b[i] += tri * 0.06f * (t > 1.0f ? std::exp(-(t - 1.0f) / 0.28f) : std::min(1.0f, t / 0.08f));
   }
   removeDc(b);
+  tameTop(b);
   normalize(b, 0.7f);
   fadeEdges(b, 0.002, 0.1);
   return toClip(b);
@@ -211,6 +240,7 @@ AudioClip makeExplosion() {
   }
   softClip(b, 1.2f);
   removeDc(b);
+  tameTop(b);
   normalize(b, 0.85f);
   fadeEdges(b, 0.0005, 0.2);
   return toClip(b);
@@ -229,6 +259,7 @@ AudioClip makeHit() {
     b[i] = x;
   }
   removeDc(b);
+  tameTop(b);
   normalize(b, 0.7f);
   fadeEdges(b, 0.0003, 0.03);
   return toClip(b);
@@ -255,6 +286,7 @@ AudioClip makeDryClick() {
     float t = float(i) / kRate;
     b[i] = lp.run(n.next()) * env(t, 0.0003f, 0.006f) * 2.0f + std::sin(2 * kPi * 420 * t) * env(t, 0.001f, 0.02f) * 0.6f;
   }
+  tameTop(b);
   normalize(b, 0.7f);
   fadeEdges(b, 0.0003, 0.01);
   return toClip(b);
@@ -350,6 +382,7 @@ AudioClip makeJetLoop() {
     b[size_t(i)] = x + 0.04f * std::sin(2 * kPi * 2200 * t) + 0.02f * std::sin(2 * kPi * 4400 * t);
   }
   removeDc(b);
+  tameTop(b, true);
   normalize(b, 0.7f);
   return toClip(b);
 }

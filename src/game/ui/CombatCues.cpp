@@ -23,24 +23,46 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kEdgeMargin = 34;         // pixels between an arrow and the screen's edge
-constexpr double kBeepInterval = 0.32;    // seconds between the locking beeps
 const Color kEnemyRed{1, 0.28f, 0.22f, 0.92f};
 const Color kWarnOrange{1, 0.6f, 0.1f, 1};
 
-// A tone made here: a sine at `hz` with soft ends; `seconds` long (a loop when `loop`).
+// A tone made here: a sine at `hz` with soft ends; `seconds` long (a loop when `loop`). At 44.1 kHz
+// and with a running phase, so neither the resampler nor the warble's pitch steps add a hiss.
 AudioClip tone(const char* name, float hz, float seconds, bool pulse) {
   if (AudioClip c = audio::findClip(name)) return c;
   auto c = std::make_shared<ClipData>();
   c->name = name;
-  c->sampleRate = 22050;
+  c->sampleRate = 44100;
   const int n = int(seconds * float(c->sampleRate));
   c->samples.resize(size_t(n));
+  double phase = 0;
   for (int i = 0; i < n; ++i) {
     const float t = float(i) / float(c->sampleRate);
     const float edge = std::min({1.0f, t / 0.004f, (seconds - t) / 0.004f});
     // The warning warbles between two pitches, as a threat tone should.
     const float f = pulse ? hz * (std::fmod(t, 0.25f) < 0.125f ? 1.0f : 1.25f) : hz;
-    c->samples[size_t(i)] = int16_t(std::sin(2 * kPi * f * t) * edge * 0.45f * 32767);
+    c->samples[size_t(i)] = int16_t(std::lround(std::sin(phase) * edge * 0.45f * 32767));
+    phase = std::fmod(phase + 2 * double(kPi) * f / c->sampleRate, 2 * double(kPi));
+  }
+  audio::addClip(c);
+  return c;
+}
+
+// The lock chirp: 40 ms gliding up from 1.7 to 2.3 kHz, a soft overtone, smooth ends.
+AudioClip chirp(const char* name) {
+  if (AudioClip c = audio::findClip(name)) return c;
+  auto c = std::make_shared<ClipData>();
+  c->name = name;
+  c->sampleRate = 44100;
+  constexpr float kLength = 0.04f;
+  const int n = int(kLength * float(c->sampleRate));
+  c->samples.resize(size_t(n));
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const float t = float(i) / float(c->sampleRate), u = t / kLength;
+    const float env = std::sin(kPi * u) * std::sin(kPi * u);
+    c->samples[size_t(i)] = int16_t(std::lround((std::sin(phase) + 0.2 * std::sin(2 * phase)) * env * 0.5f * 32767));
+    phase += 2 * double(kPi) * (1700.0 + 600.0 * u) / c->sampleRate;
   }
   audio::addClip(c);
   return c;
@@ -147,9 +169,8 @@ void CombatCues::onCreate() {
     s->volume = 0.6f;
     return s;
   };
-  lockSource_ = make(tone("cue_lock_tone", 1320, 2.0f, false), true);
+  lockSource_ = make(chirp("cue_lock_chirp"), false);
   warnSource_ = make(tone("cue_missile_warning", 880, 1.0f, true), true);
-  tone("cue_lock_beep", 990, 0.07f, false);
   killSource_ = make(chime("cue_kill"), false);
   arrowTexture();
   hitTexture();
@@ -169,10 +190,7 @@ bool CombatCues::hitMarkerShown() const {
 
 bool CombatCues::killBannerShown() const { return time::now() - killAt_ < kKillBannerSeconds; }
 
-bool CombatCues::lockTonePlaying() const {
-  const AudioSource* s = lockSource_.get();
-  return s && s->isPlaying() && !s->isPaused();
-}
+bool CombatCues::lockTonePlaying() const { return chirpInterval_ > 0; }
 
 bool CombatCues::warningTonePlaying() const {
   const AudioSource* s = warnSource_.get();
@@ -181,11 +199,42 @@ bool CombatCues::warningTonePlaying() const {
 
 void CombatCues::updateLock(Object* player) {
   lock_ = Lock::None;
+  chirpInterval_ = 0;
   auto* pc = player ? player->getComponent<PlayerControl>() : nullptr;
   WeaponLauncher* gm = pc ? pc->gm_WeaponLauncher.get() : nullptr;
   if (!gm) return;
   if (gm->Target) lock_ = Lock::Locked;
   else if (gm->hasLockCandidate()) lock_ = Lock::Locking;
+  const double now = time::now();
+  if (lock_ == Lock::None) {
+    lockingSince_ = -1;
+    launched_ = false;
+  } else if (lockingSince_ < 0) {
+    lockingSince_ = now;
+  }
+  // A shot on a lock is the launch: silence while the missile is on its way (the launcher's reload
+  // may break and remake the lock meanwhile), until the lock is lost or moves to another target.
+  if (lockedOn_ && gm->lastShotTime() > lastShot_ && lastShot_ >= 0) {
+    launched_ = true;
+    launchedAt_ = lockedOn_;
+    launchTime_ = now;
+  }
+  lastShot_ = gm->lastShotTime();
+  lockedOn_ = gm->Target;  // the launcher may drop the lock in the frame it fires (its reload)
+  if (launched_) {
+    Object* t = gm->Target.get();
+    if (!launchedAt_ || (t && t != launchedAt_.get()) || now - launchTime_ > kSilentAfterLaunch) {
+      launched_ = false;
+      lockingSince_ = now;
+    }
+  }
+  // The chirps quicken as the seeker's lock time runs out, and run quickest once it holds.
+  if (launched_) return;
+  if (lock_ == Lock::Locked) chirpInterval_ = kChirpLocked;
+  else if (lock_ == Lock::Locking) {
+    const double firm = std::clamp((now - lockingSince_) / std::max(0.1, double(gm->TimeToLock)), 0.0, 1.0);
+    chirpInterval_ = kChirpSlowest + (kChirpFastest - kChirpSlowest) * firm;
+  }
 }
 
 void CombatCues::updateWarning(Object* player) {
@@ -339,14 +388,16 @@ void CombatCues::onFrame() {
     hitBearing_ = std::atan2(dot(to, r), dot(to, f)) * 180 / kPi;
   }
 
-  // The steady tone once locked; a beep per interval while locking; silence behind a stopped clock.
-  const bool steady = s.lockTone && running && lock_ == Lock::Locked;
+  // A chirp per interval, the interval shortening as the lock firms; silence behind a stopped clock.
   if (AudioSource* src = lockSource_.get()) {
-    if (steady && !src->isPlaying()) src->play();
-    if (!steady && src->isPlaying()) src->stop();
-    if (s.lockTone && running && lock_ == Lock::Locking && time::now() >= nextBeep_) {
-      src->playOneShot(audio::findClip("cue_lock_beep"));
-      nextBeep_ = time::now() + kBeepInterval;
+    const bool chirping = s.lockTone && running && chirpInterval_ > 0;
+    if (!chirping) nextChirp_ = 0;
+    else if (time::now() >= nextChirp_) {
+      src->playOneShot(src->clip);
+      ++chirps_;
+      nextChirp_ = time::now() + chirpInterval_;
+    } else {
+      nextChirp_ = std::min(nextChirp_, time::now() + chirpInterval_);  // a firmer lock does not wait out a slow gap
     }
   }
   const bool warn = missileWarning() && running;
@@ -358,6 +409,7 @@ void CombatCues::onFrame() {
 
 void CombatCues::onDisable() {
   if (AudioSource* s = lockSource_.get()) s->stop();
+  nextChirp_ = 0;
   if (AudioSource* s = warnSource_.get()) s->stop();
 }
 

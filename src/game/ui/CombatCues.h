@@ -22,6 +22,10 @@ class CombatCues : public sf::Component {
   static constexpr float kKillBannerSeconds = 1.5f;
   /// Beyond this, metres, an enemy gets no arrow unless it is one of the last few.
   static constexpr float kArrowRange = 1500;
+  /// Seconds between lock chirps: as the seeker starts, as its lock time runs out, once locked.
+  static constexpr double kChirpSlowest = 0.42, kChirpFastest = 0.14, kChirpLocked = 0.09;
+  /// Seconds of silence after a launch while the lock stays on the same target (a missile's flight).
+  static constexpr double kSilentAfterLaunch = 3;
 
   struct Arrow {
     sf::Vec2 at;      // GUI pixels (top-left origin)
@@ -46,7 +50,13 @@ class CombatCues : public sf::Component {
   /// Clockwise from straight ahead, degrees, of the last hit as seen from above.
   float hitBearing() const { return hitBearing_; }
   const std::vector<Arrow>& arrows() const { return arrows_; }
+  /// The lock chirps sound (whether or not the setting lets them be heard): while locking and locked,
+  /// not after the launch.
   bool lockTonePlaying() const;
+  /// Seconds from one lock chirp to the next: shortening as the lock firms, 0 when silent.
+  double chirpInterval() const { return chirpInterval_; }
+  /// Lock chirps played so far.
+  int lockChirps() const { return chirps_; }
   bool warningTonePlaying() const;
   /// The kill banner is up (for a while after each kill the gameplay manager counts).
   bool killBannerShown() const;
@@ -82,7 +92,14 @@ class CombatCues : public sf::Component {
   std::vector<MoverGuideMissile*> missiles_;
   std::vector<sf::Object*> tagged_, enemies_;
   std::vector<std::pair<float, sf::Object*>> byDistance_;
-  double nextBeep_ = 0;  // game time of the next locking beep
+  double nextChirp_ = 0;      // game time of the next lock chirp
+  double chirpInterval_ = 0;  // seconds, 0 when silent
+  double lockingSince_ = -1;  // game time the lock (locking or locked) began, -1 without one
+  double lastShot_ = -1;      // the guided launcher's last shot time, as seen last frame
+  bool launched_ = false;     // a missile left on the present lock
+  double launchTime_ = 0;     // game time
+  sf::Ref<sf::Object> launchedAt_, lockedOn_;
+  int chirps_ = 0;
   sf::Ref<sf::AudioSource> lockSource_, warnSource_, killSource_;
   int seenKills_ = -1;  // -1 until the first look at the manager
   int streak_ = 0;
