@@ -12,6 +12,8 @@ class LiveInstances {
   static void add(T* t) { list().push_back(t); }
   static void remove(T* t) { std::erase(list(), t); }
   static T* current() { return list().empty() ? nullptr : list().back(); }
+  /// Whether `t` is still alive (only its address is compared: it may already be gone).
+  static bool alive(const T* t) { return std::find(list().begin(), list().end(), t) != list().end(); }
 
  private:
   static std::vector<T*>& list() {

@@ -88,7 +88,9 @@ ReplayModule::ReplayModule(InputModule& input) : input_(input) {
 }
 
 ReplayModule::~ReplayModule() {
-  input_.setQueueFilter(nullptr);
+  // The engine drops its modules in the order they came, so the input module (added first) is
+  // usually gone by now; only a living one is told to stop asking this one.
+  if (LiveInstances<InputModule>::alive(&input_)) input_.setQueueFilter(nullptr);
   LiveInstances<ReplayModule>::remove(this);
 }
 
