@@ -135,7 +135,7 @@ int run(const AppOptions& o, bool namedSettings, const char* argv0, std::chrono:
   std::unique_ptr<FrameBench> bench;
   if (o.bench == "frames") bench = std::make_unique<FrameBench>(e, launched);
   while (!e.quitRequested()) {
-    if (recorded && frames >= scriptRunner->endFrame()) break;
+    if (recorded && frames >= scriptRunner->endsAtFrame()) break;
     double frameTime = recorded ? scriptRunner->frameTime(frames) : dt;
     if (!fixed) {
       auto now = clock::now();

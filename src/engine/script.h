@@ -65,11 +65,11 @@ class ScriptRunner : public EngineModule {
   const char* moduleName() const override { return "script"; }
   void beginFrame(Engine& e) override;
   bool finished() const { return next_ >= lines_.size(); }
-  /// True when the script gives frame times: the run takes them and ends at endFrame().
+  /// True when the script gives frame times: the run takes them and ends at endsAtFrame().
   bool givesFrameTimes() const { return !frameTimes_.empty(); }
-  /// The frame time of frame `frame` (0 first); only for frame < endFrame().
+  /// The frame time of frame `frame` (0 first); only for frame < endsAtFrame().
   double frameTime(uint64_t frame) const;
-  uint64_t endFrame() const { return endFrame_; }
+  uint64_t endsAtFrame() const { return endFrame_; }
   std::optional<uint64_t> seed() const { return seed_; }
   /// Called with each line's command text as it runs (the recorder writes them down).
   void setLineObserver(std::function<void(const std::string&)> f) { observer_ = std::move(f); }

@@ -252,8 +252,11 @@ TEST(Prefs, RescueCopiesNeverReplaceEachOtherAndAreBounded) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("moved aside to " + slot(n).string()), std::string::npos) << lines[0];
   }
-  for (int n = 0; n < 10; ++n)
-    if (n != 3) EXPECT_EQ(fileText(slot(n)), "{broken " + std::to_string(n)) << "slot " << n;
+  for (int n = 0; n < 10; ++n) {
+    if (n != 3) {
+      EXPECT_EQ(fileText(slot(n)), "{broken " + std::to_string(n)) << "slot " << n;
+    }
+  }
   // All ten taken: the file stays where it is, untouched, and the run keeps to memory.
   dir.write("prefs.json", "{broken 10");
   std::vector<std::string> lines;
