@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "engine/engine.h"
 #include "engine/io/input_module.h"
+#include "engine/io/replay.h"
 #include "game/bot/BotPilot.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
@@ -162,6 +163,8 @@ class BotPilotModule : public EngineModule {
 
 void wireBot(Engine& e, const AppOptions& o) {
   if (!o.bot) return;
+  // The autopilot's keys go straight to the input module, past what a replay records.
+  if (auto* replay = service<ReplayModule>()) replay->keepNoAttempts();
   // A run started on one mission ends with it; through the menus the bot flies whatever loads.
   e.addModule(std::make_unique<BotPilotModule>(kTimeLimit, o.mission.has_value() && !o.scene, o.humanBot,
                                                   o.passiveBot));

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/options.h"
 #include "engine/prefs.h"
 #include "game/damage/SoldierDestroyer.h"
@@ -158,13 +160,26 @@ TEST(BotCommandLine, PrintsOneResultLineAndExitsWithTheOutcome) {
     const std::string prefs = (dir.path() / "prefs.json").string(), settings = (dir.path() / "settings.json").string();
     std::vector<std::string> args{"--headless"};
     args.insert(args.end(), c.pilot.begin(), c.pilot.end());
-    args.insert(args.end(), {"--mission", c.mission, "--log-level", "error", "--prefs", prefs, "--settings", settings});
+    const std::string dump = (dir.path() / "dump.json").string();
+    args.insert(args.end(), {"--mission", c.mission, "--log-level", "error", "--prefs", prefs, "--settings", settings,
+                             "--dump", dump});
     const int code = test::runGame(args, "/dev/null", out);
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(code, c.code) << text.str();
     EXPECT_THAT(text.str(), ::testing::MatchesRegex(c.line));
+    // The autopilot's keys never pass what a replay records: its attempt is not offered again.
+    std::ifstream dumped(dump);
+    const auto world = nlohmann::json::parse(dumped, nullptr, false);
+    const std::string button = c.code == 0 ? "UI Root/Cleared Panel/Replay" : "UI Root/Failed Panel/Replay";
+    bool found = false;
+    for (const auto& o : world["objects"])
+      if (o["path"] == button) {
+        found = true;
+        EXPECT_FALSE(o["active"].get<bool>()) << button;
+      }
+    EXPECT_TRUE(found) << button;
   }
 }
 

@@ -63,7 +63,9 @@ class ReplayModule : public EngineModule {
 
   // --- the game's side (platform/replay.h) ---
   void attemptOver();
-  bool available() const { return last_.has_value() && !last_->frames.empty(); }
+  bool available() const { return keepAttempts_ && last_.has_value() && !last_->frames.empty(); }
+  /// This run's input does not pass the devices (the autopilot's): no attempt can be watched again.
+  void keepNoAttempts() { keepAttempts_ = false; }
   bool watch();
   bool watching() const { return playing_ || pending_; }
   bool takeLeaveRequest();
@@ -74,6 +76,7 @@ class ReplayModule : public EngineModule {
   void note(std::string line);
   void stopPlayback(Engine& e, bool completed);
 
+  bool keepAttempts_ = true;
   InputModule& input_;
   std::optional<Recording> run_;
   Recording attempt_;  // the scene playing now, from its load
