@@ -396,7 +396,7 @@ void AllGUI::showResults() {
     if (Object* o = panel->find(child))
       if (auto* t = o->getComponent<UiText>()) t->setText(s);
   };
-  if (UiText* t = clearStatsText.get()) t->setText(clearLine(m->missionSeconds(), health, m->kills()));
+  if (UiText* t = clearStatsText.get()) t->setText(clearLine(clearSeconds_, health, m->kills()));
   say("Accuracy", accuracyLine(m->tally()));
   say("Rules", par > 0 ? results::starRules(par) : "");
   tintStars(panel, clearStars_);
