@@ -20,7 +20,7 @@ Overlay::~Overlay() {
 bool Overlay::buildPrograms() {
   bool ok = true;
   for (int mode = 0; ok && mode < 4; ++mode) {
-    const std::string fs = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + k2dFSBody;
+    const std::string fs = "#define MODE " + std::to_string(mode) + "\n" + k2dFSBody;
     ok = programs_[mode].build("overlay", k2dVS, fs.c_str());
   }
   return ok;

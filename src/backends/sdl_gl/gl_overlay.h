@@ -1,7 +1,7 @@
 // The 2D overlay: the GUI's draw lists (origin top left, pixels) over the finished scene.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl_api.h"
 
 #include <vector>
 

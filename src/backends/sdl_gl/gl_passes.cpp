@@ -21,8 +21,8 @@ ScenePasses::~ScenePasses() {
 }
 
 bool ScenePasses::buildPrograms() {
-  const std::string litVS = std::string("#version 330 core\n") + kLitVSBody;
-  const std::string plainVS = std::string("#version 330 core\n#define PLAIN\n") + kLitVSBody;
+  const std::string litVS = std::string(kLitVSBody);
+  const std::string plainVS = std::string("#define PLAIN\n") + kLitVSBody;
   return lit_.build("lit", litVS.c_str(), kLitFS) && litPlain_.build("lit, plain", plainVS.c_str(), kLitPlainFS) &&
          sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
          water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
@@ -32,7 +32,7 @@ bool ScenePasses::buildPrograms() {
 void ScenePasses::initBuffers() {
   // Changing attribute offsets per draw makes software drivers rebuild their vertex fetch code;
   // with base instances every run reads the one instance layout at a different start.
-  baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+  baseInstance_ = hasBaseInstance();
 
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -198,7 +198,7 @@ void ScenePasses::drawChunks(const DrawList& list, const Run& r, GLuint instance
     setInstanceAttribs(r.first * sizeof(Instance));
   }
   if (!counts_.empty())
-    glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), GLsizei(counts_.size()));
+    multiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(), GLsizei(counts_.size()));
   if (baseInstance_) setInstanceAttribs(0);
 }
 
@@ -241,7 +241,7 @@ void ScenePasses::drawItems(const DrawList& list, bool transparent, Resources& r
       drawChunks(list, r, instanceVbo, stats);
     } else {
       if (baseInstance_)
-        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count),
+        drawElementsInstancedBaseInstance(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count),
                                             GLuint(r.first));
       else
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));

@@ -2,7 +2,7 @@
 // particles, debug lines. Each turns its part of the frame into GL calls and nothing more.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl_api.h"
 
 #include "backends/sdl_gl/frame.h"
 #include "backends/sdl_gl/gl_resources.h"

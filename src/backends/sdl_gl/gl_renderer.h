@@ -3,7 +3,7 @@
 // 2D lists over it. Needs a current GL context; knows nothing of SDL.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl_api.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // and the sea's disc.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl_api.h"
 
 #include <memory>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // Small OpenGL helpers: programs with cached uniform locations.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl_api.h"
 
 #include <string>
 #include <unordered_map>

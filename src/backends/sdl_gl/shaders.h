@@ -1,10 +1,11 @@
-// GLSL 3.30 sources of the renderer's programs. Lighting is per vertex (it suits the faceted
+// GLSL sources of the renderer's programs, in the subset GLSL 3.30 and GLSL ES 3.00 share (Program
+// puts the version and precision lines in front). Lighting is per vertex (it suits the faceted
 // low-poly look and keeps the fragment work small on software rasterisers); fog is linear.
 #pragma once
 
 namespace sf::gl {
 
-// The lit program's vertex stage, after a "#version" line (and "#define PLAIN" for the plain one).
+// The lit program's vertex stage (after "#define PLAIN" for the plain one).
 inline constexpr const char* kLitVSBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -75,7 +76,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFS = R"(#version 330 core
+inline constexpr const char* kLitFS = R"(
 uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vMul;
@@ -92,7 +93,7 @@ void main() {
 // colour to interpolate. Perspective-correct: Mesa's software clipper gave black to the
 // window-space (noperspective) colours of triangles cut by the near plane, so the ground right
 // under the chase camera showed black wedges in the bottom corners.
-inline constexpr const char* kLitPlainFS = R"(#version 330 core
+inline constexpr const char* kLitPlainFS = R"(
 in vec4 vColor;
 out vec4 frag;
 void main() { frag = vColor; }
@@ -123,7 +124,7 @@ void main() { frag = vColor; }
 
 // The sky: a coarse screen grid at the far plane whose corners carry the gradient and the sun's
 // wide glow. Its pixels only copy a colour: on a software rasteriser the sky covers half the screen.
-inline constexpr const char* kSkyVS = "#version 330 core\n" SF_SKY_FN R"(
+inline constexpr const char* kSkyVS = SF_SKY_FN R"(
 layout(location = 0) in vec2 aPos;  // -1..1 screen grid
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
@@ -137,7 +138,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFS = R"(#version 330 core
+inline constexpr const char* kSkyFS = R"(
 in vec3 vColor;
 out vec4 frag;
 void main() { frag = vec4(vColor, 1.0); }
@@ -145,7 +146,7 @@ void main() { frag = vec4(vColor, 1.0); }
 
 // The sun's disc and narrow halo, added over the sky in a screen square about the sun, drawn only
 // when the sun is in view. The halo is lowered by its value at the square's edge so no seam shows.
-inline constexpr const char* kSunVS = R"(#version 330 core
+inline constexpr const char* kSunVS = R"(
 layout(location = 0) in vec2 aPos;  // -1..1
 uniform vec4 uQuad;  // centre and half size, in clip space
 uniform vec3 uCamRight;
@@ -160,7 +161,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSunFS = R"(#version 330 core
+inline constexpr const char* kSunFS = R"(
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSunSize;
@@ -179,7 +180,7 @@ void main() {
 
 // The sea: a disc of rings around the camera (dense near, sparse far), shaded per vertex; per
 // pixel only the sun's glint.
-inline constexpr const char* kWaterVS = "#version 330 core\n" SF_SKY_FN R"(
+inline constexpr const char* kWaterVS = SF_SKY_FN R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
@@ -240,7 +241,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kWaterFS = R"(#version 330 core
+inline constexpr const char* kWaterFS = R"(
 uniform vec3 uSunColor;
 uniform vec4 uWave;
 in vec4 vColor;
@@ -264,7 +265,7 @@ void main() {
 
 // The reduced-resolution scene scaled up to the window: one texel read per pixel and nothing else
 // (no depth, no blending), the cheapest full-screen pass a software rasteriser has.
-inline constexpr const char* kUpscaleVS = R"(#version 330 core
+inline constexpr const char* kUpscaleVS = R"(
 layout(location = 0) in vec2 aPos;  // -1..1
 out vec2 vUV;
 void main() {
@@ -273,14 +274,14 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUpscaleFS = R"(#version 330 core
+inline constexpr const char* kUpscaleFS = R"(
 uniform sampler2D uScene;
 in vec2 vUV;
 out vec4 frag;
 void main() { frag = texture(uScene, vUV); }
 )";
 
-inline constexpr const char* kParticleVS = R"(#version 330 core
+inline constexpr const char* kParticleVS = R"(
 layout(location = 0) in vec4 iPosSize;
 layout(location = 1) in vec4 iColor;
 layout(location = 2) in vec4 iRotLayerAdd;  // rotation (radians), layer, additive
@@ -306,7 +307,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kParticleFS = R"(#version 330 core
+inline constexpr const char* kParticleFS = R"(
 uniform sampler2DArray uSprites;
 uniform vec3 uFogColor;
 in vec3 vUV;
@@ -322,7 +323,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLineVS = R"(#version 330 core
+inline constexpr const char* kLineVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -333,13 +334,13 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLineFS = R"(#version 330 core
+inline constexpr const char* kLineFS = R"(
 in vec4 vColor;
 out vec4 frag;
 void main() { frag = vColor; }
 )";
 
-inline constexpr const char* k2dVS = R"(#version 330 core
+inline constexpr const char* k2dVS = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -359,7 +360,7 @@ void main() {
 }
 )";
 
-// After a "#version" line and "#define MODE n": 0 plain colour, 1 texture, 2 coverage in red, 3
+// After "#define MODE n": 0 plain colour, 1 texture, 2 coverage in red, 3
 // coverage and its outline field in green. One program per mode: a software rasteriser runs every
 // side of a branch, so a mode chosen by a uniform would pay for the texture read and the outline's
 // arithmetic on every pixel of every panel.

@@ -3,7 +3,7 @@
 #include "backends/sdl_gl/window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "backends/sdl_gl/gl_api.h"
 
 #include <sched.h>
 #include <time.h>
