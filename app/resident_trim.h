@@ -21,6 +21,7 @@ DroppedPages dropCleanFilePages(std::string_view fileNamePrefix);
 
 /// A module that, a few frames into each scene (its shaders compiled by then) and every few hundred
 /// frames after, lets go of the GL driver's compiler pages; after a load also of the heap's free pages.
+/// Null where there is nothing to trim (the browser).
 std::unique_ptr<EngineModule> makeResidentTrimmer();
 
 }  // namespace sf

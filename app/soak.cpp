@@ -39,7 +39,11 @@ SoakHands soakHands(Engine& e) {
     if (InputModule* in = InputModule::current()) in->keyEvent(k, down);
   };
   h.residentMb = [] { return procMemoryMb("VmRSS"); };
+#ifdef __EMSCRIPTEN__
+  h.heapMb = [] { return double(mallinfo().uordblks) / (1024.0 * 1024.0); };  // its dlmalloc has no mallinfo2
+#else
   h.heapMb = [] { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); };
+#endif
   h.liveObjects = [&e] { return e.world().objectCount(); };
   h.wallSeconds = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -62,7 +62,7 @@ void wireInputAudio(Engine& e, const AppOptions& o) {
       vsyncNow = vsync;
     });
     sdl->openDevices();  // a developer's gamepad must not steer headless runs
-    device->setDesktop(std::make_unique<SdlDesktop>());
+    device->setDesktop(makeDesktopServices());
   }
 }
 

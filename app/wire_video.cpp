@@ -40,7 +40,12 @@ void wireVideo(Engine& e, const AppOptions& o) {
   device::setScreenSize(o.width, o.height);
   // The textures are made, or read from the content cache, while the window and its GL context come
   // up (the registries lock); the cache's notes are logged here, on the main thread.
-  auto content = std::async(std::launch::async, [] {
+#ifdef SKYFANG_SINGLE_THREAD
+  const auto policy = std::launch::deferred;  // the browser build has no threads: made at the join
+#else
+  const auto policy = std::launch::async;
+#endif
+  auto content = std::async(policy, [] {
     std::vector<CacheNote> notes;
     content::registerBuiltinContent(ContentCache::shared(), &notes);
     return notes;
@@ -63,9 +68,7 @@ void wireVideo(Engine& e, const AppOptions& o) {
   if (!o.headless && !(asked && *asked)) {
     // Only the displays named in the environment are tried: probing the others fails with lines of
     // their own libraries ("XDG_RUNTIME_DIR is invalid...") before SDL gives up.
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    std::string drivers = std::string(x && *x ? "x11" : "") + (wl && *wl ? (x && *x ? ",wayland" : "wayland") : "");
+    const std::string drivers = displayDrivers();
     if (drivers.empty()) {
       std::fprintf(stderr, "skyfang: %s\n", kNoDisplay);
       e.requestQuit(2);
@@ -98,7 +101,7 @@ void wireVideo(Engine& e, const AppOptions& o) {
   }
   // Added before the window, it goes before it: its work on the driver's pages is over before the
   // driver is unloaded.
-  e.addModule(makeResidentTrimmer());
+  if (auto trimmer = makeResidentTrimmer()) e.addModule(std::move(trimmer));
   e.addModule(std::move(v));
 }
 

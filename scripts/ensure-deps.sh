@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/deps.txt that are missing, non-interactively.
+# Installs the Debian packages of a list (scripts/deps.txt unless one is named) that are missing,
+# non-interactively.
 # Does nothing (and needs no network) when everything is already there.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t want < <(grep -vE '^\s*(#|$)' "$here/deps.txt")
+mapfile -t want < <(grep -vE '^\s*(#|$)' "${1:-$here/deps.txt}")
 missing=()
 for p in "${want[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,12 +1,10 @@
 #include "engine/content_cache.h"
 
-#include <elf.h>
-#include <link.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 
+#include "engine/storage.h"
 #include "platform/engine.h"
 
 namespace sf {
@@ -19,36 +17,6 @@ constexpr char kMagic[8] = {'S', 'K', 'Y', 'F', 'C', 'A', 'C', 'H'};
 constexpr uint32_t kFormat = 1;
 // Far above any entry the game makes (all textures together are a few MB): a larger file is not ours.
 constexpr uintmax_t kMaxFileBytes = 64u << 20;
-
-int findBuildId(struct dl_phdr_info* info, size_t, void* out) {
-  // The first object listed is the program itself.
-  auto* key = static_cast<std::string*>(out);
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    if (ph.p_type != PT_NOTE) continue;
-    const auto* p = reinterpret_cast<const uint8_t*>(info->dlpi_addr + ph.p_vaddr);
-    size_t left = ph.p_memsz;
-    while (left >= sizeof(ElfW(Nhdr))) {
-      const auto* nh = reinterpret_cast<const ElfW(Nhdr)*>(p);
-      size_t nameLen = (nh->n_namesz + 3) & ~size_t(3), descLen = (nh->n_descsz + 3) & ~size_t(3);
-      size_t total = sizeof(ElfW(Nhdr)) + nameLen + descLen;
-      if (total > left) break;
-      const char* name = reinterpret_cast<const char*>(p + sizeof(ElfW(Nhdr)));
-      if (nh->n_type == NT_GNU_BUILD_ID && nh->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
-        const uint8_t* d = p + sizeof(ElfW(Nhdr)) + nameLen;
-        static const char* hex = "0123456789abcdef";
-        for (uint32_t k = 0; k < nh->n_descsz; ++k) {
-          *key += hex[d[k] >> 4];
-          *key += hex[d[k] & 15];
-        }
-        return 1;
-      }
-      p += total;
-      left -= total;
-    }
-  }
-  return 1;  // only the program is asked
-}
 
 bool plainName(std::string_view name) {
   if (name.empty() || name.size() > 128) return false;
@@ -86,11 +54,7 @@ fs::path ContentCache::defaultDir() {
 }
 
 std::string ContentCache::buildKey() {
-  static const std::string key = [] {
-    std::string k;
-    dl_iterate_phdr(findBuildId, &k);
-    return k;
-  }();
+  static const std::string key = prefs::programBuildId();
   return key;
 }
 

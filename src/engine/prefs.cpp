@@ -1,4 +1,5 @@
 #include "engine/prefs.h"
+#include "engine/storage.h"
 
 #include "platform/engine.h"
 
@@ -311,15 +312,8 @@ std::string moveAside(const std::string& path, std::string* error) {
   for (int n = 0; n < kKept; ++n) {
     const std::string aside = path + ".corrupt" + (n ? "." + std::to_string(n) : std::string());
     // Never over an earlier rescue copy, even one another copy of the game makes at this moment.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (renameWithoutReplacing(path, aside) == 0) return aside;
     if (errno == EEXIST) continue;
-    if (errno == EINVAL || errno == ENOSYS) {  // a file system without it: a hard link never replaces either
-      if (::link(path.c_str(), aside.c_str()) == 0) {
-        ::unlink(path.c_str());
-        return aside;
-      }
-      if (errno == EEXIST) continue;
-    }
     if (error) *error = std::strerror(errno);
     return {};
   }
@@ -391,14 +385,7 @@ bool writeFileAtomically(const std::string& pathText, std::string_view text, std
     errno = err;
     return fail("rename failed");
   }
-  if (!durable) return true;
-  // Make the rename itself durable.
-  fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (durable) makeRenameDurable(path_.has_parent_path() ? path_.parent_path() : fs::path("."));
   return true;
 }
 }  // namespace prefs

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/io/live.h"
@@ -48,13 +49,21 @@ AudioModule::AudioModule(AudioConfig cfg) : cfg_(cfg), limiter_(std::max(8000, c
   // A sound device gets OpenAL Soft's own limiter, asked for, as it is off for float output. The
   // loopback mix comes out in floats, unclipped, and our limiter brings it under the ceiling.
   const ALCint rate = std::max(8000, cfg_.loopbackRate);
-  auto formatOk = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(d, "alcIsRenderFormatSupportedSOFT"));
-  floatMix_ = cfg_.loopback && formatOk && formatOk(d, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT);
-  const ALCint deviceAttrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
-  const ALCint loopbackAttrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                  ALC_FORMAT_TYPE_SOFT, floatMix_ ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rate,
-                                  ALC_OUTPUT_LIMITER_SOFT, floatMix_ ? ALC_FALSE : ALC_TRUE, 0};
-  ALCcontext* c = alcCreateContext(d, cfg_.loopback ? loopbackAttrs : deviceAttrs);
+  auto formatOk = cfg_.loopback ? reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+                                     alcGetProcAddress(d, "alcIsRenderFormatSupportedSOFT"))
+                               : nullptr;
+  floatMix_ = formatOk && formatOk(d, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT);
+  // Only attributes of extensions the device has: others may refuse the context (the browser's
+  // OpenAL refuses any it does not know).
+  std::vector<ALCint> attrs;
+  if (alcIsExtensionPresent(d, "ALC_EXT_EFX")) attrs.insert(attrs.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
+  if (cfg_.loopback)
+    attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                               floatMix_ ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rate});
+  if (alcIsExtensionPresent(d, "ALC_SOFT_output_limiter"))
+    attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, floatMix_ ? ALC_FALSE : ALC_TRUE});
+  attrs.push_back(0);
+  ALCcontext* c = alcCreateContext(d, attrs.data());
   if (!c || !alcMakeContextCurrent(c)) {
     log::warning("audio: no OpenAL context; running silent");
     if (c) alcDestroyContext(c);

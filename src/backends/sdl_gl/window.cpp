@@ -5,10 +5,6 @@
 #include <SDL2/SDL.h>
 #include "backends/sdl_gl/gl_api.h"
 
-#include <sched.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <tuple>
@@ -17,7 +13,7 @@
 
 #include "backends/sdl_gl/gl_renderer.h"
 #include "backends/sdl_gl/screenshot.h"
-#include "backends/sdl_gl/window_manager.h"
+#include "backends/sdl_gl/window_platform.h"
 #include "platform/device.h"
 #include "engine/engine.h"
 #include "engine/script.h"
@@ -25,53 +21,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SF_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define SF_ASAN 1
-#endif
-
-#ifdef SF_ASAN
-#include <dlfcn.h>
-// Mesa's driver keeps a few allocations until the process ends and is unloaded before the leak
-// check runs, which then cannot name it. Keep the driver loaded and leave its leaks out.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\nleak:libdrm\n";
-}
-namespace {
-void pinGlDriver() {
-  for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libglapi.so.0"})
-    dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-}
-}  // namespace
-#endif
-
 namespace sf {
-namespace {
-
-// Milliseconds since this process was started (its start time from /proc, against the boot clock).
-double msSinceLaunch() {
-  std::ifstream in("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(stat.substr(close + 2));
-  std::string field;
-  for (int i = 3; i <= 22 && rest >> field; ++i) {
-    if (i == 22) {
-      timespec now{};
-      clock_gettime(CLOCK_BOOTTIME, &now);
-      double started = std::stod(field) / double(sysconf(_SC_CLK_TCK));
-      return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - started) * 1000.0;
-    }
-  }
-  return -1;
-}
-
-}  // namespace
 
 const char* const kNoDisplay = "no display: set DISPLAY, or use --headless";
 
@@ -84,21 +34,7 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
     if (error) *error = why;
     return nullptr;
   };
-#ifdef SF_ASAN
-  pinGlDriver();
-  // LeakSanitizer's stop-the-world tracer at exit can crash racing the software rasteriser's
-  // threads ("Tracer caught signal 11"): a sanitizer build rasterises in the calling thread.
-  setenv("LP_NUM_THREADS", "0", 0);
-#endif
-  // Mesa's software rasteriser starts one thread per CPU in the machine, not per CPU this process
-  // may run on: pinned to two cores it would keep fifteen threads (and their memory) fighting
-  // for them. An explicit LP_NUM_THREADS is left alone.
-  {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-      setenv("LP_NUM_THREADS", std::to_string(std::max(1, CPU_COUNT(&set))).c_str(), 0);
-  }
+  prepareGlDriver();
   if (cfg.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail(cfg.needDisplay ? std::string(kNoDisplay) : std::string("SDL video: ") + SDL_GetError());
@@ -108,9 +44,7 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(kNoDisplay);
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  setContextAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -130,7 +64,7 @@ std::unique_ptr<VideoModule> VideoModule::create(const VideoConfig& cfg, std::st
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(win);
   if (!ctx) {
-    std::string why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    std::string why = std::string("no ") + kContextName + " context: " + SDL_GetError();
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(why);

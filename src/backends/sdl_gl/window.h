@@ -45,6 +45,10 @@ std::pair<int, int> defaultWindowSize(int desktopWidth, int desktopHeight);
 /// The reason VideoModule::create gives when `needDisplay` is set and no display could be opened.
 extern const char* const kNoDisplay;
 
+/// The SDL video drivers a window may use here: those of the displays the environment names
+/// ("x11", "wayland" or both) on the desktop, the page's canvas in the browser; empty: no display.
+std::string displayDrivers();
+
 struct VideoStats {
   int drawCalls = 0;
   int instances = 0;

@@ -72,6 +72,8 @@ bool hasDefaultRoute(const std::string& v4, const std::string& v6) {
   return false;
 }
 
+std::unique_ptr<DesktopServices> makeDesktopServices() { return std::make_unique<SdlDesktop>(); }
+
 SdlDesktop::~SdlDesktop() { poll(); }
 
 bool SdlDesktop::openUrl(const std::string& url) {

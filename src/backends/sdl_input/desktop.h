@@ -2,6 +2,7 @@
 // vector, never a shell), the SDL clipboard and the route check.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,6 +18,9 @@ pid_t spawnProcess(const std::vector<std::string>& argv, std::string* error = nu
 /// True when a routing table (the text of /proc/net/route, and of /proc/net/ipv6_route) has an
 /// active default route.
 bool hasDefaultRoute(const std::string& ipv4Table, const std::string& ipv6Table);
+
+/// This platform's services: SdlDesktop on the desktop, the browser's own in the web build.
+std::unique_ptr<DesktopServices> makeDesktopServices();
 
 class SdlDesktop : public DesktopServices {
  public:

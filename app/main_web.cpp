@@ -1,0 +1,57 @@
+// skyfang in the browser: the same run as the desktop's, stepped from the page's animation frames.
+// The page turns its URL parameters into the command line (browser/loader.js).
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "app/cli.h"
+#include "app/session.h"
+#include "engine/log.h"
+#include "game/ui/GameSettings.h"
+
+using namespace sf;
+
+namespace {
+
+GameSession* session = nullptr;  // lives as long as the page: main returns before the first frame
+
+// The page shows the end of a run (a bot's clear, a bad flag) and tests wait for it.
+EM_JS(void, sfRunEnded, (int code), {
+  if (Module.onRunEnded) Module.onRunEnded(code);
+});
+
+void frame() {
+  if (session->step()) return;
+  const int code = session->finish();
+  emscripten_cancel_main_loop();
+  log::info("exit code " + std::to_string(code));
+  sfRunEnded(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto launched = std::chrono::steady_clock::now();
+  AppOptions o;
+  CliResult r = parseCommandLine(argc, argv, o);
+  if (r.exitCode >= 0) {
+    std::string line;
+    for (std::istringstream lines(r.output); std::getline(lines, line);)
+      std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", cutLogLine(line).c_str());
+    sfRunEnded(r.exitCode);
+    return r.exitCode;
+  }
+  const bool namedSettings = !o.settings.empty();
+  if (!namedSettings && !o.bot) o.settings = settings::defaultPath();
+  session = new GameSession(std::move(o), namedSettings, argv[0], launched);
+  if (int code = session->start(); code >= 0) {
+    sfRunEnded(code);
+    return code;
+  }
+  // 0 fps: each of the browser's animation frames; the loop never returns here.
+  emscripten_set_main_loop(frame, 0, 1);
+  return 0;
+}
