@@ -90,7 +90,7 @@ int GameSession::start() {
   seed_ = cfg.seed;
   engine_ = std::make_unique<Engine>(cfg);
   Engine& e = *engine_;
-  if (o.prefs.empty() && !o.soak && cfg.prefsPath.empty())
+  if (o.prefs.empty() && !o.bot && !o.soak && cfg.prefsPath.empty())
     log::warning("no home folder (HOME is unset and the password database has none for this user): "
                  "progress and settings are kept for this run only");
   // Generated content is kept between launches, per build of the game.
