@@ -94,6 +94,7 @@ TEST_F(Settings, FirstLaunchNeedsNoFileAndEveryFieldSurvivesTheRoundTrip) {
   s.quality = GameSettings::Quality::Low;
   s.lockTone = s.missileWarning = s.hitMarker = s.enemyArrows = s.pauseOnFocusLoss = false;
   s.touchControls = GameSettings::TouchControls::Never;
+  s.hudSize = GameSettings::HudSize::Large;
   s.keys["gun"] = Key::G;
   s.buttons["rockets"] = PadButton::LeftShoulder;
   s.secondButtons["gun"] = PadButton::Count;  // gave its second button away
@@ -106,12 +107,40 @@ TEST_F(Settings, FirstLaunchNeedsNoFileAndEveryFieldSurvivesTheRoundTrip) {
   EXPECT_EQ(settings::current(), changed);
 }
 
+// A file written before the HUD size (and the frame counter's switch) existed: read whole and
+// without a warning, the new settings at their defaults, and the next change adds them.
+TEST_F(Settings, AFileFromBeforeTheHudSizeLoadsAndGainsItOnTheNextWrite) {
+  startGame();
+  fs::create_directories(file_.parent_path());
+  std::ofstream(file_) << R"({"tiltSensitivity": 1.5, "mouseSensitivity": 1, "invertPitch": true, "tiltRange": 90,
+      "musicVolume": 40, "effectsVolume": 100, "fullscreen": false, "vsync": true, "quality": "medium",
+      "lockTone": true, "missileWarning": true, "hitMarker": true, "enemyArrows": true, "pauseOnFocusLoss": true,
+      "touchControls": "auto", "keys": {"gun": "G"}, "buttons": {}, "secondButtons": {}})";
+  settings::open(file_.string());
+  GameSettings want;
+  want.tiltSensitivity = 1.5f;
+  want.invertPitch = true;
+  want.musicVolume = 40;
+  want.quality = GameSettings::Quality::Medium;
+  want.keys["gun"] = Key::G;
+  EXPECT_EQ(settings::current(), want);
+  EXPECT_EQ(settings::current().hudSize, GameSettings::HudSize::Medium);
+  EXPECT_EQ(logCount("settings"), 0) << "nothing to warn of";
+  EXPECT_TRUE(fs::exists(file_)) << "not moved aside";
+  settings::current().hudSize = GameSettings::HudSize::Small;
+  settings::changed();
+  EXPECT_EQ(stored()["hudSize"], "small");
+  EXPECT_EQ(stored()["musicVolume"], 40);
+  EXPECT_EQ(stored()["keys"]["gun"], "G");
+}
+
 TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
   struct Case { const char* json; const char* key; };
   for (Case c : {Case{R"({"musicVolume": 140})", "musicVolume"}, Case{R"({"musicVolume": "loud"})", "musicVolume"},
                  Case{R"({"tiltSensitivity": 0})", "tiltSensitivity"}, Case{R"({"quality": "ultra"})", "quality"},
                  Case{R"({"invertPitch": 1})", "invertPitch"}, Case{R"({"touchControls": 2})", "touchControls"},
-                 Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
+                  Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"hudSize": "huge"})", "hudSize"},
+                 Case{R"({"hudSize": 1})", "hudSize"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
                  Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"},
                  Case{R"({"secondButtons": {"climb": 3}})", "secondButtons.climb"},
                  Case{R"({"keys": {"fly": "G"}})", "keys.fly"},
@@ -433,13 +462,17 @@ TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
   frames(1);
   EXPECT_EQ(textAt("Mission/Climb Button/Key"), "Q");
   EXPECT_EQ(textAt("Mission/Climb Button/Descent Button/Key"), "E");
-  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Climb: Q"), std::string::npos);
-  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Descend: E"), std::string::npos);
+  // The gamepad was the last used: the card shows its buttons (a key where the pad has none).
+  const std::string card = "UI Root/Pause Panel/Controls Card/Controls";
+  EXPECT_NE(textAt(card).find("Climb: L3"), std::string::npos) << textAt(card);
+  EXPECT_NE(textAt(card).find("Descend: key E"), std::string::npos) << textAt(card);
   const int before = GlobalGameState::c_bulletCount;
   key("Space", true);
   frames(20);
   key("Space", false);
   EXPECT_EQ(GlobalGameState::c_bulletCount, before);
+  EXPECT_NE(textAt(card).find("Climb: Q"), std::string::npos) << "a key pressed: the keyboard's card; " << textAt(card);
+  EXPECT_NE(textAt(card).find("Descend: E"), std::string::npos) << textAt(card);
   key("G", true);
   frames(20);
   key("G", false);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/state/TvGamePlayManager.h"
+#include "game/ui/GameSettings.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
@@ -51,16 +52,17 @@ void RadarSystem::onCreate() {
 void RadarSystem::layout(int W, int H) {
   laidOutW_ = W;
   laidOutH_ = H;
-  // Whole steps of 800 pixels, so the square keeps its size up to 1599 wide. A screen narrower
-  // than 800 keeps it too rather than losing the radar. The blips and the centre image grow by
-  // the same step, so a larger radar looks the same, only with more room around the player.
-  zoom = float(std::max(1, W / 800));
+  laidOutHud_ = settings::hudFactor();
+  // As every widget: the smaller of the two screen factors, so a wide, low window gets a square
+  // that leaves room below it (the climb button) rather than one sized by the width. The blips and
+  // the centre image grow with it, so a larger radar looks the same.
+  zoom = std::min(float(W) / 800.0f, float(H) / 480.0f) * laidOutHud_;
   if (!Navtexture.empty() && Navtexture[0]) {
     ringGUIWidth = float(Navtexture[0]->width) * zoom;
     ringGUIHeight = float(Navtexture[0]->height) * zoom;
   }
   Size = designSize_ * zoom;
-  PositionOffset = {designOffset_.x * float(W) / 800.0f, designOffset_.y * float(H) / 480.0f};
+  PositionOffset = designOffset_ * zoom;
 
   const float w = float(W), h = float(H), halfW = float(W / 2);
   Vec2 p;
@@ -124,7 +126,7 @@ void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) {
 void RadarSystem::onGuiPass() {
   if (!Show) return;
   // A window resized or turned full screen gets the layout this size would have had from the start.
-  if (device::screenWidth() != laidOutW_ || device::screenHeight() != laidOutH_)
+  if (device::screenWidth() != laidOutW_ || device::screenHeight() != laidOutH_ || settings::hudFactor() != laidOutHud_)
     layout(device::screenWidth(), device::screenHeight());
   const GuiMatrix savedMatrix = gui::matrix();
   const Color savedColor = gui::color();

@@ -24,7 +24,7 @@ struct Codec<AlignmentRadar> {
 class RadarSystem : public sf::Component {
  public:
   // --- scene settings ---
-  float Size = 400;          // edge of the square in pixels below 1600 wide; doubles from 1600, and so on
+  float Size = 400;          // edge of the square on the 800 x 480 design screen, scaled as the widgets are
   float Distance = 100;      // range, in units of Scale world units
   float Alpha = 0.5f;        // opacity of everything drawn
   std::vector<sf::Texture> Navtexture;  // the first one is every blip's image and gives its size
@@ -64,10 +64,11 @@ class RadarSystem : public sf::Component {
   sf::Vec2 inposition{0, 0};
   float ringGUIWidth = 0;
   float ringGUIHeight = 0;
-  float zoom = 1;  // whole steps of 800 pixels of screen width, at least 1
+  float zoom = 1;  // the screen's layout scale times the HUD size
   // The scene's Size and PositionOffset, and the screen the layout was made for.
   float designSize_ = 0;
   sf::Vec2 designOffset_{0, 0};
   int laidOutW_ = 0, laidOutH_ = 0;
+  float laidOutHud_ = 1;
   void layout(int W, int H);
 };

@@ -2,6 +2,7 @@
 
 #include "game/ui/FramesPerSecond.h"
 #include "game/ui/GuiScale.h"
+#include "game/ui/HudSize.h"
 #include "game/ui/RadarSystem.h"
 #include "game/ui/exitMission.h"
 #include "game/ui/pause.h"
@@ -28,5 +29,6 @@ void registerHudTypes(TypeRegistry& r) {
   r.add<class pause>("pause").field("pausepanel", &pause::pausepanel).field("disableGUIs", &pause::disableGUIs);
   r.add<exitMission>("exitMission").field("disableGUIs", &exitMission::disableGUIs);
   r.add<GuiScale>("GuiScale");
+  r.add<HudSize>("HudSize");
   r.add<FramesPerSecond>("FramesPerSecond");
 }
