@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -415,6 +416,53 @@ TEST_F(Settings, ARebindingInFlightReachesTheGameAtOnce) {
   frames(20);
   key("Space", false);
   EXPECT_LT(GlobalGameState::c_bulletCount, beforeSpace);
+}
+
+// The controls card names what the player holds: keys for the keyboard, buttons for a gamepad,
+// zones and tilt for a touch screen; in flight it follows the device last pressed or touched.
+TEST_F(Settings, TheControlsCardShowsTheDeviceInUse) {
+  using D = SettingsMenu::Device;
+  struct Case {
+    D device;
+    std::vector<const char*> has, hasNot;
+  };
+  for (const Case& c : {Case{D::KeyboardMouse, {"Thrust: W / S", "Climb: E", "Gun: Space", "Pause: Esc"}, {"tilt", "stick", "zone"}},
+                        Case{D::Gamepad, {"right stick", "Thrust: RT / LT", "Gun: A", "Rockets: X", "Level: R3", "Pause: Start",
+                                          "Climb: key E"}, {"Esc", "Space", "zone", "tilt"}},
+                        Case{D::Touch, {"tilt the device", "UP", "DOWN", "zones"}, {"Esc", "Space", "stick", "W / S"}}}) {
+    const std::string text = SettingsMenu::controlsText(GameSettings{}, c.device);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "three lines, as the cards have room for";
+    for (const char* want : c.has) EXPECT_NE(text.find(want), std::string::npos) << want;
+    for (const char* not_ : c.hasNot) EXPECT_EQ(text.find(not_), std::string::npos) << not_;
+  }
+  GameSettings rebound;
+  rebound.buttons["gun"] = PadButton::RightShoulder;
+  EXPECT_NE(SettingsMenu::controlsText(rebound, D::Gamepad).find("Gun: RB"), std::string::npos) << "rebound buttons show";
+
+  launch();
+  ASSERT_TRUE(openMission(1));
+  closeObjectivePanel();
+  frames(1);
+  const std::string card = "UI Root/Pause Panel/Controls Card/Controls", brief = "UI Root/Objective Panel/Controls";
+  EXPECT_NE(textAt(card).find("Pause: Esc"), std::string::npos) << "no pad, no touch yet: the keyboard's";
+  InputModule* in = service<InputModule>();
+  auto send = [&](InputEvent e) {
+    in->queue(e);
+    frames(1);
+  };
+  send({.kind = InputEvent::PadAdded, .id = 3});
+  EXPECT_NE(textAt(card).find("Pause: Esc"), std::string::npos) << "a pad plugged in is not yet the one in use";
+  send({.kind = InputEvent::PadButtonEvent, .down = true, .id = 3, .padButton = PadButton::South});
+  send({.kind = InputEvent::PadButtonEvent, .down = false, .id = 3, .padButton = PadButton::South});
+  EXPECT_NE(textAt(card).find("Pause: Start"), std::string::npos) << textAt(card);
+  EXPECT_EQ(textAt(brief), textAt(card)) << "the briefing's card too";
+  send({.kind = InputEvent::Finger, .id = 5, .pos = {400, 200}, .phase = TouchPhase::Began});
+  send({.kind = InputEvent::Finger, .id = 5, .pos = {400, 200}, .phase = TouchPhase::Ended});
+  EXPECT_NE(textAt(card).find("tilt the device"), std::string::npos) << textAt(card);
+  key("W", true);
+  key("W", false);
+  EXPECT_NE(textAt(card).find("Pause: Esc"), std::string::npos) << textAt(card);
 }
 
 // A rebinding made in the menu reaches a mission's controller, helicopter and climb button made
