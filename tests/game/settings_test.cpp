@@ -421,6 +421,11 @@ TEST_F(Settings, ARebindingInFlightReachesTheGameAtOnce) {
 // The controls card names what the player holds: keys for the keyboard, buttons for a gamepad,
 // zones and tilt for a touch screen; in flight it follows the device last pressed or touched.
 TEST_F(Settings, TheControlsCardShowsTheDeviceInUse) {
+  // The zones' keys and buttons are learnt from the mission's touch controller.
+  launch();
+  ASSERT_TRUE(openMission(1));
+  closeObjectivePanel();
+  frames(1);
   using D = SettingsMenu::Device;
   struct Case {
     D device;
@@ -440,10 +445,6 @@ TEST_F(Settings, TheControlsCardShowsTheDeviceInUse) {
   rebound.buttons["gun"] = PadButton::RightShoulder;
   EXPECT_NE(SettingsMenu::controlsText(rebound, D::Gamepad).find("Gun: RB"), std::string::npos) << "rebound buttons show";
 
-  launch();
-  ASSERT_TRUE(openMission(1));
-  closeObjectivePanel();
-  frames(1);
   const std::string card = "UI Root/Pause Panel/Controls Card/Controls", brief = "UI Root/Objective Panel/Controls";
   EXPECT_NE(textAt(card).find("Pause: Esc"), std::string::npos) << "no pad, no touch yet: the keyboard's";
   InputModule* in = service<InputModule>();
