@@ -81,14 +81,16 @@ class HudLayout : public test::GameFixture {
 
 }  // namespace
 
-// A wide, low window (1900 x 400) and the usual shapes: the radar leaves UP and DOWN alone, the
-// pause and exit icons stay square and apart, and every part of the HUD is on screen and clear of
-// the others (the counters' label and number sit side by side in one row, so those pairs may meet).
+// A wide, low window (1900 x 400) and the usual shapes, at each HUD size: the radar leaves UP and
+// DOWN alone, the pause and exit icons stay square and apart, and every part of the HUD is on
+// screen and clear of the others (the counters' label and number sit side by side in one row, so
+// those pairs may meet).
 TEST_F(HudLayout, NothingCoversAnythingElseOnWideAndUsualWindows) {
   for (auto [w, h] : {std::pair{1900, 400}, std::pair{800, 480}, std::pair{1280, 720}, std::pair{1920, 1080},
-                      std::pair{1024, 768}}) {
-    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-    fly(w, h);
+                      std::pair{1024, 768}})
+  for (GameSettings::HudSize size : {GameSettings::HudSize::Small, GameSettings::HudSize::Medium, GameSettings::HudSize::Large}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " + GameSettings::hudSizeName(size));
+    fly(w, h, size);
     const auto parts = hud();
     for (const char* name : {"pause", "exit"}) {
       const Rect r = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; })->second;
@@ -124,6 +126,12 @@ TEST_F(HudLayout, TheHudSizeScalesTheHudAboutItsAnchorsAndLeavesThePanelsAlone) 
     for (size_t i = 0; i < now.size(); ++i) {
       const auto& [name, r] = now[i];
       const Rect& m = medium[i].second;
+      if (name == "radar" && factor > 1) {
+        // Grown only as far as the room above the climb button, which shows here.
+        EXPECT_GT(r.width, m.width) << name;
+        EXPECT_LE(r.width, m.width * factor + 0.05f) << name;
+        continue;
+      }
       EXPECT_NEAR(r.width, m.width * factor, 0.05f) << name;
       EXPECT_NEAR(r.height, m.height * factor, 0.05f) << name;
       // The side it keeps to stays where it was: the radar's corner, the counters' right edge.

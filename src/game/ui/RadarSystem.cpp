@@ -123,11 +123,40 @@ void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) {
   }
 }
 
+void RadarSystem::keepAbove() {
+  // The button shows and hides as touch controls come and go: measured each pass, from the size
+  // the window and the HUD size give.
+  const float full = designSize_ * zoom;
+  float size = full;
+  if (!lookedForKeepAbove_ && !KeepAbove.empty()) {
+    keepAbove_ = sf::findObject(KeepAbove);
+    lookedForKeepAbove_ = bool(keepAbove_);  // a scene still coming together may make it later
+  }
+  Object* below = keepAbove_.get();
+  const UiElement* widget = below && below->activeInHierarchy() ? below->getComponent<UiImage>() : nullptr;
+  if (widget && widget->enabled()) {
+    const Rect r = widget->screenRect();
+    const float s = std::min(float(laidOutW_) / 800.0f, float(laidOutH_) / 480.0f);
+    const bool sameColumn = r.x < inposition.x + full && inposition.x < r.x + r.width;
+    const float room = r.y - 6 * s - inposition.y;
+    // Never under the medium size: there the layout leaves the room already.
+    if (sameColumn && r.y > inposition.y && room < full) size = std::max(room, std::min(full, designSize_ * s));
+  }
+  if (size == Size) return;
+  Size = size;
+  const float z = zoom * size / full;
+  if (!Navtexture.empty() && Navtexture[0]) {
+    ringGUIWidth = float(Navtexture[0]->width) * z;
+    ringGUIHeight = float(Navtexture[0]->height) * z;
+  }
+}
+
 void RadarSystem::onGuiPass() {
   if (!Show) return;
   // A window resized or turned full screen gets the layout this size would have had from the start.
   if (device::screenWidth() != laidOutW_ || device::screenHeight() != laidOutH_ || settings::hudFactor() != laidOutHud_)
     layout(device::screenWidth(), device::screenHeight());
+  keepAbove();
   const GuiMatrix savedMatrix = gui::matrix();
   const Color savedColor = gui::color();
   const Vec2 c = inposition + Vec2(Size / 2, Size / 2);

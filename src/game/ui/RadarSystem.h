@@ -38,6 +38,9 @@ class RadarSystem : public sf::Component {
   sf::Ref<sf::Object> Player;  // centre of the radar; this object when unset
   bool Show = true;
   sf::Color ColorMult{1, 1, 1, 1};
+  /// The name of a widget below the radar (the climb button), looked up when first needed: while it
+  /// shows, a larger HUD size grows the square only as far as the room above it.
+  std::string KeepAbove;
 
   /// World position to GUI pixels on the radar; (0, 0) without a player.
   sf::Vec2 ConvertToNavPosition(sf::Vec3 pos) const;
@@ -61,6 +64,8 @@ class RadarSystem : public sf::Component {
   std::vector<sf::Object*> tagged_;  // reused by each pass's tag finds
   std::vector<Mark> marks_;
   bool pinFar_ = false;  // this pass: far enemies go on the rim
+  sf::Ref<sf::Object> keepAbove_;
+  bool lookedForKeepAbove_ = false;
   sf::Vec2 inposition{0, 0};
   float ringGUIWidth = 0;
   float ringGUIHeight = 0;
@@ -71,4 +76,6 @@ class RadarSystem : public sf::Component {
   int laidOutW_ = 0, laidOutH_ = 0;
   float laidOutHud_ = 1;
   void layout(int W, int H);
+  /// Shrinks a square grown past the top of KeepAbove back to the room there is.
+  void keepAbove();
 };

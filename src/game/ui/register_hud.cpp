@@ -25,7 +25,8 @@ void registerHudTypes(TypeRegistry& r) {
       .field("MapRotation", &RadarSystem::MapRotation)
       .field("Player", &RadarSystem::Player)
       .field("Show", &RadarSystem::Show)
-      .field("ColorMult", &RadarSystem::ColorMult);
+      .field("ColorMult", &RadarSystem::ColorMult)
+      .field("KeepAbove", &RadarSystem::KeepAbove);
   r.add<class pause>("pause").field("pausepanel", &pause::pausepanel).field("disableGUIs", &pause::disableGUIs);
   r.add<exitMission>("exitMission").field("disableGUIs", &exitMission::disableGUIs);
   r.add<GuiScale>("GuiScale");
