@@ -123,7 +123,7 @@ def dialog(name, title, body, buttons, active=False, tint=(0.02, 0.04, 0.07), wi
 SETTING_COLUMNS = [
     [("mouseSensitivity", "MOUSE SENSITIVITY"), ("invertPitch", "INVERT PITCH"), ("pauseOnFocusLoss", "PAUSE ON FOCUS LOSS"),
      ("lockTone", "LOCK-ON TONE"), ("missileWarning", "MISSILE WARNING"), ("hitMarker", "HIT MARKER"),
-     ("enemyArrows", "ENEMY ARROWS")],
+     ("enemyArrows", "ENEMY ARROWS"), ("hudSize", "HUD SIZE")],
     [("musicVolume", "MUSIC VOLUME"), ("effectsVolume", "EFFECTS VOLUME"), ("fullscreen", "WINDOW MODE"),
      ("vsync", "VSYNC"), ("quality", "QUALITY"), ("fpsCounter", "FPS COUNTER"),
      (None, "TOUCH AND TILT"), ("touchControls", "TOUCH CONTROLS"), ("tiltSensitivity", "TILT SENSITIVITY"),
@@ -134,7 +134,7 @@ ZONES = [("forward", "FORWARD"), ("backward", "BACKWARD"), ("gun", "GUN"), ("roc
 ACTIONS = ZONES + [("climb", "CLIMB"), ("descend", "DESCEND"), ("level", "LEVEL THE NOSE")]
 # Each action's key, first and second gamepad button: the row's buttons, named as the game finds them.
 SLOTS = [("Key", "RebindKey"), ("Button", "RebindButton"), ("Second Button", "RebindSecondButton")]
-CONTROLS_TEXT = ("Steer: tilt, or arrows / A D    Level: L    Pause: Esc\n"
+CONTROLS_TEXT = ("Steer: arrows / A D, right-drag    Level: L    Pause: Esc\n"
                  "Thrust: W / S    Climb: E    Descend: Q\n"
                  "Gun: Space    Rockets: R    Guided missile: F")
 
@@ -344,12 +344,14 @@ def mission_ui():
     R = "@."
     # The health bar sits at the bottom centre, clear of the radar (top left), the old-style pause
     # and exit buttons (top centre), the ammunition counts (top right) and the touch zones.
+    health = image("Health Bar", [290, 444, 220, 22], [1, 1, 1, 1], "healthbar_bg", anchor="Bottom", raycast=False, children=[
+        image("Fill", [293, 447, 214, 16], [1, 1, 1, 1], "healthbar_fill", anchor="Bottom", raycast=False,
+              extra={"fillMethod": "Horizontal"}),
+        text("Value", [514, 440, 60, 30], "100", 20, anchor="Bottom", align="MiddleLeft"),
+        text("Label", [290, 424, 220, 18], "HEALTH %", 12, anchor="Bottom", color=MUTED)])
+    health["components"].append({"type": "HudSize"})  # the player's HUD size on the bar and its texts
     hud = [
-        image("Health Bar", [290, 444, 220, 22], [1, 1, 1, 1], "healthbar_bg", anchor="Bottom", raycast=False, children=[
-            image("Fill", [293, 447, 214, 16], [1, 1, 1, 1], "healthbar_fill", anchor="Bottom", raycast=False,
-                  extra={"fillMethod": "Horizontal"}),
-            text("Value", [514, 440, 60, 30], "100", 20, anchor="Bottom", align="MiddleLeft"),
-            text("Label", [290, 424, 220, 18], "HEALTH %", 12, anchor="Bottom", color=MUTED)]),
+        health,
         # Escape and Start pause through this button; the visible pause button is the HUD's own.
         {"name": "Pause Key", "components": [{"type": "UiButton", "fields": {
             "onClick": [call(R, "pausesetup"), call(R, "PressedPause")]}}]},

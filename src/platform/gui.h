@@ -88,6 +88,9 @@ void setColor(Color c);
 void rotateAroundPivot(float degrees, Vec2 pivot);
 GuiMatrix matrix();
 void setMatrix(const GuiMatrix& m);
+/// With `on`, what this GUI call draws next goes beneath the widgets: marks on things in the world,
+/// which the HUD's own readouts must stay readable over. Each component's GUI call starts over them.
+void beneathWidgets(bool on);
 
 /// World position to screen pixels through the main camera: x, y with the origin at the bottom left,
 /// z the depth in front of the camera (negative behind it). Empty when there is no camera.

@@ -221,6 +221,69 @@ TEST_F(Cues, ArrowsKeepClearOfTheHudAndOfEachOther) {
       EXPECT_GT(distance(arrows[i].at, arrows[j].at), 24 * gui::layoutScale()) << "arrows " << i << " and " << j;
 }
 
+// Crowded arrows at three window sizes: enemies just above the view ahead (the top edge, where
+// the pause and exit icons sit) and off to the left at several heights (the left edge, the radar
+// and the climb button). No label runs into another label or arrow, and none covers an icon.
+TEST_F(Cues, ArrowLabelsNeverOverlapAndStayOffThePauseAndExitIcons) {
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  auto str = [](const Rect& r) {
+    return std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.width)) + "x" +
+           std::to_string(int(r.height));
+  };
+  for (auto [w, h] : {std::pair{800, 480}, std::pair{1280, 720}, std::pair{1900, 400}}) {
+    for (int group = 0; group < 2; ++group) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + (group ? ", to the left" : ", above ahead"));
+      engine_.reset();
+      startRealGame();
+      device::setScreenSize(w, h);
+      ASSERT_TRUE(openMission(1));
+      closeObjectivePanel();
+      findWithTag("GameController")->sendMessage("RegisteredEnemies");
+      for (const char* tag : {"Enemy", "AirEnemy"})
+        for (Object* o : findAllWithTag(tag)) destroy(o);
+      settings::current().touchControls = GameSettings::TouchControls::Always;
+      frames(2);
+      cues = findObject("UI Root")->getComponent<CombatCues>();
+      Object* p = player();
+      const Vec3 at = p->position(), f = p->forward(), r = p->right(), up{0, 1, 0};
+      if (group == 0)
+        for (float x : {-9.0f, -3.0f, 3.0f, 9.0f}) instantiate("enemy_drone", at + f * 60.0f + up * 160.0f + r * x);
+      else
+        for (float y : {-10.0f, -4.0f, 0.0f, 4.0f}) instantiate("enemy_drone", at - r * 100.0f - f * 30.0f + up * y);
+      frames(2);
+      const auto& arrows = cues->arrows();
+      ASSERT_EQ(arrows.size(), 4u);
+      std::vector<Rect> icons;
+      for (const char* path : {"GUI/pause", "GUI/exit"}) {
+        Object* o = findObject(path);
+        ASSERT_NE(o, nullptr) << path;
+        const Rect b = o->getComponent<ScreenTexture>()->screenRect();  // origin at the bottom
+        icons.push_back({b.x, float(h) - b.y - b.height, b.width, b.height});
+      }
+      for (size_t i = 0; i < arrows.size(); ++i) {
+        const auto& a = arrows[i];
+        for (const Rect& icon : icons) {
+          EXPECT_FALSE(overlap(a.box, icon)) << "arrow " << i << " " << str(a.box) << " on an icon " << str(icon);
+          EXPECT_FALSE(overlap(a.label, icon)) << "label " << i << " " << str(a.label) << " on an icon " << str(icon);
+        }
+        for (size_t j = 0; j < arrows.size(); ++j) {
+          if (j == i) continue;
+          EXPECT_FALSE(overlap(a.label, arrows[j].label)) << "labels " << i << " " << str(a.label) << " and " << j << " "
+                                                          << str(arrows[j].label);
+          EXPECT_FALSE(overlap(a.label, arrows[j].box)) << "label " << i << " on arrow " << j;
+        }
+        // What is drawn is what was placed: the label's text inside its box, on screen.
+        EXPECT_GE(a.label.x, 0);
+        EXPECT_LE(a.label.x + a.label.width, float(w));
+        EXPECT_GE(a.label.y, 0);
+        EXPECT_LE(a.label.y + a.label.height, float(h));
+      }
+    }
+  }
+}
+
 TEST_F(Cues, AKillShowsTheBannerChimesAndSwellsTheCount) {
   fly(true);
   frames(100);  // the kills of the clearing have had their banner

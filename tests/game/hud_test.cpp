@@ -188,8 +188,11 @@ TEST_F(Hud, RadarCornersAreInThisScreensPixels) {
            Case{800, 480, 100, {{10, 20}, {10, 20}, {710, 20}, {10, 400}, {710, 400}, {360, 120}, {360, 400}}},
            // Twice the screen: twice the square and the offset, the corners in this screen's pixels.
            Case{1600, 960, 200, {{20, 40}, {20, 40}, {1420, 40}, {20, 800}, {1420, 800}, {720, 240}, {720, 800}}},
-           // Narrower than 800 keeps the square.
-           Case{640, 360, 100, {{8, 15}, {8, 15}, {548, 15}, {8, 275}, {548, 275}, {278, 115}, {278, 275}}},
+           // Smaller: the square and its offset shrink as the widgets do.
+           Case{640, 360, 75, {{7.5f, 15}, {7.5f, 15}, {572.5f, 15}, {7.5f, 300}, {572.5f, 300}, {290, 90}, {290, 300}}},
+           // Wide and low: sized by the height, as the widgets, not by the width.
+           Case{1900, 400, 250.0f / 3, {{25.0f / 3, 50.0f / 3}, {25.0f / 3, 50.0f / 3}, {1825, 50.0f / 3},
+                                        {25.0f / 3, 1000.0f / 3}, {1825, 1000.0f / 3}, {2750.0f / 3, 100}, {2750.0f / 3, 1000.0f / 3}}},
        }) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
     std::string objects;
@@ -369,7 +372,9 @@ TEST_F(Hud, GuiScaleFitsTheGroupOnceToTheScreen) {
   };
   for (Case c : {Case{800, 480, {10, 20, 100, 50}, {30, 40}, 15, 1},
                  Case{1600, 960, {20, 40, 200, 100}, {60, 80}, 30, 2},
-                 Case{1280, 720, {16, 30, 160, 75}, {48, 60}, 24, 1},
+                 // Other shapes take the smaller factor: nothing stretches.
+                 Case{1280, 720, {15, 30, 150, 75}, {45, 60}, 22, 1},
+                 Case{1600, 480, {10, 20, 100, 50}, {30, 40}, 15, 1},
                  Case{400, 240, {5, 10, 50, 25}, {15, 20}, 7, 1},  // a font never falls below 1
                  Case{0, 0, {10, 20, 100, 50}, {30, 40}, 15, 1}}) {  // no screen yet: left alone
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));

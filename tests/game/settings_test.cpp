@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -94,6 +95,7 @@ TEST_F(Settings, FirstLaunchNeedsNoFileAndEveryFieldSurvivesTheRoundTrip) {
   s.quality = GameSettings::Quality::Low;
   s.lockTone = s.missileWarning = s.hitMarker = s.enemyArrows = s.pauseOnFocusLoss = false;
   s.touchControls = GameSettings::TouchControls::Never;
+  s.hudSize = GameSettings::HudSize::Large;
   s.keys["gun"] = Key::G;
   s.buttons["rockets"] = PadButton::LeftShoulder;
   s.secondButtons["gun"] = PadButton::Count;  // gave its second button away
@@ -106,12 +108,40 @@ TEST_F(Settings, FirstLaunchNeedsNoFileAndEveryFieldSurvivesTheRoundTrip) {
   EXPECT_EQ(settings::current(), changed);
 }
 
+// A file written before the HUD size (and the frame counter's switch) existed: read whole and
+// without a warning, the new settings at their defaults, and the next change adds them.
+TEST_F(Settings, AFileFromBeforeTheHudSizeLoadsAndGainsItOnTheNextWrite) {
+  startGame();
+  fs::create_directories(file_.parent_path());
+  std::ofstream(file_) << R"({"tiltSensitivity": 1.5, "mouseSensitivity": 1, "invertPitch": true, "tiltRange": 90,
+      "musicVolume": 40, "effectsVolume": 100, "fullscreen": false, "vsync": true, "quality": "medium",
+      "lockTone": true, "missileWarning": true, "hitMarker": true, "enemyArrows": true, "pauseOnFocusLoss": true,
+      "touchControls": "auto", "keys": {"gun": "G"}, "buttons": {}, "secondButtons": {}})";
+  settings::open(file_.string());
+  GameSettings want;
+  want.tiltSensitivity = 1.5f;
+  want.invertPitch = true;
+  want.musicVolume = 40;
+  want.quality = GameSettings::Quality::Medium;
+  want.keys["gun"] = Key::G;
+  EXPECT_EQ(settings::current(), want);
+  EXPECT_EQ(settings::current().hudSize, GameSettings::HudSize::Medium);
+  EXPECT_EQ(logCount("settings"), 0) << "nothing to warn of";
+  EXPECT_TRUE(fs::exists(file_)) << "not moved aside";
+  settings::current().hudSize = GameSettings::HudSize::Small;
+  settings::changed();
+  EXPECT_EQ(stored()["hudSize"], "small");
+  EXPECT_EQ(stored()["musicVolume"], 40);
+  EXPECT_EQ(stored()["keys"]["gun"], "G");
+}
+
 TEST_F(Settings, ABadValueKeepsItsDefaultAndNamesItsKey) {
   struct Case { const char* json; const char* key; };
   for (Case c : {Case{R"({"musicVolume": 140})", "musicVolume"}, Case{R"({"musicVolume": "loud"})", "musicVolume"},
                  Case{R"({"tiltSensitivity": 0})", "tiltSensitivity"}, Case{R"({"quality": "ultra"})", "quality"},
                  Case{R"({"invertPitch": 1})", "invertPitch"}, Case{R"({"touchControls": 2})", "touchControls"},
-                 Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
+                  Case{R"({"tiltRange": 12})", "tiltRange"}, Case{R"({"hudSize": "huge"})", "hudSize"},
+                 Case{R"({"hudSize": 1})", "hudSize"}, Case{R"({"keys": {"gun": "NoSuchKey"}})", "keys.gun"},
                  Case{R"({"buttons": {"gun": "Z"}})", "buttons.gun"},
                  Case{R"({"secondButtons": {"climb": 3}})", "secondButtons.climb"},
                  Case{R"({"keys": {"fly": "G"}})", "keys.fly"},
@@ -388,6 +418,54 @@ TEST_F(Settings, ARebindingInFlightReachesTheGameAtOnce) {
   EXPECT_LT(GlobalGameState::c_bulletCount, beforeSpace);
 }
 
+// The controls card names what the player holds: keys for the keyboard, buttons for a gamepad,
+// zones and tilt for a touch screen; in flight it follows the device last pressed or touched.
+TEST_F(Settings, TheControlsCardShowsTheDeviceInUse) {
+  // The zones' keys and buttons are learnt from the mission's touch controller.
+  launch();
+  ASSERT_TRUE(openMission(1));
+  closeObjectivePanel();
+  frames(1);
+  using D = SettingsMenu::Device;
+  struct Case {
+    D device;
+    std::vector<const char*> has, hasNot;
+  };
+  for (const Case& c : {Case{D::KeyboardMouse, {"Thrust: W / S", "Climb: E", "Gun: Space", "Pause: Esc"}, {"tilt", "stick", "zone"}},
+                        Case{D::Gamepad, {"right stick", "Thrust: RT / LT", "Gun: A", "Rockets: X", "Level: R3", "Pause: Start",
+                                          "Climb: key E"}, {"Esc", "Space", "zone", "tilt"}},
+                        Case{D::Touch, {"tilt the device", "UP", "DOWN", "zones"}, {"Esc", "Space", "stick", "W / S"}}}) {
+    const std::string text = SettingsMenu::controlsText(GameSettings{}, c.device);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "three lines, as the cards have room for";
+    for (const char* want : c.has) EXPECT_NE(text.find(want), std::string::npos) << want;
+    for (const char* not_ : c.hasNot) EXPECT_EQ(text.find(not_), std::string::npos) << not_;
+  }
+  GameSettings rebound;
+  rebound.buttons["gun"] = PadButton::RightShoulder;
+  EXPECT_NE(SettingsMenu::controlsText(rebound, D::Gamepad).find("Gun: RB"), std::string::npos) << "rebound buttons show";
+
+  const std::string card = "UI Root/Pause Panel/Controls Card/Controls", brief = "UI Root/Objective Panel/Controls";
+  EXPECT_NE(textAt(card).find("Pause: Esc"), std::string::npos) << "no pad, no touch yet: the keyboard's";
+  InputModule* in = service<InputModule>();
+  auto send = [&](InputEvent e) {
+    in->queue(e);
+    frames(1);
+  };
+  send({.kind = InputEvent::PadAdded, .id = 3});
+  EXPECT_NE(textAt(card).find("Pause: Esc"), std::string::npos) << "a pad plugged in is not yet the one in use";
+  send({.kind = InputEvent::PadButtonEvent, .down = true, .id = 3, .padButton = PadButton::South});
+  send({.kind = InputEvent::PadButtonEvent, .down = false, .id = 3, .padButton = PadButton::South});
+  EXPECT_NE(textAt(card).find("Pause: Start"), std::string::npos) << textAt(card);
+  EXPECT_EQ(textAt(brief), textAt(card)) << "the briefing's card too";
+  send({.kind = InputEvent::Finger, .id = 5, .pos = {400, 200}, .phase = TouchPhase::Began});
+  send({.kind = InputEvent::Finger, .id = 5, .pos = {400, 200}, .phase = TouchPhase::Ended});
+  EXPECT_NE(textAt(card).find("tilt the device"), std::string::npos) << textAt(card);
+  key("W", true);
+  key("W", false);
+  EXPECT_NE(textAt(card).find("Pause: Esc"), std::string::npos) << textAt(card);
+}
+
 // A rebinding made in the menu reaches a mission's controller, helicopter and climb button made
 // after it, and one made while the pause panel hides the zones reaches them when they show again.
 TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
@@ -433,13 +511,17 @@ TEST_F(Settings, ARebindingReachesControllersMadeOrShownAfterIt) {
   frames(1);
   EXPECT_EQ(textAt("Mission/Climb Button/Key"), "Q");
   EXPECT_EQ(textAt("Mission/Climb Button/Descent Button/Key"), "E");
-  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Climb: Q"), std::string::npos);
-  EXPECT_NE(textAt("UI Root/Pause Panel/Controls Card/Controls").find("Descend: E"), std::string::npos);
+  // The gamepad was the last used: the card shows its buttons (a key where the pad has none).
+  const std::string card = "UI Root/Pause Panel/Controls Card/Controls";
+  EXPECT_NE(textAt(card).find("Climb: L3"), std::string::npos) << textAt(card);
+  EXPECT_NE(textAt(card).find("Descend: key E"), std::string::npos) << textAt(card);
   const int before = GlobalGameState::c_bulletCount;
   key("Space", true);
   frames(20);
   key("Space", false);
   EXPECT_EQ(GlobalGameState::c_bulletCount, before);
+  EXPECT_NE(textAt(card).find("Climb: Q"), std::string::npos) << "a key pressed: the keyboard's card; " << textAt(card);
+  EXPECT_NE(textAt(card).find("Descend: E"), std::string::npos) << textAt(card);
   key("G", true);
   frames(20);
   key("G", false);

@@ -88,6 +88,7 @@ void GuiModule::resetState() {
 void GuiModule::beginGui(Engine& e) {
   if (fonts_.atlasCount() == 0) fonts_.setDataDir(e.config().dataDir);
   refreshScreenSize();
+  beneath_.clear();
   widgets_.clear();
   screen_.clear();
   immediate_.clear();
@@ -109,6 +110,7 @@ void GuiModule::endGui(Engine&) {
   inPass_ = false;
 
   frame_.clear();
+  appendList(beneath_);
   appendList(widgets_);
   appendList(screen_);
   appendList(immediate_);
@@ -610,6 +612,7 @@ void rotateAroundPivot(float degrees, Vec2 pivot) {
   g->setMatrix(rot.after(g->matrix()));
 }
 GuiMatrix matrix() { auto* g = G(); return g ? g->matrix() : GuiMatrix{}; }
+void beneathWidgets(bool on) { if (auto* g = G()) g->setBeneathWidgets(on); }
 void setMatrix(const GuiMatrix& m) { if (auto* g = G()) g->setMatrix(m); }
 std::optional<Vec3> worldToScreen(Vec3 world) {
   auto* g = G();

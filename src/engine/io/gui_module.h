@@ -39,7 +39,10 @@ class GuiModule : public EngineModule {
 
   /// Starts tint and rotation afresh; runs before each component's GUI call.
   void resetState();
-  void beforeGuiCall(Engine&, Component&) override { resetState(); }
+  void beforeGuiCall(Engine&, Component&) override {
+    resetState();
+    target_ = &immediate_;
+  }
 
   // --- platform/gui.h ---
   int screenWidth() const;
@@ -49,6 +52,10 @@ class GuiModule : public EngineModule {
   void setTint(Color c) { tint_ = c; }
   const GuiMatrix& matrix() const { return matrix_; }
   void setMatrix(const GuiMatrix& m) { matrix_ = m; }
+  /// Draws of the GUI pass go beneath the widgets (`on`) or over them, as by default.
+  void setBeneathWidgets(bool on) {
+    if (target_ == &immediate_ || target_ == &beneath_) target_ = on ? &beneath_ : &immediate_;
+  }
   void drawQuad(Rect r, Rect uv, const Texture& t, Color c, bool alphaBlend = true);
   /// Text; with `rim`, outlined by it in the same quads (an outline wider than the font atlas
   /// allows is drawn as dark copies under the text instead).
@@ -80,7 +87,7 @@ class GuiModule : public EngineModule {
   uint16_t visibleCells(const Texture& t);
 
   FontCache fonts_;
-  DrawList2D widgets_, screen_, immediate_, overlay_, frame_;
+  DrawList2D beneath_, widgets_, screen_, immediate_, overlay_, frame_;
   DrawList2D* target_ = &immediate_;
   bool inPass_ = false;
   Color tint_{1, 1, 1, 1};

@@ -260,12 +260,15 @@ void WeaponLauncher::onGuiPass() {
     float w = float(tex->width), th = float(tex->height);
     gui::drawTexture({std::round(sp.x - w / 2), std::round(h - sp.y - th / 2), w, th}, tex);
   };
+  // Under the HUD's counters: a target seen behind the ENEMIES count leaves the count readable.
+  gui::beneathWidgets(true);
   drawAt(Target.get(), TargetLockedTexture);
   for (const std::string& tag : TargetTag) {
     findAllWithTag(tag, tagged_);
     for (Object* o : tagged_)
       if (inLockView(*o)) drawAt(o, TargetLockOnTexture);
   }
+  gui::beneathWidgets(false);
 }
 
 bool WeaponLauncher::inLockView(const Object& o) const {

@@ -271,11 +271,52 @@ bool CombatCues::edgePoint(Vec3 world, Vec2& at, float& degrees) const {
   return true;
 }
 
+float CombatCues::drawScale() { return std::max(0.6f, gui::layoutScale()) * settings::hudFactor(); }
+
+namespace {
+constexpr float kArrowSize = 30;  // design pixels: the chevron's square
+constexpr float kLabelFont = 11;  // design pixels
+constexpr float kLabelIn = 26;    // design pixels from the arrow's point to its label's middle
+
+GuiStyle labelStyle(float scale) {
+  GuiStyle st;
+  st.fontSize = kLabelFont * scale;
+  st.alignment = TextAnchor::MiddleCenter;
+  st.font = "DejaVuSans-Bold";
+  return st;
+}
+
+std::string labelText(float metres) { return std::to_string(int(metres)) + " m"; }
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+Rect grown(const Rect& r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+Rect bounds(const Rect& a, const Rect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.width, b.x + b.width) - x0, std::max(a.y + a.height, b.y + b.height) - y0};
+}
+}  // namespace
+
+void CombatCues::layOut(Arrow& a) const {
+  const float scale = drawScale(), size = kArrowSize * scale;
+  a.box = {a.at.x - size / 2, a.at.y - size / 2, size, size};
+  // The distance just inside the arrow, toward the centre of the screen.
+  const float rad = a.degrees * kPi / 180;
+  const Vec2 in{a.at.x - std::sin(rad) * kLabelIn * scale, a.at.y + std::cos(rad) * kLabelIn * scale};
+  Vec2 text = gui::textSize(labelText(a.distance), labelStyle(scale));
+  if (text.x <= 0) text = {float(labelText(a.distance).size()) * 0.62f * kLabelFont * scale, 1.2f * kLabelFont * scale};
+  // The outline adds a pixel about the glyphs.
+  a.label = {in.x - text.x / 2 - 1, in.y - text.y / 2 - 1, text.x + 2, text.y + 2};
+}
+
 void CombatCues::gatherBlocked() {
   blocked_.clear();
   const float w = float(device::screenWidth()), h = float(device::screenHeight());
-  const float reach = 20 * gui::layoutScale();  // half an arrow and a little air
-  auto add = [&](Rect r) { blocked_.push_back({r.x - reach, r.y - reach, r.width + 2 * reach, r.height + 2 * reach}); };
+  const float air = 4 * drawScale();
+  auto add = [&](Rect r) { blocked_.push_back(grown(r, air)); };
   findAllOfType(widgets_);
   for (UiElement* e : widgets_) {
     if (!e->isActiveAndEnabled()) continue;
@@ -286,38 +327,58 @@ void CombatCues::gatherBlocked() {
     if (auto* i = dynamic_cast<UiImage*>(e); i && i->color.a <= 0) continue;
     add(r);
   }
+  // The old-style icons (pause, exit) are laid out with the origin at the bottom.
+  findAllOfType(icons_);
+  for (ScreenTexture* t : icons_) {
+    if (!t->isActiveAndEnabled() || !t->texture || t->color.a <= 0) continue;
+    const Rect r = t->screenRect();
+    if (r.width * r.height > 0.2f * w * h) continue;
+    add({r.x, h - r.y - r.height, r.width, r.height});
+  }
   findAllOfType(radars_);
   for (RadarSystem* r : radars_)
     if (r->isActiveAndEnabled() && r->Show) add(r->screenRect());
 }
 
-Vec2 CombatCues::clearOfHud(Vec2 at) const {
+bool CombatCues::clearOfHud(Arrow& a) const {
   const float w = float(device::screenWidth()), h = float(device::screenHeight());
   // On the left or right edge an arrow slides up or down; on the top or bottom, sideways.
-  const bool side = at.x <= kEdgeMargin + 0.5f || at.x >= w - kEdgeMargin - 0.5f;
+  const bool side = a.at.x <= kEdgeMargin + 0.5f || a.at.x >= w - kEdgeMargin - 0.5f;
   const float lo = kEdgeMargin, hi = (side ? h : w) - kEdgeMargin;
-  const float v = side ? at.y : at.x;
-  auto inside = [&](float t, const Rect& r) {
-    const Vec2 p = side ? Vec2{at.x, t} : Vec2{t, at.y};
-    return p.x > r.x && p.x < r.x + r.width && p.y > r.y && p.y < r.y + r.height;
+  const Vec2 start = a.at;
+  const float v = side ? a.at.y : a.at.x;
+  // The arrow and its label as one footprint, measured from the point along the edge.
+  layOut(a);
+  const Rect foot = bounds(a.box, a.label);
+  const float footLo = (side ? foot.y : foot.x) - v, footHi = (side ? foot.y + foot.height : foot.x + foot.width) - v;
+  auto at = [&](float t) {
+    const Vec2 d = side ? Vec2{0, t - v} : Vec2{t - v, 0};
+    return Rect{foot.x + d.x, foot.y + d.y, foot.width, foot.height};
   };
-  // The nearest free place along the edge: either end of each blocking rectangle is a candidate.
   auto free = [&](float t) {
-    return t >= lo && t <= hi && std::none_of(blocked_.begin(), blocked_.end(), [&](const Rect& r) { return inside(t, r); });
+    if (t < lo || t > hi) return false;
+    const Rect f = at(t);
+    return std::none_of(blocked_.begin(), blocked_.end(), [&](const Rect& r) { return overlap(f, r); });
   };
-  if (free(v)) return at;
-  float best = v, bestGap = 1e30f;
-  for (const Rect& r : blocked_) {
-    const float ends[2] = {side ? r.y - 0.5f : r.x - 0.5f, side ? r.y + r.height + 0.5f : r.x + r.width + 0.5f};
-    for (float t : ends) {
-      if (free(t) && std::abs(t - v) < bestGap) {
-        bestGap = std::abs(t - v);
-        best = t;
-      }
+  float best = v;
+  bool found = free(v);
+  if (!found) {
+    // The nearest free place along the edge: the footprint just past either end of each blocked
+    // rectangle is a candidate.
+    float bestGap = 1e30f;
+    for (const Rect& r : blocked_) {
+      const float rLo = side ? r.y : r.x, rHi = side ? r.y + r.height : r.x + r.width;
+      for (float t : {rLo - footHi - 0.5f, rHi - footLo + 0.5f})
+        if (std::abs(t - v) < bestGap && free(t)) {
+          bestGap = std::abs(t - v);
+          best = t;
+          found = true;
+        }
     }
   }
-  // Nowhere free on this edge: the arrow stays where it points.
-  return side ? Vec2{at.x, best} : Vec2{best, at.y};
+  a.at = side ? Vec2{start.x, best} : Vec2{best, start.y};
+  layOut(a);
+  return found;
 }
 
 void CombatCues::updateKills() {
@@ -358,17 +419,18 @@ void CombatCues::updateArrows(Object* player) {
   std::sort(byDistance_.begin(), byDistance_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   gatherBlocked();
-  // An arrow and its distance label: wider than tall, so labels side by side on the top edge clear.
-  const float apartX = 36 * gui::layoutScale(), apartY = 30 * gui::layoutScale();
   for (const auto& [d, e] : byDistance_) {
     if (!last && (int(arrows_.size()) >= kMaxArrows || d > kArrowRange)) break;
     Arrow a{};
     a.distance = d;
     if (!edgePoint(e->position(), a.at, a.degrees)) continue;
-    a.at = clearOfHud(a.at);
+    // With no room left on its edge an arrow would sit on another or on the HUD: one of the last
+    // enemies keeps it there all the same (none may be lost), any other goes without.
+    if (!clearOfHud(a) && !last) continue;
     arrows_.push_back(a);
     // The next arrows keep clear of this one and its label.
-    blocked_.push_back({a.at.x - apartX, a.at.y - apartY, 2 * apartX, 2 * apartY});
+    blocked_.push_back(grown(a.box, 2 * drawScale()));
+    blocked_.push_back(grown(a.label, 2 * drawScale()));
   }
 }
 
@@ -417,7 +479,7 @@ void CombatCues::onGuiPass() {
   // Behind a panel (the clock stopped) the cues would cover its buttons.
   if (time::scale() <= 0) return;
   const float w = float(device::screenWidth()), h = float(device::screenHeight());
-  const float scale = std::max(0.6f, gui::layoutScale());
+  const float scale = drawScale();
   const Texture arrow = assets::findTexture("cue_arrow");
   auto drawArrow = [&](Vec2 at, float degrees, Color c, float size) {
     if (!arrow) return;
@@ -427,17 +489,11 @@ void CombatCues::onGuiPass() {
     gui::drawTexture({at.x - size / 2, at.y - size / 2, size, size}, arrow);
     gui::setMatrix(m);
   };
-  GuiStyle small;
-  small.fontSize = 11 * scale;
-  small.alignment = TextAnchor::MiddleCenter;
-  small.font = "DejaVuSans-Bold";
+  const GuiStyle small = labelStyle(scale);
   for (const Arrow& a : arrows_) {
-    drawArrow(a.at, a.degrees, kEnemyRed, 30 * scale);
-    // The distance just inside the arrow, toward the centre of the screen.
-    const float rad = a.degrees * kPi / 180;
-    Vec2 in{a.at.x - std::sin(rad) * 26 * scale, a.at.y + std::cos(rad) * 26 * scale};
+    drawArrow(a.at, a.degrees, kEnemyRed, kArrowSize * scale);
     gui::setColor({1, 1, 1, 1});
-    gui::outlinedLabel({in.x - 30, in.y - 8, 60, 16}, std::to_string(int(a.distance)) + " m", small, {0, 0, 0, 0.8f});
+    gui::outlinedLabel(a.label, labelText(a.distance), small, {0, 0, 0, 0.8f});
   }
   const double now = time::realNow();
   if (missileWarning()) {

@@ -31,7 +31,11 @@ class CombatCues : public sf::Component {
     sf::Vec2 at;      // GUI pixels (top-left origin)
     float degrees;    // clockwise from up
     float distance;   // metres to the enemy
+    sf::Rect box;     // the arrow's square, GUI pixels
+    sf::Rect label;   // its distance label's text, GUI pixels
   };
+  /// The size the cues are drawn at: the screen's layout scale (never under 0.6) times the HUD size.
+  static float drawScale();
 
   void onCreate() override;
   void onFrame() override;
@@ -75,8 +79,11 @@ class CombatCues : public sf::Component {
   bool edgePoint(sf::Vec3 world, sf::Vec2& at, float& degrees) const;
   /// What an edge arrow must not cover: the HUD's widgets and radar, and the arrows placed so far.
   void gatherBlocked();
-  /// Slides a point along the screen edge it lies on until it is clear of what is blocked.
-  sf::Vec2 clearOfHud(sf::Vec2 at) const;
+  /// Slides an arrow along the screen edge it lies on until its square and label are clear of what
+  /// is blocked; false when no place on that edge is.
+  bool clearOfHud(Arrow& a) const;
+  /// The arrow's square and label for its point and direction.
+  void layOut(Arrow& a) const;
 
   Lock lock_ = Lock::None;
   bool warning_ = false;
@@ -85,9 +92,10 @@ class CombatCues : public sf::Component {
   sf::Vec3 hitFrom_{};
   float hitBearing_ = 0;
   std::vector<Arrow> arrows_;
-  std::vector<sf::Rect> blocked_;          // GUI pixels, grown by an arrow's reach
+  std::vector<sf::Rect> blocked_;          // GUI pixels, grown by a little air
   std::vector<sf::UiElement*> widgets_;    // reused by each frame's search
   std::vector<RadarSystem*> radars_;       // likewise
+  std::vector<sf::ScreenTexture*> icons_;  // likewise
   // Kept between frames so the per-frame searches allocate nothing.
   std::vector<MoverGuideMissile*> missiles_;
   std::vector<sf::Object*> tagged_, enemies_;

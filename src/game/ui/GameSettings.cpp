@@ -28,6 +28,7 @@ bool gSaveFailing = false;
 
 const char* const kQuality[] = {"low", "medium", "high"};
 const char* const kTouch[] = {"auto", "always", "never"};
+const char* const kHudSize[] = {"small", "medium", "large"};
 
 template <class E, size_t N>
 bool enumFrom(const Json& v, const char* const (&names)[N], E& out) {
@@ -53,6 +54,17 @@ RenderQuality GameSettings::renderQuality(Quality q) {
 
 const char* GameSettings::qualityName(Quality q) { return kQuality[int(q)]; }
 const char* GameSettings::touchControlsName(TouchControls t) { return kTouch[int(t)]; }
+const char* GameSettings::hudSizeName(HudSize h) { return kHudSize[int(h)]; }
+
+float GameSettings::hudFactor(HudSize h) {
+  // Small suits a large monitor seen from near; large a small screen or a sofa.
+  switch (h) {
+    case HudSize::Small: return 0.75f;
+    case HudSize::Large: return 1.3f;
+    case HudSize::Medium: break;
+  }
+  return 1;
+}
 
 namespace settings {
 
@@ -87,6 +99,7 @@ Json toJson(const GameSettings& s) {
               {"hitMarker", s.hitMarker},
               {"enemyArrows", s.enemyArrows},
               {"fpsCounter", s.fpsCounter},
+              {"hudSize", GameSettings::hudSizeName(s.hudSize)},
               {"pauseOnFocusLoss", s.pauseOnFocusLoss},
               {"touchControls", GameSettings::touchControlsName(s.touchControls)},
               {"keys", keys},
@@ -140,6 +153,7 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
   flag("hitMarker", s.hitMarker);
   flag("enemyArrows", s.enemyArrows);
   flag("fpsCounter", s.fpsCounter);
+  if (j.contains("hudSize") && !enumFrom(j["hudSize"], kHudSize, s.hudSize)) bad("hudSize", "\"small\", \"medium\" or \"large\"");
   flag("pauseOnFocusLoss", s.pauseOnFocusLoss);
   if (j.contains("touchControls") && !enumFrom(j["touchControls"], kTouch, s.touchControls))
     bad("touchControls", "\"auto\", \"always\" or \"never\"");
@@ -176,6 +190,7 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
 void setRunQuality(std::optional<GameSettings::Quality> q) { gRunQuality = q; }
 void setRunFpsCounter(bool on) { gRunFps = on; }
 bool fpsCounterShown() { return gRunFps || gSettings.fpsCounter; }
+float hudFactor() { return GameSettings::hudFactor(gSettings.hudSize); }
 
 namespace {
 constexpr size_t kMaxBytes = 1 << 20;  // a settings file is a few hundred bytes; one far larger is not ours

@@ -18,6 +18,7 @@
 struct GameSettings {
   enum class Quality { Low, Medium, High };
   enum class TouchControls { Auto, Always, Never };
+  enum class HudSize { Small, Medium, Large };
 
   float tiltSensitivity = 1;   // factor on the tilt that steers (keys, stick, device)
   float mouseSensitivity = 1;  // factor on the tilt of a right-button drag
@@ -33,6 +34,7 @@ struct GameSettings {
   bool hitMarker = true;       // where a hit came from
   bool enemyArrows = true;     // screen-edge arrows to enemies off screen
   bool fpsCounter = false;     // the frame rate in the top left corner
+  HudSize hudSize = HudSize::Medium;  // a factor on the HUD over what the window's size gives it
   bool pauseOnFocusLoss = true;
   TouchControls touchControls = TouchControls::Auto;
   // Rebound inputs by action name; an action not listed keeps its default there. A button of
@@ -50,6 +52,9 @@ struct GameSettings {
   static sf::RenderQuality renderQuality(Quality q);
   static const char* qualityName(Quality q);
   static const char* touchControlsName(TouchControls t);
+  static const char* hudSizeName(HudSize h);
+  /// The factor a HUD size puts on the HUD's screen scale.
+  static float hudFactor(HudSize h);
 };
 
 namespace settings {
@@ -92,6 +97,8 @@ uint64_t version();
 nlohmann::json toJson(const GameSettings& s);
 /// Reads what it can; `problem` gets one line per value it could not take ("key 'x': ...").
 GameSettings fromJson(const nlohmann::json& j, std::vector<std::string>& problems);
+/// The HUD size's factor in use now (1 for medium).
+float hudFactor();
 /// Whether the on-screen touch zones are drawn now.
 bool touchControlsShown();
 }  // namespace settings

@@ -1,5 +1,7 @@
 // Fits a group of old-style screen-space textures and texts laid out for 800 x 480 to the screen:
-// when the group is created, and again whenever the window changes size.
+// when the group is created, and again whenever the window or the HUD size changes. Sizes scale by
+// one factor (an icon keeps its shape on any window); each member keeps its distance, so scaled,
+// from the side or the middle of the screen it lies nearest.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +34,6 @@ class GuiScale : public sf::Component {
   std::vector<TextureMember> textures_;
   std::vector<TextMember> texts_;
   int appliedW_ = 0, appliedH_ = 0;
-  void apply(int W, int H);
+  float appliedHud_ = 0;
+  void apply(int W, int H, float hud);
 };

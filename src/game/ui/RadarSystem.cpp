@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/state/TvGamePlayManager.h"
+#include "game/ui/GameSettings.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
@@ -51,16 +52,17 @@ void RadarSystem::onCreate() {
 void RadarSystem::layout(int W, int H) {
   laidOutW_ = W;
   laidOutH_ = H;
-  // Whole steps of 800 pixels, so the square keeps its size up to 1599 wide. A screen narrower
-  // than 800 keeps it too rather than losing the radar. The blips and the centre image grow by
-  // the same step, so a larger radar looks the same, only with more room around the player.
-  zoom = float(std::max(1, W / 800));
+  laidOutHud_ = settings::hudFactor();
+  // As every widget: the smaller of the two screen factors, so a wide, low window gets a square
+  // that leaves room below it (the climb button) rather than one sized by the width. The blips and
+  // the centre image grow with it, so a larger radar looks the same.
+  zoom = std::min(float(W) / 800.0f, float(H) / 480.0f) * laidOutHud_;
   if (!Navtexture.empty() && Navtexture[0]) {
     ringGUIWidth = float(Navtexture[0]->width) * zoom;
     ringGUIHeight = float(Navtexture[0]->height) * zoom;
   }
   Size = designSize_ * zoom;
-  PositionOffset = {designOffset_.x * float(W) / 800.0f, designOffset_.y * float(H) / 480.0f};
+  PositionOffset = designOffset_ * zoom;
 
   const float w = float(W), h = float(H), halfW = float(W / 2);
   Vec2 p;
@@ -121,11 +123,40 @@ void RadarSystem::DrawNav(const std::vector<Object*>& enemyLists) {
   }
 }
 
+void RadarSystem::keepAbove() {
+  // The button shows and hides as touch controls come and go: measured each pass, from the size
+  // the window and the HUD size give.
+  const float full = designSize_ * zoom;
+  float size = full;
+  if (!lookedForKeepAbove_ && !KeepAbove.empty()) {
+    keepAbove_ = sf::findObject(KeepAbove);
+    lookedForKeepAbove_ = bool(keepAbove_);  // a scene still coming together may make it later
+  }
+  Object* below = keepAbove_.get();
+  const UiElement* widget = below && below->activeInHierarchy() ? below->getComponent<UiImage>() : nullptr;
+  if (widget && widget->enabled()) {
+    const Rect r = widget->screenRect();
+    const float s = std::min(float(laidOutW_) / 800.0f, float(laidOutH_) / 480.0f);
+    const bool sameColumn = r.x < inposition.x + full && inposition.x < r.x + r.width;
+    const float room = r.y - 6 * s - inposition.y;
+    // Never under the medium size: there the layout leaves the room already.
+    if (sameColumn && r.y > inposition.y && room < full) size = std::max(room, std::min(full, designSize_ * s));
+  }
+  if (size == Size) return;
+  Size = size;
+  const float z = zoom * size / full;
+  if (!Navtexture.empty() && Navtexture[0]) {
+    ringGUIWidth = float(Navtexture[0]->width) * z;
+    ringGUIHeight = float(Navtexture[0]->height) * z;
+  }
+}
+
 void RadarSystem::onGuiPass() {
   if (!Show) return;
   // A window resized or turned full screen gets the layout this size would have had from the start.
-  if (device::screenWidth() != laidOutW_ || device::screenHeight() != laidOutH_)
+  if (device::screenWidth() != laidOutW_ || device::screenHeight() != laidOutH_ || settings::hudFactor() != laidOutHud_)
     layout(device::screenWidth(), device::screenHeight());
+  keepAbove();
   const GuiMatrix savedMatrix = gui::matrix();
   const Color savedColor = gui::color();
   const Vec2 c = inposition + Vec2(Size / 2, Size / 2);

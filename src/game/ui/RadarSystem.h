@@ -24,7 +24,7 @@ struct Codec<AlignmentRadar> {
 class RadarSystem : public sf::Component {
  public:
   // --- scene settings ---
-  float Size = 400;          // edge of the square in pixels below 1600 wide; doubles from 1600, and so on
+  float Size = 400;          // edge of the square on the 800 x 480 design screen, scaled as the widgets are
   float Distance = 100;      // range, in units of Scale world units
   float Alpha = 0.5f;        // opacity of everything drawn
   std::vector<sf::Texture> Navtexture;  // the first one is every blip's image and gives its size
@@ -38,6 +38,9 @@ class RadarSystem : public sf::Component {
   sf::Ref<sf::Object> Player;  // centre of the radar; this object when unset
   bool Show = true;
   sf::Color ColorMult{1, 1, 1, 1};
+  /// The name of a widget below the radar (the climb button), looked up when first needed: while it
+  /// shows, a larger HUD size grows the square only as far as the room above it.
+  std::string KeepAbove;
 
   /// World position to GUI pixels on the radar; (0, 0) without a player.
   sf::Vec2 ConvertToNavPosition(sf::Vec3 pos) const;
@@ -61,13 +64,18 @@ class RadarSystem : public sf::Component {
   std::vector<sf::Object*> tagged_;  // reused by each pass's tag finds
   std::vector<Mark> marks_;
   bool pinFar_ = false;  // this pass: far enemies go on the rim
+  sf::Ref<sf::Object> keepAbove_;
+  bool lookedForKeepAbove_ = false;
   sf::Vec2 inposition{0, 0};
   float ringGUIWidth = 0;
   float ringGUIHeight = 0;
-  float zoom = 1;  // whole steps of 800 pixels of screen width, at least 1
+  float zoom = 1;  // the screen's layout scale times the HUD size
   // The scene's Size and PositionOffset, and the screen the layout was made for.
   float designSize_ = 0;
   sf::Vec2 designOffset_{0, 0};
   int laidOutW_ = 0, laidOutH_ = 0;
+  float laidOutHud_ = 1;
   void layout(int W, int H);
+  /// Shrinks a square grown past the top of KeepAbove back to the room there is.
+  void keepAbove();
 };

@@ -62,6 +62,7 @@ std::string SettingsMenu::valueText(const GameSettings& s, std::string_view id) 
   if (id == "hitMarker") return onOff(s.hitMarker);
   if (id == "fpsCounter") return onOff(s.fpsCounter);
   if (id == "enemyArrows") return onOff(s.enemyArrows);
+  if (id == "hudSize") return upper(GameSettings::hudSizeName(s.hudSize));
   return {};
 }
 
@@ -87,20 +88,78 @@ bool SettingsMenu::step(GameSettings& s, std::string_view id, int dir) {
   else if (id == "hitMarker") s.hitMarker = !s.hitMarker;
   else if (id == "fpsCounter") s.fpsCounter = !s.fpsCounter;
   else if (id == "enemyArrows") s.enemyArrows = !s.enemyArrows;
+  else if (id == "hudSize") s.hudSize = GameSettings::HudSize(std::clamp(int(s.hudSize) + dir, 0, 2));
   else return false;
   return true;
 }
 
-std::string SettingsMenu::controlsText(const GameSettings& s) {
+namespace {
+// A button as a gamepad's face shows it.
+std::string padText(PadButton b) {
+  switch (b) {
+    case PadButton::South: return "A";
+    case PadButton::East: return "B";
+    case PadButton::West: return "X";
+    case PadButton::North: return "Y";
+    case PadButton::LeftShoulder: return "LB";
+    case PadButton::RightShoulder: return "RB";
+    case PadButton::LeftTrigger: return "LT";
+    case PadButton::RightTrigger: return "RT";
+    case PadButton::LeftStick: return "L3";
+    case PadButton::RightStick: return "R3";
+    default: return bindings::buttonText(b);
+  }
+}
+}  // namespace
+
+std::string SettingsMenu::controlsText(const GameSettings& s, Device device) {
   auto k = [&](std::string_view a) { return bindings::keyText(bindings::keyOf(s, a)); };
+  // An action with no button on the pad names its key instead, so the card never shows a blank.
+  auto b = [&](std::string_view a) {
+    for (bindings::Slot slot : {bindings::Slot::Button, bindings::Slot::SecondButton})
+      if (PadButton p = bindings::buttonOf(s, a, slot); p != bindings::kNoButton) return padText(p);
+    return "key " + k(a);
+  };
   // Three short lines (steering, moving, weapons): they fit the objective panel and the pause card.
-  return "Steer: tilt, or arrows / A D    Level: " + k("level") + "    Pause: Esc\n" +
-         "Thrust: " + k("forward") + " / " + k("backward") + "    Climb: " + k("climb") + "    Descend: " + k("descend") +
-         "\n" + "Gun: " + k("gun") + "    Rockets: " + k("rockets") + "    Guided missile: " + k("guided missile");
+  switch (device) {
+    case Device::Gamepad:
+      return "Steer: right stick    Level: " + b("level") + "    Pause: Start\n" + "Thrust: " + b("forward") + " / " +
+             b("backward") + "    Climb: " + b("climb") + "    Descend: " + b("descend") + "\n" + "Gun: " + b("gun") +
+             "    Rockets: " + b("rockets") + "    Guided missile: " + b("guided missile");
+    case Device::Touch:
+      return "Steer: tilt the device    Pause: the pause button\n"
+             "Thrust: FORWARD / BACK zones    Climb: UP    Descend: DOWN\n"
+             "Gun, rockets, guided missile: their zones";
+    case Device::KeyboardMouse: break;
+  }
+  return "Steer: arrows / A D, right-drag    Level: " + k("level") + "    Pause: Esc\n" + "Thrust: " + k("forward") +
+         " / " + k("backward") + "    Climb: " + k("climb") + "    Descend: " + k("descend") + "\n" + "Gun: " + k("gun") +
+         "    Rockets: " + k("rockets") + "    Guided missile: " + k("guided missile");
+}
+
+void SettingsMenu::watchDevice() {
+  Device now = device_;
+  bool touched = false;
+  for (const Touch& t : input::touches())
+    if (t.fingerId != kMouseFinger && t.beganThisFrame) touched = true;
+  bool pad = false;
+  for (int b = 0; b < int(PadButton::Count) && !pad; ++b) pad = input::padButtonDown(PadButton(b));
+  for (int a = 0; a < int(PadAxis::Count) && !pad; ++a) pad = std::abs(input::padAxis(PadAxis(a))) > 0.5f;
+  // The mouse counts when it is pressed or rolled, not merely when it rests or drifts.
+  const bool desk = input::anyKey() || input::pointerDown(0) || input::pointerDown(1) ||
+                    input::scrollDelta() != Vec2{0, 0};
+  if (touched) now = Device::Touch;
+  else if (pad) now = Device::Gamepad;
+  else if (desk) now = Device::KeyboardMouse;  // a finger presses the pointer too, but began a touch above
+  if (now == device_) return;
+  device_ = now;
+  refresh();
 }
 
 void SettingsMenu::onCreate() {
   settings::apply();
+  if (input::touchScreen()) device_ = Device::Touch;
+  else if (input::gamepadCount() > 0) device_ = Device::Gamepad;
   refresh();
 }
 
@@ -111,7 +170,7 @@ void SettingsMenu::refresh() {
   const GameSettings& s = settings::current();
   shownVersion_ = settings::version();
   for (const Ref<UiText>& r : controlsCards)
-    if (UiText* t = r.get()) t->setText(controlsText(s));
+    if (UiText* t = r.get()) t->setText(controlsText(s, device_));
   if (Object* p = panel.get())
     for (std::string_view id : kRows)
       if (Object* row = p->find(std::string(id) + "/Value"))
@@ -235,6 +294,7 @@ void SettingsMenu::RestoreKeys() {
 }
 
 void SettingsMenu::onFrame() {
+  watchDevice();
   // Settings changed elsewhere (F11 stores the window mode) show at once.
   if (settings::version() != shownVersion_) refresh();
   if (!rebinding_ || int(time::frameCount()) == armedFrame_) return;

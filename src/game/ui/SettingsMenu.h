@@ -27,13 +27,19 @@ class SettingsMenu : public sf::Component {
   static constexpr std::string_view kRows[] = {
       "tiltSensitivity", "mouseSensitivity", "invertPitch", "tiltRange",     "touchControls",
       "pauseOnFocusLoss", "musicVolume",     "effectsVolume", "fullscreen",  "vsync",
-      "quality",          "lockTone",        "missileWarning", "hitMarker",  "enemyArrows", "fpsCounter"};
+      "quality",          "lockTone",        "missileWarning", "hitMarker",  "enemyArrows", "fpsCounter",
+      "hudSize"};
   /// The text a row shows for its setting.
   static std::string valueText(const GameSettings& s, std::string_view id);
   /// Steps a setting one notch up (+1) or down (-1), wrapping the choices; false for an unknown id.
   static bool step(GameSettings& s, std::string_view id, int dir);
-  /// The short card of keys, with the rebound ones.
-  static std::string controlsText(const GameSettings& s);
+  /// What the player steers with, as far as the controls card is concerned.
+  enum class Device { KeyboardMouse, Gamepad, Touch };
+  /// The short card of the controls of `device`, with the rebound keys and buttons.
+  static std::string controlsText(const GameSettings& s, Device device = Device::KeyboardMouse);
+  /// The device the cards show: the one last used (at the start, a touch screen that has been
+  /// touched, else a connected gamepad, else the keyboard and mouse).
+  Device device() const { return device_; }
 
   void onCreate() override;
   void onStart() override;
@@ -59,6 +65,8 @@ class SettingsMenu : public sf::Component {
  private:
   void change(std::string_view id, int dir);
   void refresh();
+  /// Follows the player to the device they touch, press or move.
+  void watchDevice();
   void setPrompt(const std::string& text);
   /// The HUD draws over every widget: while the settings are up, it is put away.
   void hideHud(bool hide);
@@ -74,5 +82,6 @@ class SettingsMenu : public sf::Component {
   std::vector<sf::Ref<sf::Component>> hidden_;       // HUD parts switched off, to switch on again
   std::vector<sf::Ref<sf::Component>> hudLaunchers_;  // launchers whose lock brackets were shown
   uint64_t shownVersion_ = 0;  // the settings' change count the rows show
+  Device device_ = Device::KeyboardMouse;
   int armedFrame_ = -1;  // the frame the prompt opened: the click's own Enter is not the answer
 };

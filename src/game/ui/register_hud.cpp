@@ -2,6 +2,7 @@
 
 #include "game/ui/FramesPerSecond.h"
 #include "game/ui/GuiScale.h"
+#include "game/ui/HudSize.h"
 #include "game/ui/RadarSystem.h"
 #include "game/ui/exitMission.h"
 #include "game/ui/pause.h"
@@ -24,9 +25,11 @@ void registerHudTypes(TypeRegistry& r) {
       .field("MapRotation", &RadarSystem::MapRotation)
       .field("Player", &RadarSystem::Player)
       .field("Show", &RadarSystem::Show)
-      .field("ColorMult", &RadarSystem::ColorMult);
+      .field("ColorMult", &RadarSystem::ColorMult)
+      .field("KeepAbove", &RadarSystem::KeepAbove);
   r.add<class pause>("pause").field("pausepanel", &pause::pausepanel).field("disableGUIs", &pause::disableGUIs);
   r.add<exitMission>("exitMission").field("disableGUIs", &exitMission::disableGUIs);
   r.add<GuiScale>("GuiScale");
+  r.add<HudSize>("HudSize");
   r.add<FramesPerSecond>("FramesPerSecond");
 }
