@@ -212,7 +212,8 @@ class Terrain : public detail::RenderItem, public HeightfieldSource {
   friend void registerRenderTypes(TypeRegistry&);
   void build() const;
   std::vector<uint8_t> cacheKey() const;
-  MaterialPtr material_;  // "material" in data; default: the detail texture, tiled
+  MaterialPtr material_;  // "material" in data; none: the detail texture, tiled
+  mutable MaterialPtr defaultMaterial_;  // that default, once drawn; never saved
   mutable std::shared_ptr<Heightfield> heights_;
   mutable Mesh mesh_;
 };

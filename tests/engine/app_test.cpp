@@ -309,6 +309,36 @@ TEST(Recording, AMissionReplaysToTheSameDumpWithFixedAndRecordedFrameTimes) {
   EXPECT_NE(rec.find("@400 end\n"), std::string::npos) << rec;
 }
 
+// A run in a window (SDL's offscreen driver: a real GL context, every frame drawn, frame times from
+// the clock) replays headless to the same world: drawing must leave the world as it found it. The
+// devices (audio, video) differ between the two runs by nature and are not compared.
+TEST(Recording, ARunRecordedInAWindowReplaysHeadlessToTheSameWorld) {
+  test::TempDir dir;
+  dir.write("flight.script", kFlight);
+  auto p = [&](const char* f) { return (dir.path() / f).string(); };
+  const std::vector<std::string> size{"--mission", "2", "--width", "320", "--height", "240"};
+  std::vector<std::string> window = size, replay = size;
+  window.insert(window.end(), {"--frames", "240", "--seed", "5", "--prefs", p("w.prefs"), "--script", p("flight.script"),
+                               "--record", p("w.rec"), "--dump", p("w.json")});
+  ASSERT_EQ(test::runGame(window, p("w.err"), "", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"}), 0)
+      << slurp(p("w.err"));
+  EXPECT_EQ(slurp(p("w.rec")).find("@0 dt 0.016666666666666666 240\n"), std::string::npos) << "the window's own frame times";
+  replay.insert(replay.end(), {"--headless", "--prefs", p("h.prefs"), "--script", p("w.rec"), "--dump", p("h.json")});
+  ASSERT_EQ(runGame(replay, dir).code, 0);
+  const Json wj = Json::parse(slurp(p("w.json"))), hj = Json::parse(slurp(p("h.json")));
+  EXPECT_EQ(wj["frame"], 240);
+  EXPECT_EQ(wj["time"], hj["time"]);
+  // The first object whose saved state differs, rather than gtest's diff of two megabyte dumps.
+  const Json& wo = wj["objects"];
+  const Json& ho = hj["objects"];
+  ASSERT_EQ(wo.size(), ho.size());
+  for (size_t i = 0; i < wo.size(); ++i)
+    ASSERT_TRUE(wo[i] == ho[i]) << "object " << i << " after the window:\n" << wo[i].dump(1).substr(0, 3000)
+                                << "\nafter the replay:\n" << ho[i].dump(1).substr(0, 3000);
+  EXPECT_TRUE(wj["statics"] == hj["statics"]);
+  EXPECT_EQ(worldOf(p("w.json")).dump(), worldOf(p("h.json")).dump()) << "byte for byte";
+}
+
 TEST(Recording, CorruptOrCutOffRecordingsAreRefusedNamingFileAndLine) {
   test::TempDir dir;
   const std::string good = "# a recording\n@0 seed 3\n@0 dt 0.02 10\n@5 key W down\n@10 dt 0.03 5\n@12 key W up\n@15 end\n";

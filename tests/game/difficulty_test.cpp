@@ -1,6 +1,8 @@
 // Difficulty in data: the file's faults, its values reaching the enemies, hard's reserve enemies in
 // the clear, a player who waits being found, and guns leading a player who flies straight.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "game/damage/Damage.h"
+#include "game/enemies/PatrolMoveController.h"
 #include "game/enemies/Reinforcement.h"
 #include "game/enemies/ShootBullet.h"
+#include "game/enemies/enemy_aim.h"
 #include "game/state/Difficulty.h"
 #include "support/campaign_check.h"
 #include "support/worlds.h"
@@ -136,6 +141,82 @@ TEST(Difficulty, HardsValuesReachTheEnemiesAndItsReservesCountInTheClear) {
     for (Object* o : findAllWithTag("Enemy")) destroy(o);
     for (int i = 0; i < 20; ++i) engine->runFrame(1.0 / 60);
     EXPECT_TRUE(findObject("UI Root")->getComponent<AllGUI>()->missionOver()) << "cleared without them";
+  }
+}
+
+// Hits per 100 shots of one of a level's own guns at the helicopter flying straight past it at a
+// constant speed, on one difficulty. Every other enemy is put away, so each hit is the gun's; the
+// gun's owner holds still, so the passes are the same on every difficulty. -1 when the level has
+// no gun that fires bullets.
+struct Duel {
+  int shots = 0, hits = 0;
+  double per100() const { return shots ? 100.0 * hits / shots : -1; }
+};
+
+Duel straightFlyerDuel(int mission, float speed, int passes) {
+  Duel out;
+  const std::string scene(missions::levelRow(mission).scene);
+  auto engine = test::openCampaignMission(scene, mission);
+  if (!engine) return out;
+  ShootBullet* gun = nullptr;
+  for (ShootBullet* g : findAllOfType<ShootBullet>())
+    if (!gun && damage::enemyShotOf(g->bullet + "(Clone)") == damage::EnemyShot::Bullet) gun = g;
+  if (!gun) return out;
+  Object& owner = enemy::ownerOf(gun->object());
+  for (const char* tag : {"Enemy", "AirEnemy"})
+    for (Object* o : findAllWithTag(tag))
+      if (o != &owner) o->setActive(false);
+  for (PatrolMoveController* m : owner.getComponentsInChildren<PatrolMoveController>()) m->setEnabled(false);
+  Object* heli = findObject("Player");
+  auto* body = heli ? heli->getComponent<Rigidbody>() : nullptr;
+  if (!body) return out;
+  body->useGravity = false;
+  const Vec3 g = gun->object().position();
+  const float damage = float(difficulty::of(mission).bulletDamage);
+  const float full = GlobalGameState::myhealth;
+  const std::string round = gun->bullet + "(Clone)";
+  std::vector<Ref<Object>> seen;
+  // Past the gun 60 units off and 25 above it, from 120 units before it to 120 after.
+  const Vec3 from = g + Vec3(-120, 25, 60), dir(1, 0, 0);
+  const float dt = time::stepLength();
+  for (int pass = 0; pass < passes; ++pass) {
+    heli->setPosition(from);
+    body->setVelocity(dir * speed);
+    engine->runFrame(dt);  // the teleport takes effect in this step
+    for (float x = 0; x < 240; x += speed * dt) {
+      body->setVelocity(dir * speed);
+      const float before = GlobalGameState::myhealth;
+      engine->runFrame(dt);
+      std::erase_if(seen, [](const Ref<Object>& r) { return !r; });
+      for (Object* b : findAllWithTag("bullet"))
+        if (b->name() == round && std::none_of(seen.begin(), seen.end(), [&](const Ref<Object>& r) { return r.get() == b; })) {
+          seen.emplace_back(b);
+          ++out.shots;
+        }
+      out.hits += int(std::lround((before - GlobalGameState::myhealth) / damage));
+      GlobalGameState::myhealth = full;  // the duel measures aim: the helicopter never goes down
+    }
+  }
+  return out;
+}
+
+// A gun that leads hits a helicopter flying straight at a steady speed more often: on hard than
+// on easy, in every level that has one. Prints the table of hits per 100 shots.
+TEST(Difficulty, HardsGunsHitAHelicopterFlyingStraightMoreOftenThanEasys) {
+  for (float speed : {20.0f}) {
+    for (int level = 1; level <= missions::kLevelCount; ++level) {
+      SCOPED_TRACE("level " + std::to_string(level) + " at " + std::to_string(speed));
+      const Duel easy = straightFlyerDuel(missions::missionOf(level, 1), speed, 5);
+      if (easy.shots == 0) continue;  // no gun in this level
+      const Duel hard = straightFlyerDuel(missions::missionOf(level, 3), speed, 5);
+      std::printf("straight flyer at %.0f u/s, level %d (%s): easy %d of %d shots hit (%.1f per 100), hard %d of %d (%.1f)\n",
+                  speed, level, std::string(missions::kLevels[size_t(level - 1)].scene).c_str(), easy.hits, easy.shots,
+                  easy.per100(), hard.hits, hard.shots, hard.per100());
+      EXPECT_GE(easy.shots, 40);
+      EXPECT_GE(hard.shots, 40);
+      // A clear difference, not noise: at least twice as often, and four more hits in every hundred.
+      EXPECT_GT(hard.per100(), std::max(2 * easy.per100(), easy.per100() + 4)) << "hard's lead must tell";
+    }
   }
 }
 

@@ -170,11 +170,14 @@ const Mesh& Terrain::mesh() const {
 }
 
 const MaterialPtr& Terrain::material() const {
-  if (!material_) {
+  if (material_) return material_;
+  // The default is looked up for drawing only and kept beside the saved field, so a run that draws
+  // leaves the component's state as a run that does not.
+  if (!defaultMaterial_) {
     MaterialPtr m = materials::find("terrain");
-    const_cast<Terrain*>(this)->material_ = m ? m : std::make_shared<Material>();
+    defaultMaterial_ = m ? m : std::make_shared<Material>();
   }
-  return material_;
+  return defaultMaterial_;
 }
 
 void Terrain::regenerate() {
