@@ -2,6 +2,7 @@
 // they repeat cleanly across large surfaces.
 #include "content/textures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -313,9 +314,63 @@ std::vector<Image> makeBuiltinTextures() {
     add("rotor_blur", std::move(blur));
   }
 
+  {
+    // A burn left on the ground: a dark core, soot rays thrown outwards, a ragged rim.
+    Image burn = blank(128);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        float dx = (float(x) - 63.5f) / 64, dy = (float(y) - 63.5f) / 64;
+        float d = std::hypot(dx, dy), ang = std::atan2(dy, dx);
+        float ca = std::cos(ang), sa = std::sin(ang);  // round the circle without a seam
+        float rays = valueNoise2(ca * 1.6f + 4, sa * 1.6f + 4, 23) * 0.35f + valueNoise2(ca * 4 + 9, sa * 4 + 9, 24) * 0.2f;
+        float edge = 0.62f + rays + (valueNoise2(float(x) * 0.12f, float(y) * 0.12f, 25) - 0.5f) * 0.18f;
+        float a = std::clamp((edge - d) / 0.28f, 0.0f, 1.0f);
+        a *= a * (3 - 2 * a);
+        float soot = 0.55f + 0.45f * valueNoise2(float(x) * 0.25f, float(y) * 0.25f, 26);
+        float k = 0.05f + 0.09f * soot * std::min(1.0f, d * 1.6f);
+        put(burn, x, y, {k * 1.1f, k, k * 0.9f, std::min(1.0f, a * (0.75f + 0.25f * soot))});
+      }
+    burn.repeat = false;
+    add("scorch", std::move(burn));
+  }
+
   add("particle_soft", makeSoftSprite(64, 0.1f));
   add("particle_smoke", makeSmokeSprite(64, 21));
   add("particle_flare", makeFlareSprite(64));
+  // A fireball in four frames: a dense hot ball that breaks into tongues and wisps as it burns out.
+  for (int frame = 0; frame < 4; ++frame) {
+    Image fire = blank(64);
+    const float t = float(frame) / 3;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float dx = (float(x) - 31.5f) / 32, dy = (float(y) - 31.5f) / 32;
+        float d = std::hypot(dx, dy);
+        float n = fbm2(float(x) / 64 * (4 + 2 * t) + t * 1.7f, float(y) / 64 * (4 + 2 * t) - t * 2.3f, 31, 4);
+        float body = 1 - d * (1.0f + 0.5f * t) - (1 - n) * (0.35f + 0.75f * t);
+        float a = std::clamp(body * (2.2f - t), 0.0f, 1.0f);
+        a = a * a * (3 - 2 * a);
+        float heat = std::clamp(1.15f - d * 1.1f + (n - 0.5f) * 0.6f - t * 0.3f, 0.35f, 1.0f);
+        put(fire, x, y, {heat, heat * 0.92f, heat * 0.8f, a});
+      }
+    fire.repeat = false;
+    add(frame ? "particle_fire" + std::to_string(frame) : std::string("particle_fire"), std::move(fire));
+  }
+  {
+    // A cloud puff: a soft heap, denser and brighter at the top.
+    Image cloud = blank(64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float dx = (float(x) - 31.5f) / 32, dy = (float(y) - 31.5f) / 32;
+        float d = std::hypot(dx, dy * 1.25f);
+        float n = fbm2(float(x) / 64 * 4, float(y) / 64 * 4, 41, 4);
+        float a = std::clamp((1 - d * (1.1f + 0.7f * (1 - n))) * 1.4f, 0.0f, 1.0f);
+        a = a * a * (3 - 2 * a);
+        float shade = 0.82f + 0.18f * (1 - float(y) / 63) * n + 0.06f;
+        put(cloud, x, y, {std::min(1.0f, shade), std::min(1.0f, shade), std::min(1.0f, shade * 1.02f), a});
+      }
+    cloud.repeat = false;
+    add("cloud", std::move(cloud));
+  }
 
   // HUD pieces, all white or tinted at draw time.
   Image uiWhite = makeSolid(4, {1, 1, 1, 1});

@@ -47,6 +47,9 @@ struct Material {
   bool unlit = false;           // colour as is, no lighting (still fogged)
   bool doubleSided = false;     // no back-face culling (leaves, flags)
   float specular = 0.15f;       // strength of the sun's highlight, 0..1
+  // Look only (not saved with the material): streaks such as tracers.
+  float maxScreenWidth = 0;     // > 0: the thin sides are narrowed to at most this share of the screen's height
+  float fadeFar = 0;            // > 0: alpha falls to a quarter by this distance (metres)
 };
 using MaterialPtr = std::shared_ptr<Material>;
 
@@ -290,6 +293,10 @@ class ParticleSystem : public detail::RenderItem {
   int maxParticles = 500;
   Texture texture;              // default "particle_soft"
   bool destroyOnEnd = false;    // remove the object once a non-looping system has finished
+  // Look only, set by presets (not saved): small bright sprites keep this many pixels (at 480
+  // rows) so they read from the chase camera; sprite frames run through layers over a life.
+  float minPixels = 0;
+  int spriteFrames = 1;         // > 1: `texture` is the first of this many frames ("<name>1", ...)
 
   /// Starts emitting; a system that is already playing is left as it is.
   void play();
@@ -427,6 +434,19 @@ struct RenderQuality {
 namespace render {
 void setQuality(const RenderQuality& q);
 const RenderQuality& quality();
+
+/// A burn mark on the ground, fading out over its life (look only; nothing reads it back).
+struct Scorch {
+  Vec3 point{}, normal{0, 1, 0};
+  float radius = 4;      // metres
+  double born = 0;       // game time
+  float life = 18;       // seconds until gone
+  Ref<Object> ground;    // what it lies on: gone with it (and with its scene)
+};
+/// Leaves a scorch of `radius` at `point` on `ground` (normal: the ground's, pointing up).
+void scorch(Vec3 point, Vec3 normal, float radius, Ref<Object> ground, float life = 18);
+/// The scorches of this scene still showing at `now` (older ones are dropped).
+const std::vector<Scorch>& scorches(double now);
 }  // namespace render
 
 namespace debug {

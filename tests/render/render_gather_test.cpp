@@ -180,3 +180,55 @@ TEST_F(Gather, PicksCoarserLevelsOfDetailWithDistanceAndDropsGroundDeepUnderTheS
 }
 
 }  // namespace
+
+// Streaks (tracers) stay a few pixels wide however close they pass and dim with distance; a
+// scorch lies where it was left, dark at first, fading out over its life and gone with its ground.
+TEST_F(Gather, StreaksStayThinNearTheEyeAndScorchesFadeOut) {
+  auto streak = std::make_shared<Material>();
+  streak->name = "test_streak";
+  streak->transparent = streak->additive = true;
+  streak->maxScreenWidth = 0.01f;
+  streak->fadeFar = 100;
+  materials::add(streak);
+  auto tracer = [](const char* name, float x, float z) {
+    return std::string(R"({"name": ")") + name + R"(", "position": [)" + std::to_string(x) + ", 0, " + std::to_string(z) +
+           R"(], "scale": [0.3, 0.3, 6], "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "test_streak"}}]})";
+  };
+  loadScene(tracer("Close", 0.4f, 3) + "," + tracer("Far", 0, 90) + R"(, {"name": "Ground", "position": [0, -3, 12]})");
+  gatherFrame();
+  ASSERT_EQ(frame_.transparent.items.size(), 2u);
+  const View& v = frame_.view;
+  const Instance& far = frame_.transparent.items[0].inst;
+  const Instance& close = frame_.transparent.items[1].inst;
+  // Close by: its near end is at the near plane; without the cap it would be ~400 pixels wide.
+  const float capPx = 0.01f * 480;
+  EXPECT_LE(std::hypot(close.model[0], close.model[1], close.model[2]) * v.pixelsPerUnit / v.nearZ, capPx * 1.01f);
+  EXPECT_NEAR(std::hypot(close.model[8], close.model[9], close.model[10]), 6, 1e-3);  // its length is kept
+  EXPECT_FLOAT_EQ(close.color[3], 1 - 0.75f * (3 / 100.0f));
+  // Far off: already thin enough, so left as it is, and dimmer.
+  EXPECT_NEAR(std::hypot(far.model[0], far.model[1], far.model[2]), 0.3f, 1e-4);
+  EXPECT_LT(far.color[3], 0.35f);
+
+  Object* ground = findObject("Ground");
+  render::scorch({0, -3, 12}, {0, 1, 0}, 3, Ref<Object>(ground), 18);
+  auto scorchAlpha = [&]() -> float {
+    gatherFrame();
+    for (const DrawItem& it : frame_.transparent.items)
+      if (std::abs(it.inst.model[13] - (-3 + 0.25f)) < 1e-3f) return it.inst.color[3];
+    return -1;  // none
+  };
+  const float fresh = scorchAlpha();
+  EXPECT_GT(fresh, 0.8f);
+  frames(30, 1.0 / 3);  // 10 s
+  const float later = scorchAlpha();
+  EXPECT_GT(later, 0.05f);
+  EXPECT_LT(later, fresh - 0.2f);
+  frames(27, 1.0 / 3);  // past 18 s
+  EXPECT_EQ(scorchAlpha(), -1);
+  // A new one goes with the ground it lies on.
+  render::scorch({0, -3, 12}, {0, 1, 0}, 3, Ref<Object>(ground), 18);
+  EXPECT_GT(scorchAlpha(), 0.8f);
+  destroy(ground);
+  frames(1);
+  EXPECT_EQ(scorchAlpha(), -1);
+}

@@ -191,6 +191,8 @@ struct Frame {
   Sky env{};  // the scene's environment settings (defaults when it has none)
   Vec3 sunDir{0.4f, -0.8f, 0.35f};
   Vec3 sunColor{1, 1, 1};
+  // At night, a cool light from the eye that outlines what stands out (the player's aircraft most).
+  Vec3 rim{0, 0, 0};
   std::vector<PointLight> points;  // at most 8, the nearest first
   // The sea: terrain chunks wholly deep under it are not drawn.
   bool hasSea = false;

@@ -236,8 +236,8 @@ void gatherLightsAndSea(Frame& f, const Light* sun, FrameStats& stats) {
   }
 }
 
-void addItem(Frame& f, FrameResources& res, MeshInfo* gm, const Material& mat, const Mat4& model, float depth,
-             FrameStats& stats) {
+DrawItem& addItem(Frame& f, FrameResources& res, MeshInfo* gm, const Material& mat, const Mat4& model, float depth,
+                  FrameStats& stats) {
   DrawItem it;
   it.mesh = gm;
   it.texture = res.texture(mat.texture);
@@ -262,6 +262,37 @@ void addItem(Frame& f, FrameResources& res, MeshInfo* gm, const Material& mat, c
   it.seq = uint32_t(into.size());
   into.push_back(it);
   stats.instances++;
+  return into.back();
+}
+
+float luminance(Vec3 c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
+
+// Whether the object belongs to the player's aircraft (its root is tagged "Player").
+bool isPlayers(const Object& o) {
+  const Object* top = &o;
+  while (const Object* p = top->parent()) top = p;
+  return top->tag() == "Player";
+}
+
+// A streak (tracer): its thin sides narrowed so that it is never wider on screen than the
+// material allows, however close it passes, and fading with distance.
+void narrowStreak(const View& v, const Material& mat, Mat4& model, float depth, float& alpha) {
+  Vec3 col[3] = {Vec3(model[0]), Vec3(model[1]), Vec3(model[2])};
+  float len[3] = {glm::length(col[0]), glm::length(col[1]), glm::length(col[2])};
+  const int along = len[0] >= len[1] && len[0] >= len[2] ? 0 : len[1] >= len[2] ? 1 : 2;
+  const Vec3 centre = Vec3(model[3]);
+  const float z1 = glm::dot(centre + col[along] * 0.5f - v.pos, v.fwd);
+  const float z2 = glm::dot(centre - col[along] * 0.5f - v.pos, v.fwd);
+  const float nearest = std::max(v.nearZ, std::min(z1, z2));
+  const float width = std::max(len[(along + 1) % 3], len[(along + 2) % 3]);
+  const float cap = mat.maxScreenWidth * v.pixelsPerUnit * 2 * v.tanY;  // pixels
+  const float px = width * v.pixelsPerUnit / nearest;
+  if (mat.maxScreenWidth > 0 && px > cap && px > 0) {
+    const float k = cap / px;
+    for (int a = 0; a < 3; ++a)
+      if (a != along) model[a] *= k;
+  }
+  if (mat.fadeFar > 0) alpha *= 1 - 0.75f * std::clamp(depth / mat.fadeFar, 0.0f, 1.0f);
 }
 
 const Material kDefaultMaterial{};
@@ -294,7 +325,51 @@ void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, F
       if (gm->lod)
         if (MeshInfo* lm = res.mesh(gm->lod)) gm = lm;
     }
-    addItem(f, res, gm, m ? *m : kDefaultMaterial, model, depth, stats);
+    const Material& mat = m ? *m : kDefaultMaterial;
+    float alpha = mat.color.a;
+    if (mat.maxScreenWidth > 0 || mat.fadeFar > 0) narrowStreak(v, mat, model, depth, alpha);
+    DrawItem& it = addItem(f, res, gm, mat, model, depth, stats);
+    it.inst.color[3] = alpha;
+    // How much of the night's rim light it takes: the player's own aircraft most.
+    if (f.rim != Vec3{0}) it.inst.emissive[3] = isPlayers(o) ? 1.0f : 0.3f;
+  }
+}
+
+// Burn marks on the ground, fading out: alpha blended, after the opaque scene.
+void gatherScorches(Frame& f, FrameResources& res, FrameStats& stats) {
+  const double now = sf::time::now();
+  const auto& marks = render::scorches(now);
+  if (marks.empty()) return;
+  const Mesh quad = assets::findMesh("quad");
+  MeshInfo* gm = quad ? res.mesh(quad) : nullptr;
+  if (!gm) return;
+  Material mat;
+  mat.texture = assets::findTexture("scorch");
+  mat.transparent = true;
+  mat.specular = 0;
+  mat.doubleSided = true;
+  for (const render::Scorch& s : marks) {
+    float depth;
+    if (!f.view.inView(s.point, s.radius, depth)) continue;
+    const float age = float(now - s.born);
+    // Dark for the first third of its life, then gone by its end; glowing embers for a moment.
+    const float t = std::clamp((age - s.life * 0.3f) / (s.life * 0.7f), 0.0f, 1.0f);
+    const float ember = std::max(0.0f, 1 - age / 2.5f);
+    mat.color = {1, 1, 1, 0.92f * (1 - t * t * (3 - 2 * t))};
+    mat.emissive = {0.9f * ember * ember, 0.3f * ember * ember, 0.05f * ember * ember, 1};
+    // Lying on the ground's slope, just above it, turned by a hash of where it is.
+    const Vec3 up = s.normal;
+    const float turn = std::fmod(std::abs(s.point.x * 12.9898f + s.point.z * 78.233f), 6.2831853f);
+    Vec3 side = std::abs(up.y) < 0.99f ? sf::normalize(glm::cross(up, Vec3{0, 0, 1})) : Vec3{1, 0, 0};
+    side = side * std::cos(turn) + glm::cross(up, side) * std::sin(turn);
+    const Vec3 fwd = glm::cross(side, up);
+    const float d = s.radius * 2;
+    Mat4 model(1);
+    model[0] = Vec4(side * d, 0);
+    model[1] = Vec4(up, 0);
+    model[2] = Vec4(fwd * d, 0);
+    model[3] = Vec4(s.point + up * 0.25f, 1);
+    addItem(f, res, gm, mat, model, depth, stats);
   }
 }
 
@@ -346,18 +421,92 @@ void gatherGround(Frame& f, FrameResources& res, FrameStats& stats) {
   }
 }
 
+uint32_t hash2(int x, int z, uint32_t salt) {
+  uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(z) * 0xd8163841u ^ salt * 0xcb1ab31fu;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return h ^ (h >> 15);
+}
+float unit(uint32_t h) { return float(h & 0xffffff) / float(0x1000000); }
+
+// Clouds: clusters of soft puffs high over a world-fixed grid of cells about the camera, lit by
+// the scene's sun and sky. Drawn with the particles (alpha blended, fogged with distance).
+void gatherClouds(Frame& f, FrameResources& res) {
+  const RenderQuality& q = render::quality();
+  // Over a landscape or a sea only (a bare sky stays as the scene gave it); none on low.
+  if (q.particles < 0.5f || f.env.fogEnd <= 0 || (f.terrains.empty() && f.waterItems.empty())) return;
+  const Texture tex = assets::findTexture("cloud");
+  if (!tex) return;
+  const View& v = f.view;
+  const float layer = float(res.spriteLayer(tex));
+  constexpr float kCell = 420;
+  const float reach = std::min(v.farZ, f.env.fogEnd * 1.1f);
+  const int n = int(std::ceil(reach / kCell));
+  const int cx = int(std::floor(v.pos.x / kCell)), cz = int(std::floor(v.pos.z / kCell));
+  const Vec3 amb{f.env.ambSky.r, f.env.ambSky.g, f.env.ambSky.b};
+  const Vec3 lit = glm::min(amb * 0.75f + f.sunColor * 0.55f, Vec3{1});
+  const Vec3 shade = glm::min(amb * 0.8f + f.sunColor * 0.2f, Vec3{1});
+  const float share = q.particles;
+  for (int j = cz - n; j <= cz + n; ++j)
+    for (int i = cx - n; i <= cx + n; ++i) {
+      const uint32_t h = hash2(i, j, 0x51);
+      if (unit(h) > 0.45f * share) continue;
+      const Vec3 base{(float(i) + 0.2f + 0.6f * unit(hash2(i, j, 1))) * kCell, 300 + 90 * unit(hash2(i, j, 2)),
+                      (float(j) + 0.2f + 0.6f * unit(hash2(i, j, 3))) * kCell};
+      const int puffs = 4 + int(unit(hash2(i, j, 4)) * 4);
+      for (int k = 0; k < puffs; ++k) {
+        const float a = unit(hash2(i, j, 10 + uint32_t(k))), b = unit(hash2(i, j, 30 + uint32_t(k)));
+        const float size = 110 + 90 * unit(hash2(i, j, 50 + uint32_t(k)));
+        const Vec3 wp = base + Vec3{(a - 0.5f) * 260, (b - 0.3f) * 40, (unit(hash2(i, j, 70 + uint32_t(k))) - 0.5f) * 160};
+        float d;
+        if (!v.inView(wp, size, d) || d > reach) continue;
+        // Puffs low in the cluster are its shaded underside.
+        const Vec3 c = glm::mix(shade, lit, std::clamp((wp.y - base.y) / 40 + 0.6f, 0.0f, 1.0f));
+        ParticleInstance pi;
+        pi.posSize[0] = wp.x;
+        pi.posSize[1] = wp.y;
+        pi.posSize[2] = wp.z;
+        pi.posSize[3] = size;
+        pi.color[0] = toByte(c.x);
+        pi.color[1] = toByte(c.y);
+        pi.color[2] = toByte(c.z);
+        pi.color[3] = toByte(0.55f);
+        pi.rotLayerAdd[0] = a * 6.2831853f;
+        pi.rotLayerAdd[1] = layer;
+        pi.rotLayerAdd[2] = 0;
+        pi.rotLayerAdd[3] = d;
+        f.particles.push_back(pi);
+      }
+    }
+}
+
 // Every system's particles in view and big enough to see, sorted back to front.
 void gatherParticles(Frame& f, FrameResources& res, FrameStats& stats) {
   const View& v = f.view;
+  // Metres per pixel at a depth of one metre, pixels counted at 480 rows.
+  const float minPixel = v.pixelsPerUnit * 2 * v.tanY / 480.0f / v.pixelsPerUnit;
   for (const ParticleSystem* ps : f.systems) {
     if (ps->particles().empty()) continue;
     const Object& o = ps->object();
     Mat4 m = ps->worldSpace ? Mat4(1) : o.localToWorld();
     float layer = float(res.spriteLayer(ps->texture));
     float additive = ps->additive ? 1.0f : 0.0f;
+    // Sprite frames: the system's texture and the ones named after it with 1, 2, ... in turn.
+    int frames = ps->texture ? std::clamp(ps->spriteFrames, 1, 8) : 1;
+    float frameLayer[8] = {layer};
+    for (int k = 1; k < frames; ++k) {
+      const Texture t = assets::findTexture(ps->texture->name + std::to_string(k));
+      if (!t) {
+        frames = k;
+        break;
+      }
+      frameLayer[k] = float(res.spriteLayer(t));
+    }
     for (const Particle& p : ps->particles()) {
       Vec3 wp = ps->worldSpace ? p.position : Vec3(m * Vec4(p.position, 1));
       float size = ps->sizeOf(p);
+      if (ps->minPixels > 0 && size > 0)
+        size = std::max(size, ps->minPixels * minPixel * std::max(v.nearZ, glm::dot(wp - v.pos, v.fwd)));
       float d;
       if (size <= 0 || !v.inView(wp, size, d) || size * v.pixelsPerUnit < 0.8f * d) continue;
       Color c = ps->colorOf(p);
@@ -371,12 +520,14 @@ void gatherParticles(Frame& f, FrameResources& res, FrameStats& stats) {
       pi.color[2] = toByte(c.b * p.shade);
       pi.color[3] = toByte(c.a);
       pi.rotLayerAdd[0] = p.rotation * kDegToRad;
-      pi.rotLayerAdd[1] = layer;
+      pi.rotLayerAdd[1] =
+          frames > 1 ? frameLayer[std::min(frames - 1, int(p.age / std::max(p.lifetime, 1e-3f) * float(frames)))] : layer;
       pi.rotLayerAdd[2] = additive;
       pi.rotLayerAdd[3] = d;  // depth, for sorting
       f.particles.push_back(pi);
     }
   }
+  gatherClouds(f, res);
   std::sort(f.particles.begin(), f.particles.end(),
             [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
   stats.particles = int(f.particles.size());
@@ -419,8 +570,15 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
 
   setView(f.view, *found.cam, width, height, quality);
   gatherLightsAndSea(f, found.sun, stats);
+  {
+    // Dark scenes (little sun and sky light): a cool light from the eye outlines what stands out.
+    const float bright = luminance(f.sunColor) + luminance(Vec3{f.env.ambSky.r, f.env.ambSky.g, f.env.ambSky.b});
+    const float night = std::clamp((1.0f - bright) / 0.4f, 0.0f, 1.0f);
+    f.rim = Vec3{0.8f, 0.9f, 1.1f} * night;
+  }
   gatherMeshes(f, res, quality, stats);
   gatherGround(f, res, stats);
+  gatherScorches(f, res, stats);
   sortIntoRuns(f.opaque, f, false);
   sortIntoRuns(f.transparent, f, true);
   skyCells(f);

@@ -122,6 +122,7 @@ void ScenePasses::setLitUniforms(const Frame& f) {
   for (Program* p : {&lit_, &litPlain_}) {
     setFrameUniforms(*p, f);
     glUniform1i(p->loc("uPointCount"), GLint(f.points.size()));
+    glUniform3fv(p->loc("uRim"), 1, &f.rim.x);
     if (!f.points.empty()) {
       glUniform4fv(p->loc("uPointPos"), GLsizei(f.points.size()), pos);
       glUniform4fv(p->loc("uPointColor"), GLsizei(f.points.size()), col);

@@ -28,6 +28,7 @@ uniform vec2 uFog;  // start, 1 / (end - start)
 uniform int uPointCount;
 uniform vec4 uPointPos[8];    // xyz, range
 uniform vec4 uPointColor[8];  // rgb times intensity
+uniform vec3 uRim;  // the night's outline light, taken by each instance as much as iEmissive.w says
 #ifdef PLAIN
 out vec4 vColor;  // the whole colour: with no texture, mul + add is linear
 #else
@@ -58,6 +59,8 @@ void main() {
     float a = clamp(1.0 - dl / uPointPos[i].w, 0.0, 1.0);
     light += uPointColor[i].rgb * (a * a) * (max(dot(N, d / max(dl, 1e-4)), 0.0) * 0.75 + 0.25);
   }
+  float ndv = max(dot(N, V), 0.0), rf = 1.0 - ndv;
+  light += uRim * (iEmissive.w * (rf * rf * 1.6 + ndv * 0.55));
   float unlit = iParams.w;
   vec4 tint = iColor * aColor;
   float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
@@ -115,9 +118,11 @@ void main() { frag = vColor; }
   "  float dn = clamp(-y * 4.0, 0.0, 1.0);\n"                                              \
   "  vec3 c = y > 0.0 ? mix(uSkyHorizon, uSkyTop, up * (2.0 - up))\n"                      \
   "                   : mix(uSkyHorizon, uSkyBottom, dn * (2.0 - dn));\n"                  \
-  "  c = mix(uFogColor, c, clamp(abs(y) * 6.0 + 0.1, 0.0, 1.0));\n"                        \
   "  float s = max(dot(d, -uSunDir), 0.0);\n"                                              \
   "  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;\n"                                      \
+  "  float haze = 1.0 - clamp(abs(y) * 2.2, 0.0, 1.0);\n"                                  \
+  "  c = mix(c, uFogColor + uSunColor * (s4 * 0.12), haze * haze * 0.6);\n"                \
+  "  c = mix(uFogColor, c, clamp(abs(y) * 6.0 + 0.1, 0.0, 1.0));\n"                        \
   "  c += uSunColor * uSunSize * (s8 * s2 * 0.22);\n"                                       \
   "  return c;\n"                                                                          \
   "}\n"

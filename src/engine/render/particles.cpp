@@ -100,7 +100,9 @@ bool presetSettings(std::string_view name, ParticleSystem& p) {
     p.drag = 3;
     p.spin = 90;
     p.additive = true;
-    p.texture = assets::findTexture("particle_smoke");
+    p.texture = assets::findTexture("particle_fire");
+    p.spriteFrames = 4;  // the fireball breaks up as it burns out
+    p.minPixels = 3;
   } else if (name == "explosion_smoke") {
     p.looping = false;
     p.duration = 0.5f;
@@ -128,13 +130,14 @@ bool presetSettings(std::string_view name, ParticleSystem& p) {
     p.speed = 3;
     p.direction = {0, 0, 1};
     p.spread = 8;
-    p.startSize = 1.1f;
-    p.endSize = 0.5f;
+    p.startSize = 1.4f;
+    p.endSize = 0.6f;
     p.colors = {rgba(1, 0.95f, 0.7f, 1), rgba(1, 0.6f, 0.2f, 0)};
     p.spin = 0;
     p.worldSpace = false;
     p.additive = true;
     p.texture = assets::findTexture("particle_flare");
+    p.minPixels = 10;  // a flash a chase camera (or a distant gunner's target) still sees
   } else if (name == "water_splash") {
     p.looping = false;
     p.duration = 0.3f;
@@ -168,6 +171,7 @@ bool presetSettings(std::string_view name, ParticleSystem& p) {
     p.spin = 0;
     p.additive = true;
     p.texture = assets::findTexture("particle_flare");
+    p.minPixels = 3;
   } else if (name == "dust") {
     p.rate = 8;
     p.lifetime = 2.5f;
@@ -214,6 +218,8 @@ bool ParticleSystem::applyPreset(std::string_view name, bool overrideAll) {
   const auto& list = settings();
   for (size_t i = 0; i < list.size(); ++i)
     if (overrideAll || !(setByData_ & (uint64_t(1) << i))) list[i].copy(*this, src);
+  minPixels = src.minPixels;
+  spriteFrames = src.spriteFrames;
   return true;
 }
 

@@ -139,9 +139,23 @@ void Terrain::build() const {
     grass = lerp(grass, straw, smoothstep(0.5f, 0.75f, dry) * 0.7f);
     Color c = lerp(sandColor, grass, smoothstep(sandHeight - 1, sandHeight + 1.5f, h));
     c = lerp(c, snowColor, smoothstep(snowHeight - 3, snowHeight + 3, h));
-    c = lerp(c, rockColor, smoothstep(rockSlope + 0.06f, rockSlope - 0.06f, ny + jitter * 0.08f));
-    float shade = 0.92f + 0.16f * content::valueNoise2(p.x * 0.3f, p.z * 0.3f, s + 13);
-    m->colors[k] = {c.r * shade, c.g * shade, c.b * shade, 1};
+    // Rock in layered bands, so cliffs and mesas show their strata.
+    float band = 0.5f + 0.5f * std::sin(p.y * 0.45f + content::fbm2(p.x * 0.01f, p.z * 0.01f, s + 19, 2) * 4);
+    Color rock = lerp(Color{rockColor.r * 0.78f, rockColor.g * 0.76f, rockColor.b * 0.78f, 1},
+                      Color{rockColor.r * 1.12f, rockColor.g * 1.08f, rockColor.b * 1.02f, 1}, band);
+    c = lerp(c, rock, smoothstep(rockSlope + 0.06f, rockSlope - 0.06f, ny + jitter * 0.08f));
+    // Relief: hollows darker and cooler (drifted snow lies blue in them), crests lighter; slopes
+    // a little darker than the flats. From the heights' curvature over a cell's neighbours.
+    const int i = int(k % size_t(res)), j = int(k / size_t(res));
+    auto hAt = [&](int a, int b) {
+      return hf->heights[size_t(std::clamp(b, 0, res - 1)) * size_t(res) + size_t(std::clamp(a, 0, res - 1))];
+    };
+    float curve = (hAt(i - 1, j) + hAt(i + 1, j) + hAt(i, j - 1) + hAt(i, j + 1) - 4 * hAt(i, j)) / hf->cellSize;
+    float hollow = std::clamp(curve * 2.5f, -0.3f, 0.35f);
+    float steep = std::clamp((1 - ny) * 0.6f, 0.0f, 0.25f);
+    float shade = (0.92f + 0.16f * content::valueNoise2(p.x * 0.3f, p.z * 0.3f, s + 13)) * (1 - hollow * 0.6f - steep);
+    float cool = std::max(0.0f, hollow) * 0.5f;
+    m->colors[k] = {c.r * shade * (1 - cool * 0.35f), c.g * shade * (1 - cool * 0.15f), c.b * shade, 1};
   }
   if (cache) {
     ByteWriter w;

@@ -75,5 +75,10 @@ void registerGameMaterials() {
   tracer->color = {1, 0.85f, 0.35f, 1};
   tracer->emissive = {1, 0.8f, 0.3f, 1};
   tracer->unlit = true;
+  // Added light, narrowed near the eye (never a band across the screen) and dimmer far off.
+  tracer->transparent = true;
+  tracer->additive = true;
+  tracer->maxScreenWidth = 0.008f;
+  tracer->fadeFar = 800;
   materials::add(tracer);
 }
