@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/engine.h"
+
 #include "app/cli.h"
 #include "app/session.h"
 #include "engine/log.h"
@@ -32,6 +34,14 @@ void frame() {
 }
 
 }  // namespace
+
+// The world dump (as --dump writes it), for the browser tests to read the game's state through
+// the page; empty before the run has started. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skyfang_dump() {
+  static std::string text;
+  text = session && session->started() ? session->engine().dumpText() : std::string();
+  return text.c_str();
+}
 
 int main(int argc, char** argv) {
   auto launched = std::chrono::steady_clock::now();

@@ -137,6 +137,7 @@ int GameSession::start() {
   dt_ = o.dt.value_or(1.0 / 60.0);
   last_ = std::chrono::steady_clock::now();
   if (o.bench == "frames") bench_ = std::make_unique<FrameBench>(e, launched_);
+  started_ = true;
   return -1;
 }
 

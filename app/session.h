@@ -28,6 +28,9 @@ class GameSession {
   double secondsToWait() const;
   /// The end of the run: module exits, recording, dump. The exit code.
   int finish();
+  /// True once start() has said to go on, until the end.
+  bool started() const { return started_; }
+  Engine& engine() { return *engine_; }
 
  private:
   AppOptions o_;
@@ -43,6 +46,7 @@ class GameSession {
   std::chrono::steady_clock::time_point last_;
   uint64_t frames_ = 0;
   uint64_t seed_ = 1;
+  bool started_ = false;
 };
 
 }  // namespace sf

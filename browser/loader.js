@@ -19,7 +19,8 @@
   // URL parameters are the command line: ?mission=7&bot=1&quality=low&seed=3&scene=Demo.
   const flags = { mission: "--mission", bot: "--bot", quality: "--quality", seed: "--seed", scene: "--scene",
                   frames: "--frames", seconds: "--seconds", dt: "--dt", log: "--log-level",
-                  screenshot: "--screenshot", bench: "--bench", record: "--record" };
+                  screenshot: "--screenshot", bench: "--bench", record: "--record", prefs: "--prefs",
+                  settings: "--settings" };
   const args = [];
   for (const [key, value] of new URLSearchParams(location.search)) {
     const flag = flags[key];
@@ -39,12 +40,14 @@
   const home = "/home/web_user";
   let persisting = false, again = false;
   const persist = () => {
+    window.skyfangStoring = true;
     if (persisting) { again = true; return; }
     persisting = true;
     FS.syncfs(false, (err) => {
       persisting = false;
       if (err) console.error("skyfang: could not keep progress in the browser's storage: " + err);
-      if (again) { again = false; persist(); }
+      else window.skyfangStored = (window.skyfangStored || 0) + 1;  // tests wait on it
+      if (again) { again = false; persist(); } else window.skyfangStoring = false;
     });
   };
 
@@ -105,6 +108,8 @@
         });
       }],
       onRuntimeInitialized: () => { cover.style.display = "none"; canvas.focus(); },
+      // The world dump as an object, for tests driving the page.
+      dump: () => { const t = UTF8ToString(Module._skyfang_dump()); return t ? JSON.parse(t) : null; },
       sfPersist: persist,
       onRunEnded: (code) => { window.skyfangExitCode = code; },
       onAbort: (what) => { cover.style.display = ""; say("Skyfang stopped: " + what); },

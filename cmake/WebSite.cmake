@@ -9,7 +9,7 @@ set_target_properties(skyfang PROPERTIES OUTPUT_NAME game SUFFIX ".js" RUNTIME_O
 target_link_options(skyfang PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=4MB
-  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js
+  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString -lidbfs.js
   "SHELL:--preload-file ${SKYFANG_DATA_DIR}@/data"
   "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
   "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf")
