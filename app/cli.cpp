@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/log.h"
+#include "game/state/MissionCatalogue.h"
 
 namespace sf {
 
@@ -111,7 +112,10 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
       if (v.empty()) return bad("--scene needs a scene name or build index");
       o.scene = v;
     } else if (a == "--mission") {
-      if (!parseU64(v, n) || n < 1 || n > 30) return bad("--mission must be a mission number 1..30, got '" + v + "'");
+      // Checked against the campaign built in; a --data folder's own is read once the engine runs.
+      const uint64_t last = uint64_t(missions::missionCount());
+      if (!parseU64(v, n) || n < 1 || n > last)
+        return bad("--mission must be a mission number 1.." + std::to_string(last) + ", got '" + v + "'");
       o.mission = int(n);
     } else if (a == "--frames") {
       if (!parseU64(v, n) || n == 0) return bad("--frames must be a positive whole number, got '" + v + "'");
