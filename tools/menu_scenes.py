@@ -219,30 +219,40 @@ def main_menu():
         button("Yes", [410, 268, 160, 46], "QUIT", [call(R, "PressedYesExitGame")], color=RED),
     ])
 
-    # Level select: two rows of five cards; a lock over every level not yet open.
+    # Level select: rows of five cards, two rows at full size, more rows in smaller cards so they
+    # stay between the hint and the BACK button; a lock over every level not yet open.
+    rows = (len(LEVELS) + 4) // 5
+    scale = min(1.0, (410 - 92) / (rows * 150 - 14))
+
+    def sc(v):  # a length on the card, at the grid's scale
+        return v if scale == 1 else int(round(v * scale))
+
+    left = 36 + (728 - (sc(148) * 5 - sc(12))) // 2
     cards = []
     for i, (scene, title, col) in enumerate(LEVELS):
         n = i + 1
-        x, y = 36 + (i % 5) * 148, 92 + (i // 5) * 150
-        rect = [x, y, 136, 136]
+        x, y = left + (i % 5) * sc(148), 92 + (i // 5) * sc(150)
+        rect = [x, y, sc(136), sc(136)]
         calls = [call(R, "level%d" % n), call(R, "SelectLevel", "@UI Root/Level Select/" + scene)]
         if n >= FIRST_HIDDEN_BRIEFINGS:
             calls.append(call(R, "selectionlevel" if n == 7 else "selectionlevel%d" % n))
         # Opaque: nothing of the card may show round a locked level's padlock.
         lock = image("Lock", rect, [0.03, 0.04, 0.06, 1], children=[
-            image("Padlock", [x + 44, y + 26, 48, 48], [1, 1, 1, 0.9], "ui_lock", raycast=False),
-            text("Locked", [x, y + 84, 136, 24], "LOCKED", 14, color=MUTED)], active=n >= 2)
+            image("Padlock", [x + sc(44), y + sc(26), sc(48), sc(48)], [1, 1, 1, 0.9], "ui_lock", raycast=False),
+            text("Locked", [x, y + sc(84), sc(136), sc(24)], "LOCKED", sc(14), color=MUTED)], active=n >= 2)
         cards.append({"name": scene, "components": [
             {"type": "UiImage", "fields": {"rect": rect, "anchor": "Center", "sprite": "ui_button", "color": col + [1]}},
             {"type": "UiButton", "fields": {"onClick": calls}}], "children": [
-            image("Picture", [x + 6, y + 6, 124, 70], [1, 1, 1, 1], "ui_level_%d" % n, raycast=False),
-            text("Number", [x + 10, y + 8, 30, 28], str(n), 22),
+            image("Picture", [x + sc(6), y + sc(6), sc(124), sc(70)], [1, 1, 1, 1], "ui_level_%d" % n, raycast=False),
+            text("Number", [x + sc(10), y + sc(8), sc(30), sc(28)], str(n), sc(22)),
             # Long names ("DESERT CANYON") in a smaller size, to stay inside the card.
-            text("Name", [x, y + 82, 136, 24], title.upper(), 15 if len(title) <= 10 else 13),
-            text("Missions", [x, y + 106, 136, 20], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), 11, color=[1, 1, 1, 0.8], bold=False),
+            text("Name", [x, y + sc(82), sc(136), sc(24)], title.upper(), sc(15 if len(title) <= 10 else 13)),
+            text("Missions", [x, y + sc(106), sc(136), sc(20)], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), sc(11),
+                 color=[1, 1, 1, 0.8], bold=False),
             # The level's best stars over its three missions, lit by the game once one is cleared.
             {"name": "Stars", "active": False, "children": [
-                image("Star %d" % k, [x + 78 + 17 * (k - 1), y + 10, 16, 16], [0.3, 0.33, 0.38, 0.9], "ui_star", raycast=False)
+                image("Star %d" % k, [x + sc(78 + 17 * (k - 1)), y + sc(10), sc(16), sc(16)], [0.3, 0.33, 0.38, 0.9], "ui_star",
+                      raycast=False)
                 for k in (1, 2, 3)]},
             lock]})
     level_select = panel("Level Select", [
