@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "engine/log.h"
@@ -168,13 +166,9 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   if (missionText) {
     // The data folder's campaign when it has a good one, else the one built in (as the game does).
     int last = missions::missionCount();
-    if (!o.dataDir.empty()) {
-      std::ifstream in(std::filesystem::path(o.dataDir) / "campaign.json", std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      campaign::Campaign c;
-      if (in && campaign::parse(text.str(), "campaign.json", c).empty()) last = 3 * int(c.levels.size());
-    }
+    campaign::Campaign c;
+    if (!o.dataDir.empty() && campaign::load((std::filesystem::path(o.dataDir) / "campaign.json").string(), c).empty())
+      last = 3 * int(c.levels.size());
     if (*o.mission < 1 || *o.mission > last)
       return bad("--mission must be a mission number 1.." + std::to_string(last) + ", got '" + *missionText + "'");
   }

@@ -2,6 +2,7 @@
 #include "game/state/Campaign.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@ using sf::Json;
 
 constexpr size_t kMaxFaults = 20;
 constexpr int kMaxRounds = 100000;
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
 class Reader {
  public:
@@ -176,15 +178,29 @@ const Campaign& builtIn() {
   return c;
 }
 
-CampaignModule::CampaignModule(const std::string& path) : campaign_(builtIn()) {
+std::vector<std::string> load(const std::string& path, Campaign& out, bool* missing) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const bool there = fs::exists(path, ec);
+  if (missing) *missing = !there;
+  if (!there) return {path + ": top: no such file"};
+  const auto size = fs::file_size(path, ec);
+  if (ec) return {path + ": top: not a file that can be read"};
+  if (size > kMaxFileBytes) return {path + ": top: over 1 MB, not read"};
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!in) return {path + ": top: cannot be read"};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), path, out);
+}
+
+CampaignModule::CampaignModule(const std::string& path) : campaign_(builtIn()) {
+  bool missing = false;
+  const auto faults = load(path, campaign_, &missing);
+  if (missing) {
     sf::log::warning(path + ": no campaign file; the game plays the campaign it was built with");
     return;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const auto faults = parse(ss.str(), path, campaign_);
   for (const std::string& f : faults) sf::log::error(f);
   if (!faults.empty()) sf::log::warning(path + ": not used; the game plays the campaign it was built with");
 }

@@ -42,6 +42,10 @@ inline constexpr const char* kDifficultyKeys[3] = {"easy", "medium", "hard"};
 /// the faults, each one line naming `file` and the place ("levels[3].allowance.hard.gun: ...").
 std::vector<std::string> parse(const std::string& text, const std::string& file, Campaign& out);
 
+/// Reads the campaign file at `path` into `out` as parse() does; a file that is missing, cannot be
+/// read or is over 1 MB is one fault ("missing" is set for a file that is not there).
+std::vector<std::string> load(const std::string& path, Campaign& out, bool* missing = nullptr);
+
 /// The campaign the game was built with (data/campaign.json at build time).
 const Campaign& builtIn();
 
