@@ -20,6 +20,7 @@
 #include "game/bot/BotPilot.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
+#include "game/state/MissionCatalogue.h"
 #include "game/ui/AllGUI.h"
 #include "game/ui/GameSettings.h"
 #include "game/ui/KeyBindings.h"
@@ -105,7 +106,7 @@ class BotPilotModule : public EngineModule {
     Object* root = findObject("UI Root");
     AllGUI* gui = root ? root->getComponent<AllGUI>() : nullptr;
     Object* panel = gui ? gui->objpanel.get() : nullptr;
-    const bool inMission = gui && findObject("Player") && GlobalEngine::currentScene >= 1 && GlobalEngine::currentScene <= 30;
+    const bool inMission = gui && findObject("Player") && missions::validMission(GlobalEngine::currentScene);
     if (!mission_) {
       // A mission begins when its objective panel has been closed.
       if (!inMission || (panel && panel->activeInHierarchy()) || gui->missionOver() || time::scale() <= 0) return;
@@ -130,14 +131,14 @@ class BotPilotModule : public EngineModule {
 
   void report(const char* result, double now) {
     using G = GlobalGameState;
-    const int i = mission_ - 1;
+    const campaign::Allowance given =
+        missions::validMission(mission_) ? missions::allowance(mission_) : campaign::Allowance{};
     if (firstHit_ >= 0) std::printf("bot: mission %d first hit after %.1f s\n", mission_, firstHit_);
     else std::printf("bot: mission %d never hit\n", mission_);
     std::printf("bot: mission %d %s, %.1f s game time, rounds gun %d rockets %d guided %d, health %.0f%%, "
                 "ammunition left gun %d rockets %d guided %d\n",
-                mission_, result, now - started_, G::g_bulletCount[size_t(i)] - G::c_bulletCount,
-                G::g_missileCount[size_t(i)] - G::c_missileCount,
-                G::g_guideMissileCount[size_t(i)] - G::c_guideMissileCount,
+                mission_, result, now - started_, given.gun - G::c_bulletCount, given.rockets - G::c_missileCount,
+                given.missiles - G::c_guideMissileCount,
                 std::max(0.0f, G::myhealth) * 100 / G::maxHealth, G::c_bulletCount, G::c_missileCount,
                 G::c_guideMissileCount);
     std::fflush(stdout);

@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "engine/log.h"
+#include "game/state/MissionCatalogue.h"
 
 namespace sf {
 
@@ -69,6 +72,7 @@ bool parsePositive(std::string_view s, double& out) {
 
 CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   auto bad = [](const std::string& why) { return CliResult{2, "skyfang: " + why + "\n" + kUsage}; };
+  std::optional<std::string> missionText;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     // A following flag is not a value: "--mission --seconds 5" lacks the mission number.
@@ -111,8 +115,10 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
       if (v.empty()) return bad("--scene needs a scene name or build index");
       o.scene = v;
     } else if (a == "--mission") {
-      if (!parseU64(v, n) || n < 1 || n > 30) return bad("--mission must be a mission number 1..30, got '" + v + "'");
+      // Its range is the campaign's, known once --data is (below).
+      if (!parseU64(v, n) || n < 1 || n > uint64_t(3 * campaign::kMaxLevels)) n = 0;
       o.mission = int(n);
+      missionText = v;
     } else if (a == "--frames") {
       if (!parseU64(v, n) || n == 0) return bad("--frames must be a positive whole number, got '" + v + "'");
       o.frames = n;
@@ -156,6 +162,15 @@ CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     } else if (a == "--data") {
       o.dataDir = v;
     }
+  }
+  if (missionText) {
+    // The data folder's campaign when it has a good one, else the one built in (as the game does).
+    int last = missions::missionCount();
+    campaign::Campaign c;
+    if (!o.dataDir.empty() && campaign::load((std::filesystem::path(o.dataDir) / "campaign.json").string(), c).empty())
+      last = 3 * int(c.levels.size());
+    if (*o.mission < 1 || *o.mission > last)
+      return bad("--mission must be a mission number 1.." + std::to_string(last) + ", got '" + *missionText + "'");
   }
   if (o.soak && (o.scene || o.mission)) return bad("--soak starts from the start-up scene: it takes no --scene or --mission");
   if (o.soak) o.bot = true;  // the autopilot flies what the soak opens

@@ -6,6 +6,7 @@
 #include "game/content/hud_textures.h"
 #include "game/content/menu_textures.h"
 #include "game/register.h"
+#include "game/state/Campaign.h"
 #include "game/state/Difficulty.h"
 #include "game/state/GlobalEngine.h"
 #include "game/ui/AllGUI.h"
@@ -31,6 +32,8 @@ class ObjectivePanelCloser : public EngineModule {
 }  // namespace
 
 void wireGame(Engine& e, const AppOptions& o) {
+  // First: the menus' per-level fields are registered for the campaign's levels.
+  e.addModule(std::make_unique<campaign::CampaignModule>((e.config().dataDir / "campaign.json").string()));
   registerHudTextures();
   registerMenuTextures();
   registerHudRigTextures();

@@ -20,6 +20,9 @@ import tempfile
 import time
 
 from private_home import private_env
+from scene_parts import campaign_levels
+
+MISSIONS = 3 * len(campaign_levels())  # each level at easy, medium and hard
 
 LINE = re.compile(r"^bot: mission (\d+) (.+?), ([\d.]+) s game time, rounds gun (\d+) rockets (\d+) guided (\d+), "
                   r"health (\d+)%, ammunition left gun (\d+) rockets (\d+) guided (\d+)$")
@@ -31,8 +34,8 @@ def missions(spec):
     for part in spec.split(","):
         lo, _, hi = part.partition("-")
         out += range(int(lo), int(hi or lo) + 1)
-    if not out or min(out) < 1 or max(out) > 30:
-        raise argparse.ArgumentTypeError(f"missions must lie in 1..30, got '{spec}'")
+    if not out or min(out) < 1 or max(out) > MISSIONS:
+        raise argparse.ArgumentTypeError(f"missions must lie in 1..{MISSIONS}, got '{spec}'")
     return out
 
 
@@ -50,14 +53,14 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--binary", default=os.path.join(root, "build", "skyfang"))
-    ap.add_argument("--missions", type=missions, default=list(range(1, 31)))
+    ap.add_argument("--missions", type=missions, default=list(range(1, MISSIONS + 1)))
     ap.add_argument("--easy", action="store_true", help="the ten easy missions (1, 4, ..., 28)")
     ap.add_argument("--seed", type=seeds, dest="seeds", default=[1], help=argparse.SUPPRESS)
     ap.add_argument("--seeds", type=seeds, default=None, help="seeds, comma-separated (default 1)")
     ap.add_argument("--pilot", choices=["auto", "human", "passive"], default="auto")
     args = ap.parse_args()
     if args.easy:
-        args.missions = list(range(1, 31, 3))
+        args.missions = list(range(1, MISSIONS + 1, 3))
     run_seeds = args.seeds or [1]
     if not os.access(args.binary, os.X_OK):
         sys.exit(f"bot_campaign: {args.binary} is not an executable (build it with ./test or ./play)")

@@ -129,6 +129,7 @@ def main():
         ("build list", read("build.json"), "data/build.json", [], "start"),
         ("physics settings", read("physics.json"), "data/physics.json", ["--scene", "Demo"], "later"),
         ("touch bindings", read("touch_bindings.json"), "data/touch_bindings.json", ["--mission", "1"], "later"),
+        ("campaign", read("campaign.json"), "data/campaign.json", ["--mission", "1"], "later"),
         ("script", good_script, "script.txt", ["--scene", "main menu", "--script", "{file}"], "start"),
         ("preferences (own folder)", good_prefs, "home/skyfang/prefs.json", ["--scene", "main menu"], "later"),
         ("preferences (--prefs)", good_prefs, "named.json", ["--prefs", "{file}"], "named"),

@@ -32,12 +32,14 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-KEYS_RANGE = {"Sound": (0, 1), "Music": (0, 1), "MaxLevel": (1, 30), "ClearedLevels": (0, 10)}
-KEYS_RANGE.update({f"Stars{m}": (1, 3) for m in range(1, 31)})
-KEYS_RANGE.update({f"BestTime{m}": (1, 24 * 3600) for m in range(1, 31)})
-MAX_CLEAR_SECONDS = 5  # the mission script takes every enemy off within about a second
 # A mission's scene by level (the level select's order); mission m is level (m - 1) // 3 + 1.
-LEVEL_SCENES = ["Sea", "Desert", "ArabianCity", "Snow", "DarkOcean", "Sea 1", "Desert 1", "Sea 2", "Snow 1", "DarkOcean 1"]
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "campaign.json")) as f:
+    LEVEL_SCENES = [l["scene"] for l in json.load(f)["levels"]]
+MISSIONS = 3 * len(LEVEL_SCENES)
+KEYS_RANGE = {"Sound": (0, 1), "Music": (0, 1), "MaxLevel": (1, MISSIONS), "ClearedLevels": (0, len(LEVEL_SCENES))}
+KEYS_RANGE.update({f"Stars{m}": (1, 3) for m in range(1, MISSIONS + 1)})
+KEYS_RANGE.update({f"BestTime{m}": (1, 24 * 3600) for m in range(1, MISSIONS + 1)})
+MAX_CLEAR_SECONDS = 5  # the mission script takes every enemy off within about a second
 
 
 def game_env(home):
@@ -147,7 +149,7 @@ def mission_pref_states(old, mission):
     if level > v.get("ClearedLevels", 0):
         v["ClearedLevels"] = level
         progress.append(dict(v))
-    best = min(max(mission + 1, v.get("MaxLevel", 1)), 30)
+    best = min(max(mission + 1, v.get("MaxLevel", 1)), MISSIONS)
     if "MaxLevel" not in v or best != v["MaxLevel"]:
         v["MaxLevel"] = best
         progress.append(dict(v))
@@ -484,7 +486,7 @@ for scene in SCENES:
 sys.stderr.flush()
 if os.environ["FAKE_WRITES"] == "jump" and "--scene" in args:
     v = load()
-    v["MaxLevel"] = 30
+    v["MaxLevel"] = MISSIONS
     os.makedirs(os.path.dirname(prefs), exist_ok=True)
     with open(prefs + ".tmp", "w") as f:
         f.write(json.dumps(v, indent=2, sort_keys=True) + "\n")
@@ -628,7 +630,7 @@ def two_copy_trials(args):
             said_values = [v[key] for c in said for what, v in c if what == "preferences" and key in v]
             pending = []
             for copy in (0, 1):
-                own = (missions[copy] - 1) // 3 + 1 if key == "ClearedLevels" else min(missions[copy] + 1, 30)
+                own = (missions[copy] - 1) // 3 + 1 if key == "ClearedLevels" else min(missions[copy] + 1, MISSIONS)
                 if not any(what == "preferences" and key in v for what, v in said[copy]):
                     pending.append(own)
             base = max([(old or {}).get(key, 0)] + said_values)

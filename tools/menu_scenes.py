@@ -14,24 +14,18 @@ from scene_parts import write_or_check  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
-LEVELS = [  # scene, display name, objective (line breaks for reading), card colour
-    ("Sea", "Sea", "Destroy all gunships in the sea.\nDestroy all the enemies and vehicles on the ground.", [0.16, 0.42, 0.62]),
-    ("Desert", "Desert", "Destroy all tanks, turrets and trucks.", [0.66, 0.5, 0.26]),
-    ("ArabianCity", "Arabian City", "Destroy the cargo tank and all enemies defending it.", [0.62, 0.42, 0.24]),
-    ("Snow", "Snow", "Kill all enemies, destroy all turrets and vehicles.", [0.5, 0.62, 0.72]),
-    ("DarkOcean", "Dark Ocean", "Protect your base. Destroy all gunships.", [0.12, 0.2, 0.36]),
-    ("Sea 1", "Sea II", "Destroy all jet fighters.", [0.14, 0.46, 0.58]),
-    ("Desert 1", "Desert Canyon", "Destroy the gunship helicopters.", [0.7, 0.42, 0.22]),
-    ("Sea 2", "Twin Islands", "Kill all enemies, destroy all turrets and vehicles, blast all gunships and jet fighters.", [0.18, 0.5, 0.5]),
-    ("Snow 1", "Glacier", "Destroy all cargo tanks and eliminate all enemies.", [0.44, 0.56, 0.7]),
-    ("DarkOcean 1", "Fortress", "Eliminate all enemies. Destroy the gunship and the fighter jets.", [0.16, 0.16, 0.32]),
-]
+# The levels in play order, as the game reads them (data/campaign.json).
+with open(os.path.join(ROOT, "campaign.json")) as f:
+    CAMPAIGN = json.load(f)["levels"]
+LEVELS = [(l["scene"], l["name"], l["card"]) for l in CAMPAIGN]  # scene, display name, card colour
 DIFFICULTIES = [("Easy", [0.36, 0.78, 0.42]), ("Medium", [0.96, 0.72, 0.2]), ("Hard", [0.92, 0.32, 0.26])]
+# From this level on, a level's briefings stay hidden until its selection handler shows them.
+FIRST_HIDDEN_BRIEFINGS = 6
 
 
-def allowance(m):  # gun, rockets, guided missiles of mission m (as the game state's tables)
-    i = m - 1
-    return 1500, (500 if i % 3 == 0 else 300 if i % 3 == 1 else 200), (100 if i % 3 == 0 else 50)
+def allowance(m):  # gun, rockets, guided missiles of mission m
+    a = CAMPAIGN[(m - 1) // 3]["allowance"][["easy", "medium", "hard"][(m - 1) % 3]]
+    return a["gun"], a["rockets"], a["missiles"]
 
 
 AMBER = [0.98, 0.7, 0.2, 1]
@@ -225,31 +219,40 @@ def main_menu():
         button("Yes", [410, 268, 160, 46], "QUIT", [call(R, "PressedYesExitGame")], color=RED),
     ])
 
-    # Level select: two rows of five cards; a lock over every level not yet open.
+    # Level select: rows of five cards, two rows at full size, more rows in smaller cards so they
+    # stay between the hint and the BACK button; a lock over every level not yet open.
+    rows = (len(LEVELS) + 4) // 5
+    scale = min(1.0, (410 - 92) / (rows * 150 - 14))
+
+    def sc(v):  # a length on the card, at the grid's scale
+        return v if scale == 1 else int(round(v * scale))
+
+    left = 36 + (728 - (sc(148) * 5 - sc(12))) // 2
     cards = []
-    for i, (scene, title, _, col) in enumerate(LEVELS):
+    for i, (scene, title, col) in enumerate(LEVELS):
         n = i + 1
-        x, y = 36 + (i % 5) * 148, 92 + (i // 5) * 150
-        rect = [x, y, 136, 136]
+        x, y = left + (i % 5) * sc(148), 92 + (i // 5) * sc(150)
+        rect = [x, y, sc(136), sc(136)]
         calls = [call(R, "level%d" % n), call(R, "SelectLevel", "@UI Root/Level Select/" + scene)]
-        if n >= 6:
-            calls.append(call(R, {6: "selectionlevel6", 7: "selectionlevel", 8: "selectionlevel8",
-                                  9: "selectionlevel9", 10: "selectionlevel10"}[n]))
+        if n >= FIRST_HIDDEN_BRIEFINGS:
+            calls.append(call(R, "selectionlevel" if n == 7 else "selectionlevel%d" % n))
         # Opaque: nothing of the card may show round a locked level's padlock.
         lock = image("Lock", rect, [0.03, 0.04, 0.06, 1], children=[
-            image("Padlock", [x + 44, y + 26, 48, 48], [1, 1, 1, 0.9], "ui_lock", raycast=False),
-            text("Locked", [x, y + 84, 136, 24], "LOCKED", 14, color=MUTED)], active=n >= 2)
+            image("Padlock", [x + sc(44), y + sc(26), sc(48), sc(48)], [1, 1, 1, 0.9], "ui_lock", raycast=False),
+            text("Locked", [x, y + sc(84), sc(136), sc(24)], "LOCKED", sc(14), color=MUTED)], active=n >= 2)
         cards.append({"name": scene, "components": [
             {"type": "UiImage", "fields": {"rect": rect, "anchor": "Center", "sprite": "ui_button", "color": col + [1]}},
             {"type": "UiButton", "fields": {"onClick": calls}}], "children": [
-            image("Picture", [x + 6, y + 6, 124, 70], [1, 1, 1, 1], "ui_level_%d" % n, raycast=False),
-            text("Number", [x + 10, y + 8, 30, 28], str(n), 22),
+            image("Picture", [x + sc(6), y + sc(6), sc(124), sc(70)], [1, 1, 1, 1], "ui_level_%d" % n, raycast=False),
+            text("Number", [x + sc(10), y + sc(8), sc(30), sc(28)], str(n), sc(22)),
             # Long names ("DESERT CANYON") in a smaller size, to stay inside the card.
-            text("Name", [x, y + 82, 136, 24], title.upper(), 15 if len(title) <= 10 else 13),
-            text("Missions", [x, y + 106, 136, 20], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), 11, color=[1, 1, 1, 0.8], bold=False),
+            text("Name", [x, y + sc(82), sc(136), sc(24)], title.upper(), sc(15 if len(title) <= 10 else 13)),
+            text("Missions", [x, y + sc(106), sc(136), sc(20)], "MISSIONS %d-%d" % (3 * n - 2, 3 * n), sc(11),
+                 color=[1, 1, 1, 0.8], bold=False),
             # The level's best stars over its three missions, lit by the game once one is cleared.
             {"name": "Stars", "active": False, "children": [
-                image("Star %d" % k, [x + 78 + 17 * (k - 1), y + 10, 16, 16], [0.3, 0.33, 0.38, 0.9], "ui_star", raycast=False)
+                image("Star %d" % k, [x + sc(78 + 17 * (k - 1)), y + sc(10), sc(16), sc(16)], [0.3, 0.33, 0.38, 0.9], "ui_star",
+                      raycast=False)
                 for k in (1, 2, 3)]},
             lock]})
     level_select = panel("Level Select", [
@@ -263,7 +266,7 @@ def main_menu():
 
     # One panel per level: its objective and a briefing card per difficulty.
     level_panels = []
-    for i, (scene, title, objective, col) in enumerate(LEVELS):
+    for i, (scene, title, col) in enumerate(LEVELS):
         n = i + 1
         briefs = []
         for d, (dname, dcol) in enumerate(DIFFICULTIES):
@@ -279,18 +282,19 @@ def main_menu():
                 # The mission's best clear, written by the game.
                 text("Record", [x, 306, 204, 20], "", 12, color=AMBER, bold=False),
                 button("Play", [x + 32, 330, 140, 46], "PLAY", [call(R, "PressedPlayMissionBriefing", path)], size=20)])
-            if n >= 6:
+            if n >= FIRST_HIDDEN_BRIEFINGS:
                 b["active"] = False  # shown by the level's selection handler
             briefs.append(b)
         level_panels.append(panel("Level%d" % n, [
             text("Title", [100, 26, 600, 44], "LEVEL %d  -  %s" % (n, title.upper()), 30),
-            text("Objective", [110, 74, 580, 80], objective, 17, color=MUTED, bold=False, wrap=True),
+            # The game writes the objective, as every screen that shows it does.
+            text("Objective", [110, 74, 580, 80], "", 17, color=MUTED, bold=False, wrap=True),
             *briefs,
             button("Back", [24, 420, 140, 44], "BACK", [call(R, "backlevelpanel")], anchor="BottomLeft", color=SLATE, size=18),
         ], active=False))
 
     briefing_fields = {}
-    for n in range(6, 11):
+    for n in range(FIRST_HIDDEN_BRIEFINGS, len(LEVELS) + 1):
         for d, suffix in enumerate(["easy", "medium", "hard"]):
             if n == 6:
                 suffix = ["Easy", "Medium", "hard"][d]
@@ -300,12 +304,12 @@ def main_menu():
            "loadingSequence": "@UI Root/Level Select/Loading",
            "soundon": "@UI Root/Menu/Sound On", "soundoff": "@UI Root/Menu/Sound Off",
            "musicon": "@UI Root/Menu/Music On", "musicoff": "@UI Root/Menu/Music Off"}
-    for n in range(1, 11):
+    for n in range(1, len(LEVELS) + 1):
         gui["img%d" % n] = "@UI Root/Level Select/%s/Lock" % LEVELS[n - 1][0]
         gui["Level%dmission" % n] = "@UI Root/Level%d" % n
     gui.update(briefing_fields)
     settings, keys = settings_panels(R, False)
-    backs = ["@UI Root/Keys Panel/Back", "@UI Root/Settings Panel/Back", "@UI Root/Exit Panel/No", "@UI Root/Level Select/Back"] + ["@UI Root/Level%d/Back" % n for n in range(1, 11)] + \
+    backs = ["@UI Root/Keys Panel/Back", "@UI Root/Settings Panel/Back", "@UI Root/Exit Panel/No", "@UI Root/Level Select/Back"] + ["@UI Root/Level%d/Back" % n for n in range(1, len(LEVELS) + 1)] + \
             ["@UI Root/Menu/Exit"]
 
     ui_root = {"name": "UI Root", "components": [

@@ -1,10 +1,18 @@
 """Pieces every generated mission scene has, shared by the scene generators: the sun and sky, the
 sea, a terrain, the player helicopter with the HUD, referee and panels, and writing (or checking)
 the scene files."""
+import json
 import os
 import sys
 
-SCENES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes")
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+SCENES = os.path.join(DATA, "scenes")
+
+
+def campaign_levels():
+    """The campaign's levels in play order, as the game reads them (data/campaign.json)."""
+    with open(os.path.join(DATA, "campaign.json")) as f:
+        return json.load(f)["levels"]
 
 
 def sun(euler, intensity, color):
@@ -68,6 +76,10 @@ def write_scenes(scenes, render, tool, argv):
     of it; with --check in argv, writes nothing and fails on any scene file that differs."""
     check = "--check" in argv
     ok = True
+    levels = [l["scene"] for l in campaign_levels()]
     for name, objects in scenes:
+        if name not in levels:  # a scene nothing would load
+            print(f"{tool}: {name}: not a level of data/campaign.json", file=sys.stderr)
+            ok = False
         ok = write_or_check(os.path.join(SCENES, name + ".json"), render(objects) + "\n", check, tool) and ok
     return 0 if ok else 1

@@ -26,6 +26,9 @@ import tempfile
 import time
 
 from private_home import private_env
+from scene_parts import campaign_levels  # noqa: E402
+
+MISSIONS = 3 * len(campaign_levels())  # each level at easy, medium and hard
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "UndefinedBehaviorSanitizer")
@@ -109,8 +112,8 @@ def main():
     if errors:
         faults.append(f"{len(errors)} error lines, the first: {errors[0]}")
     cleared = outcomes.get("cleared", 0)
-    if cleared != 30 * a.passes:
-        faults.append(f"{cleared} of {30 * a.passes} missions cleared")
+    if cleared != MISSIONS * a.passes:
+        faults.append(f"{cleared} of {MISSIONS * a.passes} missions cleared")
     retries = len(retried)
     if retries > a.allow_retries:
         faults.append(f"{retries} retries (allowed {a.allow_retries}), the first: {retried[0]}")

@@ -29,6 +29,33 @@ RunResult runGame(const std::vector<std::string>& args, const test::TempDir& dir
   return {code, slurp(errFile)};
 }
 
+// --mission's range is the campaign's: a data folder's own when it has a good one.
+TEST(CommandLine, TheMissionRangeIsThatOfTheDataFoldersCampaign) {
+  test::TempDir dir;
+  std::string levels = R"({"scene": "Sea", "name": "Sea", "picture": "sea", "card": [0, 0, 0], "music": "m",
+    "ambience": "a", "parSeconds": 9, "objective": "",
+    "allowance": {"easy": {"gun": 1, "rockets": 1, "missiles": 1}, "medium": {"gun": 1, "rockets": 1, "missiles": 1},
+                  "hard": {"gun": 1, "rockets": 1, "missiles": 1}}})";
+  dir.write("one/campaign.json", R"({"levels": [)" + levels + "]}");
+  dir.write("broken/campaign.json", R"({"levels": 3})");
+  struct Case {
+    std::string data, mission;
+    int exitCode;  // -1: accepted
+  } const cases[] = {{"one", "3", -1}, {"one", "4", 2}, {"broken", "30", -1}, {"broken", "31", 2}, {"", "30", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data + " " + c.mission);
+    const std::string data = c.data.empty() ? "" : (dir.path() / c.data).string();
+    std::vector<const char*> argv{"skyfang", "--mission", c.mission.c_str()};
+    if (!data.empty()) argv.insert(argv.end(), {"--data", data.c_str()});
+    AppOptions o;
+    const CliResult r = parseCommandLine(int(argv.size()), argv.data(), o);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    if (c.exitCode == 2) {
+      EXPECT_NE(r.output.find(c.data == "one" ? "1..3, got" : "1..30, got"), std::string::npos) << r.output;
+    }
+  }
+}
+
 TEST(CommandLine, BadFlagsAndValuesNameThemselvesAndExit2) {
   struct Case {
     std::vector<const char*> args;

@@ -17,6 +17,7 @@
 #include "game/damage/SoldierDestroyer.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
+#include "game/state/MissionCatalogue.h"
 #include "game/ui/AllGUI.h"
 #include "platform/engine.h"
 #include "support/game_fixture.h"
@@ -120,10 +121,10 @@ TEST_P(BotFlight, ClearsTheMissionWithTheWeaponsThatSuitItsTargets) {
   ASSERT_TRUE(kinds.has_value());
   EXPECT_GT(kinds->soldiers + kinds->vehicles + kinds->aircraft, 0) << "a mission with something to fight";
   if (kinds->soldiers || kinds->aircraft) {
-    EXPECT_LT(G::c_bulletCount, G::g_bulletCount[i]) << "the gun";
+    EXPECT_LT(G::c_bulletCount, missions::allowance(int(i) + 1).gun) << "the gun";
   }
-  EXPECT_EQ(G::c_missileCount < G::g_missileCount[i], kinds->vehicles > 0) << "rockets are for vehicles, guns and ships";
-  EXPECT_EQ(G::c_guideMissileCount < G::g_guideMissileCount[i], kinds->aircraft > 0) << "guided missiles for aircraft";
+  EXPECT_EQ(G::c_missileCount < missions::allowance(int(i) + 1).rockets, kinds->vehicles > 0) << "rockets are for vehicles, guns and ships";
+  EXPECT_EQ(G::c_guideMissileCount < missions::allowance(int(i) + 1).missiles, kinds->aircraft > 0) << "guided missiles for aircraft";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, BotFlight,

@@ -34,7 +34,7 @@ TEST(DifficultyFile, TheGamesOwnFileReadsWithoutAFaultAndHardIsHarderThanEasyInE
   difficulty::Table t;
   EXPECT_TRUE(difficulty::parse(gameFile("difficulty.json"), "difficulty.json", t).empty());
   for (size_t l = 0; l < t.levels.size(); ++l) {
-    SCOPED_TRACE(std::string(missions::kLevels[l].scene));
+    SCOPED_TRACE(missions::level(int(l) + 1).scene);
     const difficulty::Values &easy = t.levels[l][0], &hard = t.levels[l][2];
     EXPECT_GT(easy.searchAfterSeconds, 0) << "a player who waits is looked for on easy too";
     EXPECT_LE(hard.spread, easy.spread);
@@ -232,7 +232,7 @@ TEST_P(WaitingPlayer, IsHitWithinAMinuteAndSoonerHurtOnHard) {
   for (int d = 1; d <= 3; ++d) {
     const int mission = missions::missionOf(level, d);
     SCOPED_TRACE("mission " + std::to_string(mission));
-    auto engine = test::openCampaignMission(std::string(missions::kLevels[size_t(level - 1)].scene), mission);
+    auto engine = test::openCampaignMission(missions::level(level).scene, mission);
     ASSERT_NE(engine, nullptr);
     const float full = GlobalGameState::myhealth;
     double firstHit = -1, down = -1;
@@ -247,7 +247,7 @@ TEST_P(WaitingPlayer, IsHitWithinAMinuteAndSoonerHurtOnHard) {
   EXPECT_LT(score[2], score[0]) << "level " << level << ": hard hurts a waiting player sooner than easy";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, WaitingPlayer, ::testing::Range(1, missions::kLevelCount + 1),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, WaitingPlayer, ::testing::Range(1, missions::levelCount() + 1),
                          [](const ::testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(Hud, RadarAlignmentReadsByNameOrIndexAndRefusesOthers) {
 
 TEST_F(Hud, EveryEnvironmentSceneHasTheHudAndSeaShowsItsEnemies) {
   startRealGame();
-  for (const missions::Level& level : missions::kLevels) {
+  for (const missions::Level& level : campaign::builtIn().levels) {
     SCOPED_TRACE(std::string(level.scene));
     engine_->scenes().loadNow(std::string(level.scene));
     frames(1);

@@ -164,9 +164,8 @@ TEST_F(Menus, LockImagesFollowTheHighestUnlockedMission) {
     if (c.maxLevel) prefs::setInt("MaxLevel", c.maxLevel);
     engine_->loadFirstScene("main menu");
     frames(1);
-    const char* scenes[10] = {"Sea", "Desert", "ArabianCity", "Snow", "DarkOcean", "Sea 1", "Desert 1", "Sea 2", "Snow 1", "DarkOcean 1"};
-    for (int n = 1; n <= 10; ++n) {
-      Object* lock = engine_->world().findByPath(std::string("UI Root/Level Select/") + scenes[n - 1] + "/Lock");
+    for (int n = 1; n <= missions::levelCount(); ++n) {
+      Object* lock = engine_->world().findByPath("UI Root/Level Select/" + missions::level(n).scene + "/Lock");
       ASSERT_NE(lock, nullptr);
       EXPECT_EQ(lock->activeSelf(), n >= c.firstLocked) << "level " << n;
     }
@@ -432,7 +431,7 @@ TEST_F(Menus, ManagerClearsOnceWhenTheLastEnemyIsGone) {
   EXPECT_EQ(newAdverts(), 0);
   // Next shows what follows and can come back to the cleared panel.
   send("PressedNextLevelLevelClear");
-  EXPECT_EQ(findObject("UI Root/Next Panel/Mission")->getComponent<UiText>()->text, "Mission 8: ArabianCity, Medium");
+  EXPECT_EQ(findObject("UI Root/Next Panel/Mission")->getComponent<UiText>()->text, "Mission 8: Arabian City, Medium");
   send("mission2setup");
   EXPECT_TRUE(shown("UI Root/Cleared Panel"));
   EXPECT_EQ(time::scale(), 0);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "game/state/GlobalEngine.h"
+#include "game/state/MissionCatalogue.h"
 #include "platform/audio.h"
 #include "platform/gui.h"
 #include "support/game_fixture.h"
@@ -98,11 +99,10 @@ TEST_F(SceneContent, TheAmbienceFollowsTheSoundSwitchAndTheMusicItsOwn) {
 TEST_F(SceneContent, EachLevelButtonShowsAPictureOfItsPlaceUnderItsLock) {
   engine_->loadFirstScene("main menu");
   frames(1);
-  const char* scenes[10] = {"Sea", "Desert", "ArabianCity", "Snow", "DarkOcean", "Sea 1", "Desert 1", "Sea 2", "Snow 1", "DarkOcean 1"};
   std::set<std::vector<uint8_t>> distinct;
-  for (int n = 1; n <= 10; ++n) {
-    SCOPED_TRACE(scenes[n - 1]);
-    Object* card = engine_->world().findByPath(std::string("UI Root/Level Select/") + scenes[n - 1]);
+  for (int n = 1; n <= missions::levelCount(); ++n) {
+    SCOPED_TRACE(missions::level(n).scene);
+    Object* card = engine_->world().findByPath("UI Root/Level Select/" + missions::level(n).scene);
     ASSERT_NE(card, nullptr);
     Object* pic = card->find("Picture");
     ASSERT_NE(pic, nullptr);
@@ -123,7 +123,7 @@ TEST_F(SceneContent, EachLevelButtonShowsAPictureOfItsPlaceUnderItsLock) {
     }
     EXPECT_LT(picAt, lockAt);
   }
-  EXPECT_EQ(distinct.size(), 10u) << "each place has its own picture";
+  EXPECT_EQ(distinct.size(), size_t(missions::levelCount())) << "each place has its own picture";
 }
 
 }  // namespace

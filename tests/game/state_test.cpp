@@ -24,13 +24,13 @@ TEST_F(MissionFlow, EveryMissionNumberLoadsItsSceneAndShowsItsObjective) {
     frames(1);
     ASSERT_EQ(sceneName(), "Loading");
     auto* text = findObject("UI Root/Objective")->getComponent<UiText>();
-    EXPECT_EQ(text->text, missions::displayObjective(missions::kLevels[size_t((m - 1) / 3)].objective)) << "mission " << m;
+    EXPECT_EQ(text->text, missions::displayObjective(missions::levelRow(m).objective)) << "mission " << m;
     EXPECT_EQ(text->text.find("/n"), std::string::npos) << "a line break, not the two characters it is written as";
     frames(1);
     EXPECT_EQ(sceneName(), scenes[(m - 1) / 3]) << "mission " << m;
   }
-  EXPECT_NE(missions::kLevels[0].objective.find("Sea/n Destroy"), std::string::npos) << "the slash and n stay two characters";
-  EXPECT_EQ(missions::kLevels[0].objective.find('\n'), std::string::npos);
+  EXPECT_NE(missions::level(1).objective.find("Sea/n Destroy"), std::string::npos) << "the slash and n stay two characters";
+  EXPECT_EQ(missions::level(1).objective.find('\n'), std::string::npos);
 }
 
 TEST_F(MissionFlow, AMissionNumberOutsideTheCampaignReturnsToTheMainMenu) {

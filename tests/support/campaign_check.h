@@ -257,8 +257,8 @@ inline ClearRun expectCampaignSceneClearable(const std::string& scene, float lim
     engine->runFrame(dt);
   run.cleared = gui->currentState == AllGUI::GameState::Complete;
   EXPECT_TRUE(run.cleared) << (gui->missionOver() ? "the mission failed" : "not cleared in time");
-  EXPECT_LE(run.rockets, GlobalGameState::g_missileCount[size_t(mission - 1)]) << "more rockets than the allowance";
-  EXPECT_LE(run.missiles, GlobalGameState::g_guideMissileCount[size_t(mission - 1)])
+  EXPECT_LE(run.rockets, missions::allowance(mission).rockets) << "more rockets than the allowance";
+  EXPECT_LE(run.missiles, missions::allowance(mission).missiles)
       << "more guided missiles than the allowance";
   return run;
 }

@@ -28,8 +28,8 @@ AllGUI* missionGui() {
 }  // namespace
 
 CampaignRunner::CampaignRunner(CampaignPlan plan, SoakHands hands) : plan_(plan), hands_(std::move(hands)) {
-  plan_.first = std::clamp(plan_.first, 1, 30);
-  plan_.last = std::clamp(plan_.last, plan_.first, 30);
+  plan_.first = std::clamp(plan_.first, 1, missions::missionCount());
+  plan_.last = std::clamp(plan_.last, plan_.first, missions::missionCount());
   plan_.passes = std::max(plan_.passes, 1);
   mission_ = plan_.first;
   retries_.assign(size_t(plan_.passes), 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/content/paint.h"
+#include "game/state/MissionCatalogue.h"
 #include "platform/assets.h"
 
 using namespace sf;
@@ -248,27 +249,46 @@ Color twinIslandsPicture(float x, float y) {
   return ship(c, x, y, 62, hz + 14, 22, Color(0.36f, 0.4f, 0.44f, 1));
 }
 
-Color picture(int level, float x, float y) {
-  switch (level) {
-    case 1: return seaPicture(x, y);
-    case 2: return desertPicture(x, y);
-    case 3: return cityPicture(x, y);
-    case 4: return snowPicture(x, y, false);
-    case 5: return nightPicture(x, y, false);
-    case 6: return carrierPicture(x, y);
-    case 7: return canyonPicture(x, y);
-    case 8: return twinIslandsPicture(x, y);
-    case 9: return snowPicture(x, y, true);
-    default: return nightPicture(x, y, true);
-  }
+// The pictures a campaign level may name.
+struct Painter {
+  const char* name;
+  Color (*paint)(float x, float y);
+};
+const Painter kPainters[] = {
+    {"sea", seaPicture},
+    {"desert", desertPicture},
+    {"city", cityPicture},
+    {"snow", [](float x, float y) { return snowPicture(x, y, false); }},
+    {"night", [](float x, float y) { return nightPicture(x, y, false); }},
+    {"carrier", carrierPicture},
+    {"canyon", canyonPicture},
+    {"islands", twinIslandsPicture},
+    {"glacier", [](float x, float y) { return snowPicture(x, y, true); }},
+    {"fortress", [](float x, float y) { return nightPicture(x, y, true); }},
+};
+
+const Painter* painterOf(const std::string& name) {
+  for (const Painter& p : kPainters)
+    if (name == p.name) return &p;
+  return nullptr;
 }
 
+}  // namespace
+
+bool isLevelPicture(const std::string& name) { return painterOf(name) != nullptr; }
+
+namespace {
+std::string pictureNames() {
+  std::string s;
+  for (const Painter& p : kPainters) s += (s.empty() ? "" : ", ") + std::string(p.name);
+  return s;
+}
 }  // namespace
 
 std::string levelPictureName(int level) { return "ui_level_" + std::to_string(level); }
 
 void registerLevelPictures() {
-  for (int level = 1; level <= 10; ++level) {
+  for (int level = 1; level <= missions::levelCount(); ++level) {
     auto im = std::make_shared<Image>();
     im->name = levelPictureName(level);
     im->width = int(W);
@@ -281,11 +301,20 @@ void registerLevelPictures() {
 }
 
 void paintLevelPictures() {
-  for (int level = 1; level <= 10; ++level) {
+  for (int level = 1; level <= missions::levelCount(); ++level) {
     Texture im = assets::findTexture(levelPictureName(level));
     if (!im || im->width != int(W) || im->height != int(H) || im->version > 1) continue;  // painted already
-    paint::fill(*im, [level](float x, float y) {
-      Color c = picture(level, x, y);
+    const std::string& name = missions::level(level).picture;
+    const Painter* painter = painterOf(name);
+    if (!painter) {
+      // The card then shows its colour alone.
+      log::warning("campaign.json: levels[" + std::to_string(level - 1) + "].picture: no picture named \"" + name +
+                   "\" (" + pictureNames() + ")");
+      im->version = 2;
+      continue;
+    }
+    paint::fill(*im, [painter](float x, float y) {
+      Color c = painter->paint(x, y);
       // Rounded corners and a soft darkening toward the edges, so the card's text reads on it.
       float qx = std::abs(x - W / 2) - (W / 2 - 7), qy = std::abs(y - H / 2) - (H / 2 - 7);
       float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - 7;

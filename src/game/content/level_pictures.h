@@ -1,4 +1,5 @@
-// The level select's pictures of the ten places, painted in code: "ui_level_1" ... "ui_level_10".
+// The level select's pictures of the campaign's places, painted in code: "ui_level_1", ... for
+// each level, the painting the campaign names for it.
 // They are named at launch, clear, and painted when a menu that shows them opens (about 12 ms),
 // so a launch straight into a mission does not pay for them.
 #pragma once
@@ -9,7 +10,9 @@
 
 /// The texture name of level 1..10's picture.
 std::string levelPictureName(int level);
-/// Names the ten pictures, clear.
+/// Whether a campaign level may name this picture ("sea", "glacier", ...).
+bool isLevelPicture(const std::string& name);
+/// Names the levels' pictures, clear.
 void registerLevelPictures();
 /// Paints them, once.
 void paintLevelPictures();

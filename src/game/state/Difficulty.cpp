@@ -139,7 +139,7 @@ std::vector<std::string> parse(const std::string& text, const std::string& file,
     } else {
       for (const auto& [scene, x] : levels.items()) {
         const int l = missions::levelIndexOfScene(scene);
-        if (l == 0) {
+        if (l == 0 || l > int(t.levels.size())) {
           r.fault("levels." + scene, "is not the scene of a level");
           continue;
         }
@@ -168,7 +168,7 @@ TableModule::TableModule(const std::string& path) {
 const Values& of(int mission) {
   if (!missions::validMission(mission)) return kNone;
   const TableModule* m = sf::service<TableModule>();
-  if (!m) return kNone;
+  if (!m || size_t(missions::levelOf(mission)) > m->table().levels.size()) return kNone;
   return m->table().levels[size_t(missions::levelOf(mission) - 1)][size_t(missions::difficultyOf(mission) - 1)];
 }
 

@@ -8,10 +8,10 @@ using namespace sf;
 
 void GlobalGameState::loadAllowance(int mission) {
   if (!missions::validMission(mission)) return;
-  size_t i = size_t(mission - 1);
-  c_bulletCount = g_bulletCount[i];
-  c_missileCount = g_missileCount[i];
-  c_guideMissileCount = g_guideMissileCount[i];
+  const campaign::Allowance& a = missions::allowance(mission);
+  c_bulletCount = a.gun;
+  c_missileCount = a.rockets;
+  c_guideMissileCount = a.missiles;
 }
 
 void GlobalGameState::onCreate() {

@@ -17,22 +17,7 @@ class GlobalGameState : public sf::Component {
   // --- shared across scenes for the whole run ---
   static inline float maxHealth = 1000;
   static inline float myhealth = 1000;
-  /// Allowances per mission, index = mission number - 1: easy, medium, hard in turn.
-  static inline const std::array<int, 30> g_bulletCount = [] {
-    std::array<int, 30> a{};
-    a.fill(1500);
-    return a;
-  }();
-  static inline const std::array<int, 30> g_missileCount = [] {
-    std::array<int, 30> a{};
-    for (size_t i = 0; i < a.size(); ++i) a[i] = i % 3 == 0 ? 500 : i % 3 == 1 ? 300 : 200;
-    return a;
-  }();
-  static inline const std::array<int, 30> g_guideMissileCount = [] {
-    std::array<int, 30> a{};
-    for (size_t i = 0; i < a.size(); ++i) a[i] = i % 3 == 0 ? 100 : 50;
-    return a;
-  }();
+  // The allowances per mission are the campaign's (missions::allowance).
   static inline int c_bulletCount = 0;
   static inline int c_missileCount = 0;
   static inline int c_guideMissileCount = 0;
@@ -52,8 +37,8 @@ class GlobalGameState : public sf::Component {
   static constexpr int BULLETPOWER = 15;
   static constexpr int MISSILEPOWER = 20;
 
-  /// Loads the mission's three counters from the allowances; a mission number outside 1..30 has
-  /// no allowance, so the counters stay as they are.
+  /// Loads the mission's three counters from the campaign's allowance; a mission number outside
+  /// the campaign has no allowance, so the counters stay as they are.
   static void loadAllowance(int mission);
 
   // --- scene settings ---

@@ -9,7 +9,8 @@ void LoadScene::onCreate() {
   int m = GlobalEngine::currentScene;
   if (!missions::validMission(m)) {
     // Nothing would ever leave this screen: go back to the menu instead.
-    log::error("mission number " + std::to_string(m) + " is not 1..30; loading the main menu");
+    log::error("mission number " + std::to_string(m) + " is not 1.." + std::to_string(missions::missionCount()) +
+               "; loading the main menu");
     loadScene("main menu");
     return;
   }

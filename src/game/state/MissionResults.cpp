@@ -36,7 +36,7 @@ std::string starsKey(int mission) { return "Stars" + std::to_string(mission); }
 std::string bestTimeKey(int mission) { return "BestTime" + std::to_string(mission); }
 
 void keepRecordsBest() {
-  for (int m = 1; m <= missions::kMissionCount; ++m) {
+  for (int m = 1; m <= missions::missionCount(); ++m) {
     sf::prefs::keepHighest(starsKey(m));
     sf::prefs::keepLowest(bestTimeKey(m));
   }

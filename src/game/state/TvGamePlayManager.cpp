@@ -120,7 +120,7 @@ int TvGamePlayManager::GetEnemies() {
 
 void TvGamePlayManager::TalvorinPlayLevelBriefing(int i) {
   if (!missions::validMission(i)) {
-    log::warning("mission number " + std::to_string(i) + " is not 1..30; nothing started");
+    log::warning("mission number " + std::to_string(i) + " is not 1.." + std::to_string(missions::missionCount()) + "; nothing started");
     return;
   }
   GlobalEngine::currentScene = i;

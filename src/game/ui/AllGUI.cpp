@@ -71,9 +71,13 @@ void AllGUI::mainMenuStart() {
   GlobalEngine::maxLevel = prefs::getInt("MaxLevel", 1);
   const int m = GlobalEngine::maxLevel;
   if (m < 2) return;
-  const Ref<Object>* locks[10] = {&img1, &img2, &img3, &img4, &img5, &img6, &img7, &img8, &img9, &img10};
-  show(img1, false);
-  for (int n = 2; n <= 10; ++n) show(*locks[n - 1], m < 3 * n - 4);
+  if (Object* first = perLevel(levelLocks, 1)) first->setActive(false);
+  for (int n = 2; n <= missions::levelCount(); ++n)
+    if (Object* lock = perLevel(levelLocks, n)) lock->setActive(m < 3 * n - 4);
+}
+
+Object* AllGUI::perLevel(const std::vector<Ref<Object>>& v, int n) {
+  return n >= 1 && size_t(n) <= v.size() ? v[size_t(n - 1)].get() : nullptr;
 }
 
 namespace {
@@ -87,7 +91,7 @@ void tintStars(Object* row, int lit) {
 
 void AllGUI::showRecords() {
   // Each level's card shows the best stars of its three missions; each briefing its own record.
-  for (int level = 1; level <= missions::kLevelCount; ++level) {
+  for (int level = 1; level <= missions::levelCount(); ++level) {
     int best = 0;
     for (int d = 1; d <= 3; ++d) {
       const int m = missions::missionOf(level, d);
@@ -98,7 +102,10 @@ void AllGUI::showRecords() {
       if (Object* o = object().find(brief))
         if (auto* t = o->getComponent<UiText>()) t->setText(results::recordLine(r));
     }
-    const std::string card = "Level Select/" + std::string(missions::kLevels[size_t(level - 1)].scene) + "/Stars";
+    // The briefing reads the objective as the loading screen and the mission's panel do.
+    if (Object* o = object().find("Level" + std::to_string(level) + "/Objective"))
+      if (auto* t = o->getComponent<UiText>()) t->setText(missions::displayObjective(missions::level(level).objective));
+    const std::string card = "Level Select/" + missions::level(level).scene + "/Stars";
     if (Object* stars = object().find(card)) {
       stars->setActive(best > 0);
       tintStars(stars, best);
@@ -115,7 +122,7 @@ void AllGUI::missionStart() {
   if (missions::validMission(m)) {
     const auto& row = missions::levelRow(m);
     if (UiText* t = missionTitle.get())
-      t->setText("MISSION " + std::to_string(m) + "  \u00b7  " + std::string(row.scene) + "  \u00b7  " +
+      t->setText("MISSION " + std::to_string(m) + "  \u00b7  " + row.name + "  \u00b7  " +
                  kDifficulty[missions::difficultyOf(m) - 1]);
     if (UiText* t = objectiveText.get()) t->setText(missions::displayObjective(row.objective));
   }
@@ -162,17 +169,13 @@ void AllGUI::pressedbackMainmenu() {
 }
 
 void AllGUI::showLevelPanel(int level) {
-  const Ref<Object>* panels[10] = {&Level1mission, &Level2mission, &Level3mission, &Level4mission, &Level5mission,
-                                   &Level6mission, &Level7mission, &Level8mission, &Level9mission, &Level10mission};
   show(levelselectpanel, false);
-  show(*panels[level - 1], true);
+  if (Object* p = perLevel(levelPanels, level)) p->setActive(true);
 }
 
 void AllGUI::backlevelpanel() {
   show(levelselectpanel, true);
-  for (const Ref<Object>* p : {&Level1mission, &Level2mission, &Level3mission, &Level4mission, &Level5mission,
-                               &Level6mission, &Level7mission, &Level8mission, &Level9mission, &Level10mission})
-    show(*p, false);
+  for (const Ref<Object>& p : levelPanels) show(p, false);
 }
 
 void AllGUI::SelectLevel(Object* obj) {
@@ -182,20 +185,14 @@ void AllGUI::SelectLevel(Object* obj) {
 }
 
 void AllGUI::showBriefings(int level) {
-  const Ref<Object>* byLevel[5][3] = {
-      {&missionbreifing6Easy, &missionbreifing6Medium, &missionbreifing6hard},
-      {&missionbreifing7easy, &missionbreifing7medium, &missionbreifing7hard},
-      {&missionbreifing8easy, &missionbreifing8medium, &missionbreifing8hard},
-      {&missionbreifing9easy, &missionbreifing9medium, &missionbreifing9hard},
-      {&missionbreifing10easy, &missionbreifing10medium, &missionbreifing10hard},
-  };
-  for (int l = 6; l <= 10; ++l)
-    for (const Ref<Object>* b : byLevel[l - 6]) show(*b, l == level);
+  for (size_t l = kFirstLevelWithHiddenBriefings; l <= levelBriefings.size(); ++l)
+    for (const Ref<Object>& b : levelBriefings[l - 1]) show(b, int(l) == level);
 }
 
 bool AllGUI::startMission(int m, bool advert) {
   if (!missions::validMission(m)) {
-    log::warning("mission number " + std::to_string(m) + " is not 1..30; nothing started");
+    log::warning("mission number " + std::to_string(m) + " is not 1.." + std::to_string(missions::missionCount()) +
+                 "; nothing started");
     return false;
   }
   GlobalEngine::currentScene = m;
@@ -473,7 +470,7 @@ void AllGUI::Interpretelevels() {
 void AllGUI::storeProgress() {
   const int m = GlobalEngine::currentScene;
   if (!missions::validMission(m)) return;
-  const int best = std::min(std::max({m + 1, GlobalEngine::maxLevel, prefs::getInt("MaxLevel", 1)}), 30);
+  const int best = std::min(std::max({m + 1, GlobalEngine::maxLevel, prefs::getInt("MaxLevel", 1)}), missions::missionCount());
   GlobalEngine::maxLevel = best;
   prefs::setInt("MaxLevel", best);
 }
@@ -496,7 +493,8 @@ void AllGUI::PressedMenuLevelFailed() {
 void AllGUI::PressedNextLevelLevelClear() {
   show(leevelcomplete, false);
   currentState = GameState::InGame;
-  if (!Level2mission) {
+  Object* nextPanel = perLevel(levelPanels, 2);
+  if (!nextPanel) {
     show(leevelcomplete, true);  // nothing to show instead: keep the cleared panel
     return;
   }
@@ -505,19 +503,19 @@ void AllGUI::PressedNextLevelLevelClear() {
   if (UiText* t = nextMissionText.get()) {
     if (any) {
       const auto& row = missions::levelRow(next);
-      t->setText("Mission " + std::to_string(next) + ": " + std::string(row.scene) + ", " +
+      t->setText("Mission " + std::to_string(next) + ": " + row.name + ", " +
                  kDifficulty[missions::difficultyOf(next) - 1]);
     } else {
       t->setText("That was the last mission.");
     }
   }
   // After the last mission there is nothing to play: only the way back stays.
-  if (Object* play = Level2mission->find("Play")) play->setActive(any);
-  show(Level2mission, true);
+  if (Object* play = nextPanel->find("Play")) play->setActive(any);
+  nextPanel->setActive(true);
 }
 
 void AllGUI::mission2setup() {
-  show(Level2mission, false);
+  if (Object* nextPanel = perLevel(levelPanels, 2)) nextPanel->setActive(false);
   if (outcome_ == Outcome::Cleared) show(leevelcomplete, true);
 }
 

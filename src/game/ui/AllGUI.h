@@ -3,7 +3,9 @@
 // and the progress it unlocks, and the sound and music switches.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "game/state/MissionResults.h"
 #include "platform/audio.h"
@@ -35,15 +37,14 @@ class AllGUI : public sf::Component {
   // --- scene settings ---
   sf::Ref<sf::Object> objpanel, exitpanel, player, healthbar, subcontrolss, touchablecontrol, pausebutton,
       pausepanel, leevelcomplete, leevelfailed, soundon, soundoff;
-  sf::Ref<sf::Object> img1, img2, img3, img4, img5, img6, img7, img8, img9, img10;
+  // Per campaign level n (1-based), saved as "img<n>", "Level<n>mission" and, from the sixth level
+  // on, "missionbreifing<n>easy" ... (see ui/register.cpp): the level's lock image, its panel, and
+  // its briefings, which those levels show only through their selection handler. In a mission,
+  // "Level2mission" is the next-mission panel.
+  std::vector<sf::Ref<sf::Object>> levelLocks, levelPanels;
+  std::vector<std::array<sf::Ref<sf::Object>, 3>> levelBriefings;
   sf::Ref<sf::Object> menupanel;
-  sf::Ref<sf::Object> Level1mission, Level2mission, Level3mission, Level4mission, Level5mission, Level6mission,
-      Level7mission, Level8mission, Level9mission, Level10mission;
   sf::Ref<sf::Object> levelselectpanel, loadingSequence;
-  sf::Ref<sf::Object> missionbreifing10easy, missionbreifing10medium, missionbreifing10hard, missionbreifing9easy,
-      missionbreifing9medium, missionbreifing9hard, missionbreifing8easy, missionbreifing8hard,
-      missionbreifing8medium, missionbreifing7easy, missionbreifing7medium, missionbreifing7hard,
-      missionbreifing6Easy, missionbreifing6Medium, missionbreifing6hard;
   GameState currentState = GameState::MainMenu;
   sf::Ref<sf::Object> Starter;
   // Beyond the switches and panels above: the music switch's icons, and the texts that name the
@@ -62,23 +63,16 @@ class AllGUI : public sf::Component {
   void PressedPlayMainMenu();
   void pressedbackMainmenu();
   void PressedBackSelectLevel() { currentState = GameState::MainMenu; }
-  void level1() { showLevelPanel(1); }
-  void level2() { showLevelPanel(2); }
-  void level3() { showLevelPanel(3); }
-  void level4() { showLevelPanel(4); }
-  void level5() { showLevelPanel(5); }
-  void level6() { showLevelPanel(6); }
-  void level7() { showLevelPanel(7); }
-  void level8() { showLevelPanel(8); }
-  void level9() { showLevelPanel(9); }
-  void level10() { showLevelPanel(10); }
+  /// Opens level n's panel: the handler "level<n>" of each campaign level.
+  void showLevelPanel(int level);
+  /// The first campaign level whose briefings wait for their selection handler.
+  static constexpr int kFirstLevelWithHiddenBriefings = 6;
   void backlevelpanel();
   void SelectLevel(sf::Object* obj);
-  void selectionlevel6() { showBriefings(6); }
-  void selectionlevel() { showBriefings(7); }
-  void selectionlevel8() { showBriefings(8); }
-  void selectionlevel9() { showBriefings(9); }
-  void selectionlevel10() { showBriefings(10); }
+  /// Shows level n's briefings and hides the other hidden ones: the selection handlers of the
+  /// levels from kFirstLevelWithHiddenBriefings on ("selectionlevel6", "selectionlevel" for the
+  /// seventh, "selectionlevel8", ...).
+  void showBriefings(int level);
   void PressedPlayMissionBriefing(sf::Object* obj);
   void TalvorinPlayLevelBriefing(int i);
   void PressedBackMissionBriefing(sf::Object*) {}
@@ -140,9 +134,9 @@ class AllGUI : public sf::Component {
   enum class Outcome { None, Failed, Cleared };
   void mainMenuStart();
   void missionStart();
-  void showLevelPanel(int level);
-  void showBriefings(int level);
-  /// Starts mission m as the menu's play buttons do; false (and nothing done) for a number outside 1..30.
+  /// The per-level object `n` (1-based) of `v`; null where the scene gives none.
+  static sf::Object* perLevel(const std::vector<sf::Ref<sf::Object>>& v, int n);
+  /// Starts mission m as the menu's play buttons do; false (and nothing done) for a number outside the campaign.
   bool startMission(int m, bool advert);
   void applySound();
   void applyMusicIcons();

@@ -1,8 +1,11 @@
 // The menu and HUD components with their saved fields and their methods by name.
 #include "game/ui/register.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "game/state/MissionCatalogue.h"
 #include "game/ui/AllGUI.h"
 #include "game/ui/MenuNavigator.h"
 #include "game/ui/ShareAndRate.h"
@@ -12,10 +15,70 @@
 
 using namespace sf;
 
+namespace {
+
+// A saved Ref<Object> that is entry `i` of one of AllGUI's per-level lists.
+template <class V, class E>
+void perLevelField(TypeBuilder<AllGUI>& b, std::string name, V AllGUI::*list, size_t i, E (*at)(V&, size_t)) {
+  FieldInfo f;
+  f.name = std::move(name);
+  f.write = [list, i, at](const Component& c, Json& j, const CodecContext& ctx) {
+    V copy = static_cast<const AllGUI&>(c).*list;
+    Codec<Ref<Object>>::write(at(copy, i), j, ctx);
+  };
+  f.read = [list, i, at](Component& c, const Json& j, const CodecContext& ctx) {
+    Codec<Ref<Object>>::read(at(static_cast<AllGUI&>(c).*list, i), j, ctx);
+  };
+  b.info().fields.push_back(std::move(f));
+}
+
+Ref<Object>& entry(std::vector<Ref<Object>>& v, size_t i) {
+  if (v.size() <= i) v.resize(i + 1);
+  return v[i];
+}
+
+// The per-level fields and handlers under the names the scenes use, one set per campaign level:
+// "img<n>", "Level<n>mission", "level<n>", and from the sixth level on the briefings and their
+// selection handler (the sixth level's and seventh's written as the game always spelt them).
+void registerPerLevel(TypeBuilder<AllGUI>& b) {
+  const int levels = missions::levelCount();
+  for (int n = 1; n <= std::max(levels, 2); ++n) {  // "Level2mission" is the next-mission panel too
+    const size_t i = size_t(n - 1);
+    if (n <= levels) perLevelField(b, "img" + std::to_string(n), &AllGUI::levelLocks, i, &entry);
+    perLevelField(b, "Level" + std::to_string(n) + "mission", &AllGUI::levelPanels, i, &entry);
+    if (n > levels) continue;
+    MethodInfo open;
+    open.name = "level" + std::to_string(n);
+    open.call = [n](Component& c, const Value&, Routine*) {
+      static_cast<AllGUI&>(c).showLevelPanel(n);
+      return true;
+    };
+    b.info().methods.push_back(std::move(open));
+    if (n < AllGUI::kFirstLevelWithHiddenBriefings) continue;
+    const bool sixth = n == AllGUI::kFirstLevelWithHiddenBriefings;
+    const char* const suffix[3] = {sixth ? "Easy" : "easy", sixth ? "Medium" : "medium", "hard"};
+    for (size_t d = 0; d < 3; ++d)
+      perLevelField(b, "missionbreifing" + std::to_string(n) + suffix[d], &AllGUI::levelBriefings, i * 3 + d,
+                    +[](std::vector<std::array<Ref<Object>, 3>>& v, size_t k) -> Ref<Object>& {
+                      if (v.size() <= k / 3) v.resize(k / 3 + 1);
+                      return v[k / 3][k % 3];
+                    });
+    MethodInfo select;
+    select.name = n == 7 ? "selectionlevel" : "selectionlevel" + std::to_string(n);
+    select.call = [n](Component& c, const Value&, Routine*) {
+      static_cast<AllGUI&>(c).showBriefings(n);
+      return true;
+    };
+    b.info().methods.push_back(std::move(select));
+  }
+}
+
+}  // namespace
+
 void registerUiTypes(TypeRegistry& r) {
   using A = AllGUI;
-  r.add<A>("AllGUI")
-      .field("objpanel", &A::objpanel)
+  TypeBuilder<A> gui = r.add<A>("AllGUI");
+  gui.field("objpanel", &A::objpanel)
       .field("exitpanel", &A::exitpanel)
       .field("player", &A::player)
       .field("healthbar", &A::healthbar)
@@ -27,44 +90,9 @@ void registerUiTypes(TypeRegistry& r) {
       .field("leevelfailed", &A::leevelfailed)
       .field("soundon", &A::soundon)
       .field("soundoff", &A::soundoff)
-      .field("img1", &A::img1)
-      .field("img2", &A::img2)
-      .field("img3", &A::img3)
-      .field("img4", &A::img4)
-      .field("img5", &A::img5)
-      .field("img6", &A::img6)
-      .field("img7", &A::img7)
-      .field("img8", &A::img8)
-      .field("img9", &A::img9)
-      .field("img10", &A::img10)
       .field("menupanel", &A::menupanel)
-      .field("Level1mission", &A::Level1mission)
-      .field("Level2mission", &A::Level2mission)
-      .field("Level3mission", &A::Level3mission)
-      .field("Level4mission", &A::Level4mission)
-      .field("Level5mission", &A::Level5mission)
-      .field("Level6mission", &A::Level6mission)
-      .field("Level7mission", &A::Level7mission)
-      .field("Level8mission", &A::Level8mission)
-      .field("Level9mission", &A::Level9mission)
-      .field("Level10mission", &A::Level10mission)
       .field("levelselectpanel", &A::levelselectpanel)
       .field("loadingSequence", &A::loadingSequence)
-      .field("missionbreifing10easy", &A::missionbreifing10easy)
-      .field("missionbreifing10medium", &A::missionbreifing10medium)
-      .field("missionbreifing10hard", &A::missionbreifing10hard)
-      .field("missionbreifing9easy", &A::missionbreifing9easy)
-      .field("missionbreifing9medium", &A::missionbreifing9medium)
-      .field("missionbreifing9hard", &A::missionbreifing9hard)
-      .field("missionbreifing8easy", &A::missionbreifing8easy)
-      .field("missionbreifing8hard", &A::missionbreifing8hard)
-      .field("missionbreifing8medium", &A::missionbreifing8medium)
-      .field("missionbreifing7easy", &A::missionbreifing7easy)
-      .field("missionbreifing7medium", &A::missionbreifing7medium)
-      .field("missionbreifing7hard", &A::missionbreifing7hard)
-      .field("missionbreifing6Easy", &A::missionbreifing6Easy)
-      .field("missionbreifing6Medium", &A::missionbreifing6Medium)
-      .field("missionbreifing6hard", &A::missionbreifing6hard)
       .field("currentState", &A::currentState)
       .field("Starter", &A::Starter)
       .field("musicon", &A::musicon)
@@ -77,23 +105,8 @@ void registerUiTypes(TypeRegistry& r) {
       .method("PressedPlayMainMenu", &A::PressedPlayMainMenu)
       .method("pressedbackMainmenu", &A::pressedbackMainmenu)
       .method("PressedBackSelectLevel", &A::PressedBackSelectLevel)
-      .method("level1", &A::level1)
-      .method("level2", &A::level2)
-      .method("level3", &A::level3)
-      .method("level4", &A::level4)
-      .method("level5", &A::level5)
-      .method("level6", &A::level6)
-      .method("level7", &A::level7)
-      .method("level8", &A::level8)
-      .method("level9", &A::level9)
-      .method("level10", &A::level10)
       .method("backlevelpanel", &A::backlevelpanel)
       .method("SelectLevel", &A::SelectLevel)
-      .method("selectionlevel6", &A::selectionlevel6)
-      .method("selectionlevel", &A::selectionlevel)
-      .method("selectionlevel8", &A::selectionlevel8)
-      .method("selectionlevel9", &A::selectionlevel9)
-      .method("selectionlevel10", &A::selectionlevel10)
       .method("PressedPlayMissionBriefing", &A::PressedPlayMissionBriefing)
       .method("TalvorinPlayLevelBriefing", &A::TalvorinPlayLevelBriefing)
       .method("PressedBackMissionBriefing", &A::PressedBackMissionBriefing)
@@ -128,6 +141,7 @@ void registerUiTypes(TypeRegistry& r) {
       .routine("Clear", &A::Clear)
       .method("SettingSound", &A::SettingSound)
       .method("SettingMusic", &A::SettingMusic);
+  registerPerLevel(gui);
   r.addStatics("AllGUI", [] {
     AllGUI* g = AllGUI::instance.get();
     return Json{{"instance", g ? Json("@" + g->object().path()) : Json(nullptr)}, {"unlockimg2", AllGUI::unlockimg2}};
