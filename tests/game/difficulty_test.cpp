@@ -204,13 +204,13 @@ Duel straightFlyerDuel(int mission, float speed, int passes) {
 // on easy, in every level that has one. Prints the table of hits per 100 shots.
 TEST(Difficulty, HardsGunsHitAHelicopterFlyingStraightMoreOftenThanEasys) {
   for (float speed : {20.0f}) {
-    for (int level = 1; level <= missions::kLevelCount; ++level) {
+    for (int level = 1; level <= missions::levelCount(); ++level) {
       SCOPED_TRACE("level " + std::to_string(level) + " at " + std::to_string(speed));
       const Duel easy = straightFlyerDuel(missions::missionOf(level, 1), speed, 5);
       if (easy.shots == 0) continue;  // no gun in this level
       const Duel hard = straightFlyerDuel(missions::missionOf(level, 3), speed, 5);
       std::printf("straight flyer at %.0f u/s, level %d (%s): easy %d of %d shots hit (%.1f per 100), hard %d of %d (%.1f)\n",
-                  speed, level, std::string(missions::kLevels[size_t(level - 1)].scene).c_str(), easy.hits, easy.shots,
+                  speed, level, std::string(missions::level(level).scene).c_str(), easy.hits, easy.shots,
                   easy.per100(), hard.hits, hard.shots, hard.per100());
       EXPECT_GE(easy.shots, 40);
       EXPECT_GE(hard.shots, 40);
