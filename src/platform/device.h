@@ -39,6 +39,8 @@ void showNotice(std::string_view text, double seconds = 3);
 
 /// Ends the application at the end of this frame.
 void quit();
+/// Whether the game may offer to quit (not in a browser tab, which only the player closes).
+bool canQuit();
 
 /// Whether the window has the focus. When it changes, every component whose type registers a method
 /// "onFocusChanged" (bool: has focus) gets it called; the platform itself changes nothing.

@@ -766,6 +766,28 @@ TEST_F(Menus, StoreButtonsShowOnlyWithTheBuildsAddressesAndShareNeedsAConnection
   EXPECT_EQ(device->notice(), "Copied to clipboard");
 }
 
+
+// A browser tab cannot be closed by the page: where the platform cannot quit, the main menu has no
+// EXIT and its handler opens no exit panel.
+TEST_F(Menus, NoExitWhereThePlatformCannotQuit) {
+  struct TabDesktop : DesktopServices {
+    bool openUrl(const std::string&) override { return true; }
+    void setClipboard(const std::string&) override {}
+    bool hasRouteOut() override { return true; }
+    bool canQuit() const override { return false; }
+  };
+  for (bool canQuit : {true, false}) {
+    SCOPED_TRACE(canQuit ? "desktop" : "browser tab");
+    launch();
+    if (!canQuit) service<DeviceModule>()->setDesktop(std::make_unique<TabDesktop>());
+    engine_->loadFirstScene("main menu");
+    frames(1);
+    EXPECT_EQ(shown("UI Root/Menu/Exit"), canQuit);
+    send("PressedExitMainMenu");
+    frames(1);
+    EXPECT_EQ(shown("UI Root/Exit Panel"), canQuit);
+  }
+}
 }  // namespace
 
 namespace {

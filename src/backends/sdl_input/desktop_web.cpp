@@ -26,6 +26,7 @@ class WebDesktop : public DesktopServices {
     if (SDL_SetClipboardText(text.c_str()) != 0) log::warning(std::string("clipboard: ") + SDL_GetError());
   }
   bool hasRouteOut() override { return sfOnline() != 0; }
+  bool canQuit() const override { return false; }
 };
 
 }  // namespace

@@ -187,6 +187,10 @@ bool openUrl(std::string_view url) {
 bool internetReachable() { auto* d = D(); return !d || d->internetReachable(); }
 void shareText(std::string_view subject, std::string_view text) { if (auto* d = D()) d->shareText(subject, text); }
 void quit() { if (Engine* e = Engine::current()) e->requestQuit(0); }
+bool canQuit() {
+  auto* d = D();
+  return !d || !d->desktop() || d->desktop()->canQuit();
+}
 bool hasFocus() { auto* d = D(); return !d || d->hasFocus(); }
 void setOrientation(ScreenOrientation o) { if (auto* d = D()) d->setOrientation(o); }
 void setWindowMode(bool fullscreen, bool vsync) { if (auto* d = D()) d->setWindowMode(fullscreen, vsync); }

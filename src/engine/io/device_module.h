@@ -24,6 +24,8 @@ class DesktopServices {
   virtual bool hasRouteOut() = 0;
   /// Called once per frame (reap finished openers and the like).
   virtual void poll() {}
+  /// False where the program cannot end itself (a browser tab: only the player closes it).
+  virtual bool canQuit() const { return true; }
 };
 
 /// Empty when `url` is an http or https address that may be opened; else why it is refused.

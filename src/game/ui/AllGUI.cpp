@@ -59,6 +59,9 @@ void AllGUI::onCreate() {
 
 void AllGUI::mainMenuStart() {
   currentState = GameState::MainMenu;
+  // A browser tab is closed by the player, not the game: no EXIT there.
+  if (!device::canQuit())
+    if (Object* exit = findObject("UI Root/Menu/Exit")) exit->setActive(false);
   prefs::refresh();  // what another copy of the game stored meanwhile (a clear, a switch) shows here too
   GlobalEngine::soundEnable = prefs::getInt("Sound", 1) == 1;
   applySound();
@@ -221,6 +224,7 @@ void AllGUI::PressedPlayMissionBriefing(Object* obj) {
 void AllGUI::TalvorinPlayLevelBriefing(int i) { startMission(i, true); }
 
 void AllGUI::PressedExitMainMenu() {
+  if (!device::canQuit()) return;
   currentState = GameState::Exit;
   show(exitpanel, true);
 }
