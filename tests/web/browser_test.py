@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The browser build in headless Chromium: the page loads cleanly, the menus lead to a mission by
-clicks, the clock starts with the mission, Space fires, the autopilot clears mission 1 and the
+clicks, the clock starts with the mission, Space fires, a hidden tab is silent and pauses the
+game, the autopilot clears mission 1 and the
 unlock survives a reload, a corrupt stored value gives the defaults with one console line, and
 the browser draws what the desktop draws.
 
@@ -98,8 +99,18 @@ def menus_to_a_mission(b, base, args):
     expect(after < before, f"holding Space did not fire (gun {before} -> {after})")
     if args.shots:
         b.screenshot(os.path.join(args.shots, "web-in-flight.png"))
+    # Another tab in front hides this one: its sound stops, and back in front the game is paused.
+    audio = "Object.values(AL.contexts).map(c => c.audioCtx.state).join()"
+    other = b.call("Target.createTarget", url="about:blank")["targetId"]
+    b.call("Target.activateTarget", targetId=other)
+    time.sleep(1.5)
+    hidden_audio = b.eval(audio)
+    b.call("Target.closeTarget", targetId=other)
+    time.sleep(1.5)
+    expect("running" not in hidden_audio, f"sound went on in a hidden tab ({hidden_audio})")
+    expect(state(b, "d.timeScale") == 0, "the game was not paused by the hidden tab")
     expect(not errors(b, start), f"console errors: {errors(b, start)[:3]}")
-    return f"gun {before} -> {after} after 1.5 s of Space"
+    return f"gun {before} -> {after} after 1.5 s of Space; hidden tab: sound {hidden_audio}, then paused"
 
 
 @check
