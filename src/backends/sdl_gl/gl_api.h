@@ -13,10 +13,8 @@ namespace sf::gl {
 
 #ifdef SKYFANG_GLES
 inline constexpr const char* kGlslHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DArray;\n";
-inline constexpr bool kGles = true;
 #else
 inline constexpr const char* kGlslHeader = "#version 330 core\n";
-inline constexpr bool kGles = false;
 #endif
 
 /// Whether instanced draws can start at an instance other than 0 (GL 4.2 or ARB_base_instance).
