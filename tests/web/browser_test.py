@@ -34,6 +34,14 @@ def check(fn):
     return fn
 
 
+def own_browser(*flags):
+    """A check that needs a Chromium of its own, started with these flags."""
+    def mark(fn):
+        fn.flags = flags
+        return check(fn)
+    return mark
+
+
 class Failed(Exception):
     pass
 
@@ -207,6 +215,14 @@ def the_browser_draws_what_the_desktop_draws(b, base, args):
     return "pixels differing: " + ", ".join(results)
 
 
+@own_browser("--disable-webgl2")
+def a_browser_without_webgl2_is_told_so(b, base, args):
+    b.goto(base)
+    text = b.wait_for("(m => m && m.textContent.includes('WebGL 2') && m.textContent)(document.getElementById('message'))", 20)
+    expect(not b.eval("typeof Module !== 'undefined'"), "the game was started without WebGL 2")
+    return text[:60]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--site", default="build-web/site")
@@ -225,14 +241,18 @@ def main():
             if args.only and args.only not in fn.__name__:
                 continue
             t = time.time()
+            own = cdp.Browser(extra_flags=fn.flags) if hasattr(fn, "flags") else None
             try:
-                note = fn(b, base, args)
+                note = fn(own or b, base, args)
                 print(f"PASS {fn.__name__} ({time.time() - t:.0f} s): {note}", flush=True)
             except (Failed, TimeoutError, RuntimeError, subprocess.SubprocessError, ValueError) as e:
                 failed += 1
                 print(f"FAIL {fn.__name__} ({time.time() - t:.0f} s): {e}", flush=True)
-                for kind, text in b.console[-12:]:
+                for kind, text in (own or b).console[-12:]:
                     print(f"    {kind}: {text[:200]}")
+            finally:
+                if own:
+                    own.close()
     finally:
         b.close()
         server.shutdown()
