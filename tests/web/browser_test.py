@@ -199,7 +199,9 @@ def the_browser_draws_what_the_desktop_draws(b, base, args):
         return "skipped (no --native binary)"
     out = args.shots or tempfile.mkdtemp(prefix="skyfang-shots-")
     results = []
-    for scene, frames in (("0", 150), ("Sea", 120)):
+    # The main menu's EXIT button is the desktop's only: a tab is closed by the player.
+    exit_button = (44, 338, 240, 44)
+    for scene, frames, leave_out in (("0", 150, [exit_button]), ("Sea", 120, [])):
         native = os.path.join(out, f"native-{scene}.png")
         web = os.path.join(out, f"web-{scene}.png")
         home = tempfile.mkdtemp(prefix="skyfang-home-")
@@ -209,7 +211,8 @@ def the_browser_draws_what_the_desktop_draws(b, base, args):
                         "--dt", "0.0166667", "--width", "800", "--height", "480", "--screenshot", native,
                         "--log-level", "warning"], env=env, check=True, timeout=120)
         browser_shot(b, base, f"scene={scene}&{FIXED}&frames={frames}", web)
-        frac = pngdiff.differing_fraction(native, web)  # a pixel differs where a channel is off by more than 8
+        # A pixel differs where a channel is off by more than 8.
+        frac = pngdiff.differing_fraction(native, web, leave_out=leave_out)
         results.append(f"{scene} {100 * frac:.2f}%")
         expect(frac <= 0.02, f"scene {scene}: {100 * frac:.2f}% of pixels differ (goal 2%): {native} {web}")
     return "pixels differing: " + ", ".join(results)

@@ -46,15 +46,22 @@ def read_png(path):
     return width, height, rows
 
 
-def differing_fraction(a_path, b_path, tolerance=8):
-    """The share of pixels where any channel differs by more than `tolerance`."""
+def differing_fraction(a_path, b_path, tolerance=8, leave_out=()):
+    """The share of pixels where any channel differs by more than `tolerance`, over the picture
+    less the rectangles (x, y, w, h) of `leave_out`."""
     aw, ah, a = read_png(a_path)
     bw, bh, b = read_png(b_path)
     if (aw, ah) != (bw, bh):
         raise ValueError(f"sizes differ: {a_path} {aw}x{ah}, {b_path} {bw}x{bh}")
-    differ = 0
-    for ra, rb in zip(a, b):
+    def out(x, y):
+        return any(rx <= x < rx + rw and ry <= y < ry + rh for rx, ry, rw, rh in leave_out)
+
+    differ = counted = 0
+    for y, (ra, rb) in enumerate(zip(a, b)):
         for x in range(0, len(ra), 3):
+            if leave_out and out(x // 3, y):
+                continue
+            counted += 1
             if max(abs(ra[x] - rb[x]), abs(ra[x + 1] - rb[x + 1]), abs(ra[x + 2] - rb[x + 2])) > tolerance:
                 differ += 1
-    return differ / (aw * ah)
+    return differ / max(1, counted)
