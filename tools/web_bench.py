@@ -106,8 +106,11 @@ def serve(site):
 # ---------------------------------------------------------------------------------------------
 # Chromium with the network and the page's processes in view.
 
+ANGLE = {"swiftshader": [], "llvmpipe": ["--use-angle=gl-egl"]}  # the latter: ANGLE over Mesa's EGL, as native draws
+
+
 class Browser(cdp.Browser):
-    def __init__(self, cores=None):
+    def __init__(self, cores=None, gl="swiftshader"):
         # Affinity is inherited: set on this process while Chromium starts, every one of its
         # processes (renderer, GPU, and those started later) keeps it.
         old = os.sched_getaffinity(0)
@@ -116,7 +119,7 @@ class Browser(cdp.Browser):
         self.requests = {}
         self.cores_seen = set()  # the affinity of every Chromium process looked at
         try:
-            super().__init__(WIDTH, HEIGHT, UNCAPPED)
+            super().__init__(WIDTH, HEIGHT, UNCAPPED + ANGLE[gl])
         finally:
             os.sched_setaffinity(0, old)
         self.page("Page.addScriptToEvaluateOnNewDocument", source=FRAME_CLOCK)
@@ -165,7 +168,7 @@ def native_env():
 
 
 BENCH_FRAMES = re.compile(r"bench frames: (\d+) frames after (\d+) warm-up: mean ([\d.]+) ms.*?\(([\d.]+) fps\)")
-BENCH_SPLIT = re.compile(r"bench split: logic ([\d.]+) ms, physics ([\d.]+) ms, render ([\d.]+) ms")
+BENCH_SPLIT = re.compile(r"bench split: logic ([\d.]+) ms, physics ([\d.]+) ms, render ([\d.]+) ms.*?CPU time ([\d.]+) ms")
 BENCH_SCENE = re.compile(r"bench scene: '([^']*)', enemies registered (\d+) at the start of the timed frames and (\d+) at the end")
 
 
@@ -175,7 +178,7 @@ def parse_bench(text):
         return None
     out = {"frames": int(f.group(1)), "warmup": int(f.group(2)), "mean_ms": float(f.group(3)), "fps": float(f.group(4))}
     if s:
-        out.update(logic=float(s.group(1)), physics=float(s.group(2)), render=float(s.group(3)))
+        out.update(logic=float(s.group(1)), physics=float(s.group(2)), render=float(s.group(3)), cpu=float(s.group(4)))
     if c:
         out.update(scene=c.group(1), enemies=f"{c.group(2)}->{c.group(3)}")
     return out
@@ -289,13 +292,19 @@ def browser_run(b, base, args, mission, quality, profile=None):
     return r
 
 
+RENDERER = """(() => { const gl = document.createElement('canvas').getContext('webgl2'); if (!gl) return 'no WebGL 2';
+  const e = gl.getExtension('WEBGL_debug_renderer_info'); return e ? gl.getParameter(e.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER); })()"""
+
+
 def frame_rates(base, args, profile=None):
-    b = Browser(args.cores)
+    b = Browser(args.cores, args.gl)
     results = []
     try:
         # Warm the page's cache so the first measured run does not pay for the download.
         b.goto(base)
         b.wait_console(r"video: first frame \d+ ms", 120)
+        print(f"  browser draws with: {b.eval(RENDERER)}; the game's context: "
+              f"{b.eval('JSON.stringify(GL.currentContext && GL.currentContext.GLctx.getContextAttributes())')}", flush=True)
         for rnd in range(args.rounds):
             cases = [(m, q) for m in args.missions for q in args.qualities]
             if rnd % 2:
@@ -342,6 +351,9 @@ def main():
     ap.add_argument("--native", default="build/skyfang")
     ap.add_argument("--cores", default="0,1", help="cores for both builds in the frame-rate runs ('' for any)")
     ap.add_argument("--rounds", type=int, default=1)
+    ap.add_argument("--gl", choices=sorted(ANGLE), default="swiftshader",
+                    help="the browser's rasteriser for the frame-rate runs: SwiftShader (as the browser test) or llvmpipe "
+                         "(ANGLE over Mesa's EGL, the rasteriser the desktop build draws with here)")
     ap.add_argument("--seconds", type=float, default=60, help="run time of each mission run (fixed frame time 1/60 s)")
     ap.add_argument("--missions", default="1,7")
     ap.add_argument("--qualities", default="high,low")
@@ -398,7 +410,7 @@ def main():
             for rnd, m, q, n, w in res:
                 cpu = ", ".join(f"{k} {v:.1f}" for k, v in sorted(w["cpu_ms"].items()) if v >= 0.05)
                 print(f"  r{rnd + 1} m{m} {q:<4} native {n['fps']:6.0f} fps (logic {n.get('logic', 0):.2f} physics "
-                      f"{n.get('physics', 0):.2f} render {n.get('render', 0):.2f} ms, enemies {n.get('enemies')}) | browser "
+                      f"{n.get('physics', 0):.2f} render {n.get('render', 0):.2f} ms, CPU {n.get('cpu', 0):.1f} ms/frame, enemies {n.get('enemies')}) | browser "
                       f"{w.get('wall_fps', 0):6.0f} fps, in-frame {w['fps']:.0f} fps (logic {w.get('logic', 0):.2f} physics "
                       f"{w.get('physics', 0):.2f} render {w.get('render', 0):.2f} ms), busy {w.get('busy_ms', 0):.2f} ms gap "
                       f"{w.get('gap_ms', 0):.2f} ms, enemies {w.get('enemies')}, heap {w['heap_mb']:.0f} MB, JS heap "
