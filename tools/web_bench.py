@@ -106,7 +106,7 @@ def serve(site):
 # ---------------------------------------------------------------------------------------------
 # Chromium with the network and the page's processes in view.
 
-ANGLE = {"swiftshader": [], "llvmpipe": ["--use-angle=gl-egl"]}  # the latter: ANGLE over Mesa's EGL, as native draws
+ANGLE = {"swiftshader": [], "llvmpipe": ["--use-angle=gl-egl", "--ignore-gpu-blocklist"]}  # the latter: ANGLE over Mesa's EGL, as native draws
 
 
 class Browser(cdp.Browser):
@@ -206,17 +206,26 @@ def download(site, base, args):
         b.close()
 
 
+LOAD_KINDS = {
+    "warm": "warm cache",                          # files and stored state from the visit before
+    "cold": "cold cache",                          # the HTTP cache emptied; the game's stored state kept
+    "first": "first visit",                        # the cache and the origin's storage emptied
+}
+
+
 def page_loads(base, args):
-    """Navigation start to the start-up scene's first frame, as the game logs it, in ms."""
+    """Navigation start to the start-up scene's first frame, as the game logs it, in ms; and the
+    bytes that came over the wire for each visit."""
     b = Browser()
-    out = {"cold": [], "warm": []}
-    wire = {"cold": [], "warm": []}
+    out = {k: [] for k in LOAD_KINDS}
+    wire = {k: [] for k in LOAD_KINDS}
     try:
         origin = base.rstrip("/")
         for i in range(args.loads):
-            for kind in ("cold", "warm"):
-                if kind == "cold":
+            for kind in ("first", "warm", "cold"):
+                if kind != "warm":
                     b.page("Network.clearBrowserCache")
+                if kind == "first":
                     b.page("Storage.clearDataForOrigin", origin=origin, storageTypes="all")
                 b.goto("about:blank")
                 time.sleep(0.3)
@@ -225,7 +234,7 @@ def page_loads(base, args):
                 b.goto(base)
                 line = b.console[b.wait_console(r"video: first frame \d+ ms", 120, start)][1]
                 out[kind].append(int(re.search(r"first frame (\d+) ms", line).group(1)))
-                time.sleep(1.0)  # let the start-up scene's storage writes finish before the next visit
+                time.sleep(1.5)  # the start-up scene's storage writes finish before the next visit
                 wire[kind].append(sum(r.get("wire", 0) for r in list(b.requests.values())))
         return out, wire
     finally:
@@ -385,10 +394,10 @@ def main():
                           mb <= GOALS["download"]))
         if "load" in only:
             loads, wire = page_loads(base, args)
-            for kind in ("warm", "cold"):
+            for kind, what in LOAD_KINDS.items():
                 v = loads[kind]
-                print(f"page load to first frame, {kind} cache: {v} ms (bytes over the wire per visit: {wire[kind]})")
-                table.append((f"page load -> first frame, {kind} cache (median of {len(v)})", f"{median(v):.0f} ms",
+                print(f"page load to first frame, {what}: {v} ms (bytes over the wire per visit: {wire[kind]})")
+                table.append((f"page load -> first frame, {what} (median of {len(v)})", f"{median(v):.0f} ms",
                               "<= 1500 ms", median(v) <= GOALS["load"]))
         if "fps" in only:
             profile = [] if args.profile else None
