@@ -1,6 +1,7 @@
 // skyfang in the browser: the same run as the desktop's, stepped from the page's animation frames.
 // The page turns its URL parameters into the command line (browser/loader.js).
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +43,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skyfang_dump() {
   text = session && session->started() ? session->engine().dumpText() : std::string();
   return text.c_str();
 }
+
+// The bytes malloc has handed out and not had back (the heap's live size; the WebAssembly memory
+// around it only grows), for the benchmark.
+extern "C" EMSCRIPTEN_KEEPALIVE double sf_mallinfo() { return double(mallinfo().uordblks); }
 
 int main(int argc, char** argv) {
   auto launched = std::chrono::steady_clock::now();

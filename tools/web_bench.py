@@ -294,6 +294,7 @@ def browser_run(b, base, args, mission, quality, profile=None):
                  "jsTotal: performance.memory ? performance.memory.totalJSHeapSize : 0, "
                  "mall: Module._sf_mallinfo ? Module._sf_mallinfo() : null})")
     r["heap_mb"] = mem["wasm"] / 1048576
+    r["malloc_mb"] = (mem["mall"] or 0) / 1048576
     r["js_mb"] = mem["js"] / 1048576
     r["exit"] = b.eval("window.skyfangExitCode")
     total_frames = r.get("raf_frames", r["frames"] + r["warmup"])
@@ -422,7 +423,7 @@ def main():
                       f"{n.get('physics', 0):.2f} render {n.get('render', 0):.2f} ms, CPU {n.get('cpu', 0):.1f} ms/frame, enemies {n.get('enemies')}) | browser "
                       f"{w.get('wall_fps', 0):6.0f} fps, in-frame {w['fps']:.0f} fps (logic {w.get('logic', 0):.2f} physics "
                       f"{w.get('physics', 0):.2f} render {w.get('render', 0):.2f} ms), busy {w.get('busy_ms', 0):.2f} ms gap "
-                      f"{w.get('gap_ms', 0):.2f} ms, enemies {w.get('enemies')}, heap {w['heap_mb']:.0f} MB, JS heap "
+                      f"{w.get('gap_ms', 0):.2f} ms, enemies {w.get('enemies')}, heap {w['heap_mb']:.0f} MB (malloc in use {w['malloc_mb']:.1f} MB), JS heap "
                       f"{w['js_mb']:.1f} MB, exit {w['exit']}; CPU ms/frame: {cpu}")
             if profile:
                 total, top = profile_summary(profile[0])
