@@ -71,9 +71,14 @@ bool CloseIn::step(Object& self, Object* player, float moveSpeed, float angularS
   const float now = float(time::now());
   if (now < yieldUntil) return false;
   const Vec3 me = self.position(), them = player->position();
-  if (distance(me, them) > noticeDistance && !enemy::searching()) return false;
+  // One that has set out on a search keeps on until it has the player in reach, though a stray
+  // hit on the way calls the search off: else a far gun's odd round would send it home again.
+  const bool searching = enemy::searching();
+  if (searching) searchUntil = now + kSearchSeconds;
+  if (distance(me, them) > noticeDistance && !searching && now >= searchUntil) return false;
   Vec3 flat{them.x - me.x, 0, them.z - me.z};
   if (length(flat) <= standoff) {
+    searchUntil = -1;
     turnToward(self, flat, angularSpeed * dt);  // there: it holds, facing the player
     settle(self, dt);
     return true;
@@ -83,7 +88,7 @@ bool CloseIn::step(Object& self, Object* player, float moveSpeed, float angularS
     // A vehicle keeps to its flat ground for a player it has seen, and waits at the edge for it to
     // come on; searching for one who keeps away it drives over dunes and up hillsides. A wall, a
     // building, water or a cliff ahead stops it either way.
-    const bool climb = offFlat || enemy::searching();
+    const bool climb = offFlat || now < searchUntil;
     const float ahead = std::max(moveSpeed * dt, 2.0f);
     Vec3 level = self.forward();
     level.y = 0;

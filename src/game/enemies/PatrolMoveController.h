@@ -21,6 +21,9 @@ struct CloseIn {
   /// A boat that meets land goes back to its route for this long before it tries again.
   static constexpr float kYieldSeconds = 8;
   float yieldUntil = -1;  // game time
+  /// Once out on a search it keeps coming this long, or until the player is in reach.
+  static constexpr float kSearchSeconds = 60;
+  float searchUntil = -1;  // game time
   bool offFlat = false;   // a vehicle that has driven onto a slope follows the ground from then on
   float clearance = NAN;  // how high the vehicle stands above the ground, as placed
   /// After a move along the route: a vehicle that has left its flat ground keeps to the ground.
