@@ -221,33 +221,6 @@ TEST(Difficulty, HardsGunsHitAHelicopterFlyingStraightMoreOftenThanEasys) {
   }
 }
 
-// No mission can be waited out: a helicopter left hovering at the start is hit within 60 s of play
-// on every difficulty of every level, and hurt sooner on hard than on easy (shot down sooner, or
-// with less health left after the minute).
-// One test per level, so the ten can run side by side.
-class WaitingPlayer : public ::testing::TestWithParam<int> {};
-
-TEST_P(WaitingPlayer, IsHitWithinAMinuteAndSoonerHurtOnHard) {
-  const int level = GetParam();
-  double score[3] = {};  // seconds to be shot down, or 60 + the health left of 1000 / 1000
-  for (int d = 1; d <= 3; ++d) {
-    const int mission = missions::missionOf(level, d);
-    SCOPED_TRACE("mission " + std::to_string(mission));
-    auto engine = test::openCampaignMission(std::string(missions::kLevels[size_t(level - 1)].scene), mission);
-    ASSERT_NE(engine, nullptr);
-    const float full = GlobalGameState::myhealth;
-    double firstHit = -1, down = -1;
-    for (int i = 0; i < 60 * 60 && down < 0; ++i) {
-      engine->runFrame(1.0 / 60);
-      if (firstHit < 0 && GlobalGameState::myhealth < full) firstHit = i / 60.0;
-      if (GlobalGameState::myhealth <= 0) down = i / 60.0;
-    }
-    EXPECT_GE(firstHit, 0) << "not hit in 60 s";
-    score[d - 1] = down >= 0 ? down : 60 + GlobalGameState::myhealth / 1000;
-  }
-  EXPECT_LT(score[2], score[0]) << "level " << level << ": hard hurts a waiting player sooner than easy";
-}
-
 // The Desert's start lies beyond the dunes that ring the enemies' hardpan: a player who waits there
 // is found by vehicles that cross the dunes, on the ground all the way, and is shot down on every
 // difficulty, soonest on hard.
@@ -288,6 +261,33 @@ TEST(Difficulty, DesertVehiclesCrossTheDunesToShootDownAPlayerWhoWaits) {
     EXPECT_GE(climbers, 1) << "no vehicle left the hardpan";
   }
   EXPECT_LT(down[2], down[0]) << "hard shoots a waiting player down sooner than easy";
+}
+
+// No mission can be waited out: a helicopter left hovering at the start is hit within 60 s of play
+// on every difficulty of every level, and hurt sooner on hard than on easy (shot down sooner, or
+// with less health left after the minute).
+// One test per level, so the ten can run side by side.
+class WaitingPlayer : public ::testing::TestWithParam<int> {};
+
+TEST_P(WaitingPlayer, IsHitWithinAMinuteAndSoonerHurtOnHard) {
+  const int level = GetParam();
+  double score[3] = {};  // seconds to be shot down, or 60 + the health left of 1000 / 1000
+  for (int d = 1; d <= 3; ++d) {
+    const int mission = missions::missionOf(level, d);
+    SCOPED_TRACE("mission " + std::to_string(mission));
+    auto engine = test::openCampaignMission(std::string(missions::kLevels[size_t(level - 1)].scene), mission);
+    ASSERT_NE(engine, nullptr);
+    const float full = GlobalGameState::myhealth;
+    double firstHit = -1, down = -1;
+    for (int i = 0; i < 60 * 60 && down < 0; ++i) {
+      engine->runFrame(1.0 / 60);
+      if (firstHit < 0 && GlobalGameState::myhealth < full) firstHit = i / 60.0;
+      if (GlobalGameState::myhealth <= 0) down = i / 60.0;
+    }
+    EXPECT_GE(firstHit, 0) << "not hit in 60 s";
+    score[d - 1] = down >= 0 ? down : 60 + GlobalGameState::myhealth / 1000;
+  }
+  EXPECT_LT(score[2], score[0]) << "level " << level << ": hard hurts a waiting player sooner than easy";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, WaitingPlayer, ::testing::Range(1, missions::kLevelCount + 1),
