@@ -14,6 +14,7 @@
 #include "game/enemies/PatrolMoveController.h"
 #include "game/enemies/Reinforcement.h"
 #include "game/enemies/ShootBullet.h"
+#include "game/enemies/TruckBehaviours.h"
 #include "game/enemies/enemy_aim.h"
 #include "game/state/Difficulty.h"
 #include "support/campaign_check.h"
@@ -218,6 +219,48 @@ TEST(Difficulty, HardsGunsHitAHelicopterFlyingStraightMoreOftenThanEasys) {
       EXPECT_GT(hard.per100(), std::max(2 * easy.per100(), easy.per100() + 4)) << "hard's lead must tell";
     }
   }
+}
+
+// The Desert's start lies beyond the dunes that ring the enemies' hardpan: a player who waits there
+// is found by vehicles that cross the dunes, on the ground all the way, and is shot down on every
+// difficulty, soonest on hard.
+TEST(Difficulty, DesertVehiclesCrossTheDunesToShootDownAPlayerWhoWaits) {
+  double down[3] = {-1, -1, -1};
+  for (int d = 1; d <= 3; ++d) {
+    const int mission = missions::missionOf(2, d);
+    SCOPED_TRACE("mission " + std::to_string(mission));
+    auto engine = test::openCampaignMission("Desert", mission);
+    ASSERT_NE(engine, nullptr);
+    struct Watched {
+      Ref<Object> vehicle;
+      float startY = 0, climbed = 0, worstBelowGround = 0;
+    };
+    std::vector<Watched> vehicles;
+    for (TruckBehaviours* t : findAllOfType<TruckBehaviours>())
+      vehicles.push_back({Ref<Object>(&t->object()), t->object().position().y});
+    ASSERT_FALSE(vehicles.empty());
+    for (int i = 0; i < 300 * 60 && down[d - 1] < 0; ++i) {
+      engine->runFrame(1.0 / 60);
+      if (GlobalGameState::myhealth <= 0) down[d - 1] = i / 60.0;
+      if (i % 30) continue;
+      for (Watched& w : vehicles) {
+        Object* v = w.vehicle.get();
+        if (!v) continue;
+        w.climbed = std::max(w.climbed, v->position().y - w.startY);
+        RaycastHit h;
+        if (physics::raycast(v->position() + Vec3(0, 100, 0), -kUp, &h, 200) && h.tag == "Terrain")
+          w.worstBelowGround = std::max(w.worstBelowGround, h.point.y - v->position().y);
+      }
+    }
+    EXPECT_GE(down[d - 1], 0) << "a waiting player survives 300 s";
+    int climbers = 0;
+    for (const Watched& w : vehicles) {
+      climbers += w.climbed > 5;
+      EXPECT_LT(w.worstBelowGround, 0.5f) << "a vehicle sank into the dunes";
+    }
+    EXPECT_GE(climbers, 1) << "no vehicle left the hardpan";
+  }
+  EXPECT_LT(down[2], down[0]) << "hard shoots a waiting player down sooner than easy";
 }
 
 // No mission can be waited out: a helicopter left hovering at the start is hit within 60 s of play

@@ -77,10 +77,16 @@ bool BotPilot::givenUp(Object& enemy, double now) const {
 bool BotPilot::sinking(Object& enemy) const {
   const Vec3 c = looksOf(enemy).centre;
   if (c.y > firstHeight_ - 3) return false;
-  // Lower than when first seen, over water (a truck going downhill is not sinking).
-  for (const RaycastHit& h : physics::raycastAll(c + Vec3(0, 50, 0), {0, -1, 0}, 100))
-    if (h.tag == "water") return true;
-  return false;
+  // Lower than when first seen, and what lies below it is water (a truck going downhill is not
+  // sinking, nor one driving down to a beach over the sea's plane).
+  const RaycastHit* below = nullptr;
+  const std::vector<RaycastHit> hits = physics::raycastAll(c + Vec3(0, 50, 0), {0, -1, 0}, 100);
+  for (const RaycastHit& h : hits) {
+    bool own = false;
+    for (const Object* o = h.object.get(); o && !own; o = o->parent()) own = o == &enemy;
+    if (!own && (!below || h.distance < below->distance)) below = &h;
+  }
+  return below && below->tag == "water";
 }
 
 BotPilot::Looks BotPilot::looksOf(Object& enemy) {

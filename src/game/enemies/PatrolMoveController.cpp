@@ -2,6 +2,7 @@
 #include "game/enemies/PatrolMoveController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "game/enemies/RotateTurret.h"
@@ -70,24 +71,50 @@ bool CloseIn::step(Object& self, Object* player, float moveSpeed, float angularS
   const float now = float(time::now());
   if (now < yieldUntil) return false;
   const Vec3 me = self.position(), them = player->position();
-  if (distance(me, them) > noticeDistance && !enemy::searching()) return false;
+  // One that has set out on a search keeps on until it has the player in reach, though a stray
+  // hit on the way calls the search off: else a far gun's odd round would send it home again.
+  const bool searching = enemy::searching();
+  if (searching) searchUntil = now + kSearchSeconds;
+  if (distance(me, them) > noticeDistance && !searching && now >= searchUntil) return false;
   Vec3 flat{them.x - me.x, 0, them.z - me.z};
   if (length(flat) <= standoff) {
+    searchUntil = -1;
     turnToward(self, flat, angularSpeed * dt);  // there: it holds, facing the player
+    settle(self, dt);
     return true;
   }
   turnToward(self, flat, angularSpeed * dt);
-  // A boat keeps well off the shore, where the island would cover it; a vehicle stops at the edge.
-  const Vec3 next = me + self.forward() * (water ? kShoreClearance : std::max(moveSpeed * dt, 2.0f));
-  // Something in the way or a hill ahead: a vehicle waits there for the player to come on.
-  // A boat goes round by its route instead, where it cannot be cornered under the shore.
+  if (!water) {
+    // A vehicle keeps to its flat ground for a player it has seen, and waits at the edge for it to
+    // come on; searching for one who keeps away it drives over dunes and up hillsides. A wall, a
+    // building, water or a cliff ahead stops it either way.
+    const bool climb = offFlat || now < searchUntil;
+    const float ahead = std::max(moveSpeed * dt, 2.0f);
+    Vec3 level = self.forward();
+    level.y = 0;
+    RaycastHit h;
+    const bool blocked = enemy::probe(self, me + self.up(), self.forward(), 8, &h) && !(climb && h.tag == "Terrain");
+    if (std::isnan(clearance)) clearance = enemy::heightAboveGround(self);
+    const Vec3 next = me + normalize(level) * ahead;
+    if (blocked || !(climb ? enemy::driveable(self, next, ahead, clearance) : enemy::groundAllows(self, next, false)))
+      return true;
+    self.translate(kForward * (moveSpeed * dt), Space::Self);
+    if (climb && enemy::settleOnGround(self, clearance, dt)) offFlat = true;
+    return true;
+  }
+  // A boat keeps well off the shore, where the island would cover it, and goes round by its route
+  // when land is ahead, where it cannot be cornered under the shore.
+  const Vec3 next = me + self.forward() * kShoreClearance;
   if (enemy::probe(self, me + self.up(), self.forward(), 8) || !enemy::groundAllows(self, next, water)) {
-    if (!water) return true;
     yieldUntil = now + kYieldSeconds;
     return false;
   }
   self.translate(kForward * (moveSpeed * dt), Space::Self);
   return true;
+}
+
+void CloseIn::settle(Object& self, float dt) {
+  if (offFlat && !water) enemy::settleOnGround(self, clearance, dt);
 }
 
 void PatrolMoveController::onStart() {

@@ -8,7 +8,8 @@ namespace sf {
 
 /// How a route follower with guns comes for the player: it leaves its route for a player it has
 /// noticed (within `noticeDistance`, or anywhere once the mission's search is on) and makes for it
-/// until it stands within `standoff` of the point below, never onto a hill or (a boat) onto land.
+/// until it stands within `standoff` of the point below: a vehicle over any slope it can climb,
+/// a boat never onto land.
 struct CloseIn {
   float noticeDistance = 0;  // 0: it never leaves its route
   float standoff = 0;
@@ -20,6 +21,13 @@ struct CloseIn {
   /// A boat that meets land goes back to its route for this long before it tries again.
   static constexpr float kYieldSeconds = 8;
   float yieldUntil = -1;  // game time
+  /// Once out on a search it keeps coming this long, or until the player is in reach.
+  static constexpr float kSearchSeconds = 60;
+  float searchUntil = -1;  // game time
+  bool offFlat = false;   // a vehicle that has driven onto a slope follows the ground from then on
+  float clearance = NAN;  // how high the vehicle stands above the ground, as placed
+  /// After a move along the route: a vehicle that has left its flat ground keeps to the ground.
+  void settle(Object& self, float dt);
 };
 
 /// The close-in of a follower by the reach of the guns among its children (scaled by the

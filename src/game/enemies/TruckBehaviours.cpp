@@ -36,7 +36,8 @@ void TruckBehaviours::onFrame() {
   if (moveMode) {
     if (pushing_ > 0) {
       pushing_ -= dt;
-    } else if (enemy::probe(*self, self->position() + self->up(), self->forward(), kProbeLength)) {
+    } else if (RaycastHit h; enemy::probe(*self, self->position() + self->up(), self->forward(), kProbeLength, &h) &&
+                             !(closeIn_.offFlat && h.tag == "Terrain")) {  // off its flat, a slope is ground to drive on
       waited_ += dt;
       if (waited_ <= maxWaitTime) return;
       waited_ = 0;
@@ -47,6 +48,7 @@ void TruckBehaviours::onFrame() {
   }
   followPatrolRoute(*self, *r, cursor, patrolPointRadius, moveSpeed, angularSpeed, dt);
   self->translate(kForward * (moveSpeed * dt), Space::Self);
+  closeIn_.settle(*self, dt);  // back from a chase over the dunes: it drives home on the ground
 }
 
 }  // namespace sf

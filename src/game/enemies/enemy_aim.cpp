@@ -138,4 +138,39 @@ bool groundAllows(Object& self, Vec3 next, bool water) {
   return std::abs(h.point.y - self.position().y) < kStep;
 }
 
+bool driveable(Object& self, Vec3 next, float ahead, float clearance) {
+  // A tank takes a dune's flank but not a cliff: about 40 degrees at most.
+  constexpr float kAbove = 30, kClimb = 0.85f;
+  RaycastHit h;
+  if (!std::isfinite(clearance) || !probe(self, next + Vec3(0, kAbove, 0), -kUp, kAbove + 40, &h)) return false;
+  if (h.tag != "Terrain") return groundAllows(self, next, false);
+  return std::abs(h.point.y + clearance - self.position().y) <= std::max(1.5f, kClimb * ahead);
+}
+
+static bool groundBelow(Object& self, RaycastHit& h) {
+  constexpr float kAbove = 30;
+  return probe(self, self.position() + Vec3(0, kAbove, 0), -kUp, kAbove + 40, &h) && h.tag != "water";
+}
+
+float heightAboveGround(Object& self) {
+  RaycastHit h;
+  return groundBelow(self, h) ? self.position().y - h.point.y : NAN;
+}
+
+bool settleOnGround(Object& self, float clearance, float dt) {
+  RaycastHit h;
+  if (!std::isfinite(clearance) || !groundBelow(self, h)) return false;
+  const Vec3 at = self.position();
+  const Vec3 n = normalize(h.normal);
+  Vec3 f = self.forward();
+  f = normalize(f - n * dot(f, n));
+  const float y = h.point.y + clearance;
+  const bool level = std::abs(y - at.y) < 0.01f && n.y > 0.9999f && self.up().y > 0.9999f;
+  if (level) return false;
+  self.setPosition({at.x, y, at.z});
+  // Eased, so crossing from one face of the ground to the next does not jolt the hull.
+  if (n != Vec3(0) && f != Vec3(0)) self.setRotation(nlerp(self.rotation(), lookRotation(f, n), std::min(1.0f, 6 * dt)));
+  return true;
+}
+
 }  // namespace sf::enemy

@@ -52,4 +52,16 @@ bool searching();
 /// there is as high as where it stands (no hill, no drop), or open water for a boat.
 bool groundAllows(Object& self, Vec3 next, bool water);
 
+/// Whether a land vehicle standing `clearance` above the ground may drive on to `next`, `ahead`
+/// units on: level ground as groundAllows says, or terrain no steeper than it can climb (dunes,
+/// hillsides). Never water or a ledge.
+bool driveable(Object& self, Vec3 next, float ahead, float clearance);
+
+/// How high `self` stands above the ground below it; NaN over water or nothing.
+float heightAboveGround(Object& self);
+
+/// Sets a land vehicle `clearance` above the ground below it, its nose along the slope; false
+/// (and left as it was) when there is no ground below. True when that moved or tilted it.
+bool settleOnGround(Object& self, float clearance, float dt);
+
 }  // namespace sf::enemy
