@@ -10,8 +10,8 @@
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/ui/AllGUI.h"
-#include "game/ui/GameSettings.h"
-#include "game/ui/KeyBindings.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/KeyBindings.h"
 #include "platform/input.h"
 
 using namespace sf;

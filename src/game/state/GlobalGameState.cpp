@@ -2,7 +2,7 @@
 
 #include "game/player/PlayerControl.h"
 #include "game/state/MissionCatalogue.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 using namespace sf;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/input.h"
 #include "platform/touch.h"
 

@@ -1,4 +1,4 @@
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/ui/KeyBindings.h"
+#include "game/settings/KeyBindings.h"
 #include "platform/audio.h"
 #include "platform/codec.h"
 #include "platform/device.h"

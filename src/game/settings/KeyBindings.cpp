@@ -1,4 +1,4 @@
-#include "game/ui/KeyBindings.h"
+#include "game/settings/KeyBindings.h"
 
 #include <algorithm>
 #include <array>
