@@ -43,13 +43,15 @@ struct Default {
 };
 using Defaults = std::map<std::string, Default, std::less<>>;
 
-Defaults& defaults() {
+// Learnt again by each engine, so a test's own controller never becomes the next one's defaults.
+struct LearntDefaults {
   // Climbing, descending and levelling are the game's own inputs, not the zones'.
-  static Defaults d{{"climb", Default{Key::E, {kNoButton, kNoButton}, {}, {}}},
-                    {"descend", Default{Key::Q, {kNoButton, kNoButton}, {}, {}}},
-                    {"level", Default{Key::L, {PadButton::RightStick, kNoButton}, {}, {}}}};
-  return d;
-}
+  Defaults d{{"climb", Default{Key::E, {kNoButton, kNoButton}, {}, {}}},
+             {"descend", Default{Key::Q, {kNoButton, kNoButton}, {}, {}}},
+             {"level", Default{Key::L, {PadButton::RightStick, kNoButton}, {}, {}}}};
+};
+
+Defaults& defaults() { return engineState<LearntDefaults>().d; }
 
 void learnDefaults(TouchController& c) {
   c.init();
