@@ -6,7 +6,6 @@
 #include <map>
 #include <vector>
 
-#include "game/player/PlayerControl.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 
@@ -223,33 +222,8 @@ void applyTo(TouchController& c) {
   }
 }
 
-void applyTo(PlayerControl& p) {
-  const GameSettings& s = settings::current();
-  p.levelKey = keyOf(s, "level");
-  p.levelButtons = {buttonOf(s, "level", Slot::Button), buttonOf(s, "level", Slot::SecondButton)};
-  p.climbButtons = {buttonOf(s, "climb", Slot::Button), buttonOf(s, "climb", Slot::SecondButton)};
-  p.descendButtons = {buttonOf(s, "descend", Slot::Button), buttonOf(s, "descend", Slot::SecondButton)};
-  // The on-screen climb and descent buttons take their action's key, and show it in their corner.
-  auto keyButton = [&](Object* button, std::string_view action) {
-    if (!button) return;
-    const Key k = keyOf(s, action);
-    if (auto* b = button->getComponent<UiButton>()) {
-      b->keys.clear();
-      if (k != Key::None) b->keys.push_back(k);
-    }
-    if (Object* hint = button->find("Key"))
-      if (auto* t = hint->getComponent<UiText>()) t->setText(keyText(k));
-  };
-  // The descent button rides on the climb button, so it hides and shows with it.
-  Object* climb = p.subcontrolss.get();
-  if (!climb) return;
-  keyButton(climb, "climb");
-  keyButton(climb->find("Descent Button"), "descend");
-}
-
 void applyAll() {
   for (TouchController* c : findAllOfType<TouchController>()) applyTo(*c);
-  for (PlayerControl* p : findAllOfType<PlayerControl>()) applyTo(*p);
 }
 
 void install() {
