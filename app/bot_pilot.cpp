@@ -22,8 +22,8 @@
 #include "game/state/GlobalGameState.h"
 #include "game/state/MissionCatalogue.h"
 #include "game/ui/AllGUI.h"
-#include "game/ui/GameSettings.h"
-#include "game/ui/KeyBindings.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/KeyBindings.h"
 #include "platform/touch.h"
 
 namespace sf {

@@ -13,7 +13,7 @@
 #include "app/cli.h"
 #include "app/session.h"
 #include "engine/log.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 using namespace sf;
 

@@ -18,7 +18,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/script.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 #ifndef SKYFANG_DATA_DIR
 #define SKYFANG_DATA_DIR "data"

@@ -15,6 +15,8 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/bot/CampaignRunner.h"
+#include "game/register.h"
+#include "game/state/GlobalEngine.h"
 
 namespace sf {
 
@@ -54,6 +56,16 @@ SoakHands soakHands(Engine& e) {
     std::fflush(stdout);
   };
   h.finish = [&e](int code) { e.requestQuit(code); };
+  h.resetStatics = [] {
+    // The main menu showing has read the switches and the highest mission from the progress
+    // file, as a fresh run's would: those stay.
+    const bool sound = GlobalEngine::soundEnable, music = GlobalEngine::musicEnable;
+    const int maxLevel = GlobalEngine::maxLevel;
+    resetGameStatics();
+    GlobalEngine::soundEnable = sound;
+    GlobalEngine::musicEnable = music;
+    GlobalEngine::maxLevel = maxLevel;
+  };
   return h;
 }
 

@@ -10,7 +10,7 @@
 #include "game/state/Difficulty.h"
 #include "game/state/GlobalEngine.h"
 #include "game/ui/AllGUI.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/module.h"
 
 namespace sf {

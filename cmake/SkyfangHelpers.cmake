@@ -19,6 +19,13 @@ function(sf_add_test name)
        "    \"ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;HOME=${home};XDG_DATA_HOME=${home}/data;"
        "XDG_CONFIG_HOME=${home}/config;XDG_PICTURES_DIR=${home}/pictures\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  # The whole binary once more in one process, in a shuffled order: a test that leans on what an
+  # earlier one left behind (process-wide state) fails here, where one process per test hides it.
+  # The seed is fixed so a failure repeats; GTEST_RANDOM_SEED in the environment does not override it.
+  add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=7)
+  # The longest entries: start them first so a parallel ctest does not end waiting on them.
+  set_tests_properties(${name}_shuffled PROPERTIES TIMEOUT 1800 COST 10000 ENVIRONMENT
+    "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_PICTURES_DIR=${home}/pictures")
 endfunction()
 
 # sf_add_bench(<name> SOURCES ... LIBS ...): one Google Benchmark executable in build/benchmarks/.

@@ -56,6 +56,8 @@ Engine::~Engine() {
   modules_.clear();
   modulePtrs_.clear();
   world_.reset();
+  for (auto it = states_.rbegin(); it != states_.rend(); ++it) it->first->drop(it->second);
+  states_.clear();
   g_live.erase(std::find(g_live.begin(), g_live.end(), this));
   g_current = outer != this ? outer : g_live.empty() ? nullptr : g_live.back();
 }
@@ -392,6 +394,29 @@ void refresh() { E().prefs().refresh(); }
 }  // namespace prefs
 
 namespace detail {
+namespace {
+// engineState's objects while no engine runs.
+std::vector<std::pair<const StateKind*, void*>>& detachedStates() {
+  static std::vector<std::pair<const StateKind*, void*>> states;
+  return states;
+}
+}  // namespace
+
+void* engineState(const StateKind& kind) {
+  Engine* e = Engine::current();
+  auto& states = e ? e->states_ : detachedStates();
+  for (auto& [k, p] : states)
+    if (k == &kind) return p;
+  states.emplace_back(&kind, kind.make());
+  return states.back().second;
+}
+
+void dropDetachedState() {
+  auto& states = detachedStates();
+  for (auto it = states.rbegin(); it != states.rend(); ++it) it->first->drop(it->second);
+  states.clear();
+}
+
 const std::vector<EngineModule*>& modules() {
   static const std::vector<EngineModule*> none;
   return Engine::current() ? Engine::current()->modules() : none;

@@ -176,6 +176,9 @@ class Engine {
   std::vector<EngineModule*> modulePtrs_;
   Random random_;
   Clock clock_;
+  // engineState's objects, dropped last (after the world, whose hooks may still read them).
+  std::vector<std::pair<const detail::StateKind*, void*>> states_;
+  friend void* detail::engineState(const detail::StateKind&);
   bool quitRequested_ = false;
   int quitCode_ = 0;
   FrameProfile profile_;

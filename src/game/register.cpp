@@ -2,6 +2,13 @@
 #include "game/register.h"
 
 #include "game/base/register.h"
+#include "game/enemies/FlightSystem.h"
+#include "game/enemies/props.h"
+#include "game/player/Countdownmissile.h"
+#include "game/state/GlobalEngine.h"
+#include "game/state/GlobalGameState.h"
+#include "game/ui/AllGUI.h"
+#include "game/ui/UImanager.h"
 #include "game/content/register.h"
 #include "game/damage/register.h"
 #include "game/enemies/register_air.h"
@@ -34,4 +41,21 @@ void registerGameTypes(sf::TypeRegistry& r) {
   registerSettingsTypes(r);
   registerContentTypes(r);
   registerBaseTypes(r);
+}
+
+void resetGameStatics() {
+  GlobalEngine::soundEnable = GlobalEngine::musicEnable = true;
+  GlobalEngine::maxLevel = 0;
+  GlobalEngine::currentScene = 0;
+  GlobalGameState::maxHealth = GlobalGameState::myhealth = 1000;
+  GlobalGameState::c_bulletCount = GlobalGameState::c_missileCount = GlobalGameState::c_guideMissileCount = 0;
+  GlobalGameState::healthbarBG = GlobalGameState::healthbarHat = {};
+  Countdownmissile::maxHealth = Countdownmissile::myhealth = 1000;
+  Countdownmissile::healthbarBG = Countdownmissile::healthbarHat = {};
+  AllGUI::instance.reset();
+  AllGUI::unlockimg2 = false;
+  UImanager::instance.reset();
+  UImanager::erocket = UImanager::Mrocket = UImanager::Hrocket = false;
+  sf::groundtrigger::triggered = 0;
+  FlightSystem::speed = 2000;
 }

@@ -170,6 +170,28 @@ void allComponentsOfType(bool (*match)(Component*), std::vector<Component*>& out
 void visitComponentsOfType(bool (*match)(Component*), void (*visit)(Component*, void*), void* context);
 template <class T>
 bool isA(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
+
+/// How one kind of engine state is made and dropped (see engineState).
+struct StateKind {
+  void* (*make)();
+  void (*drop)(void*);
+};
+template <class T>
+inline constexpr StateKind stateKindOf{[]() -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); }};
+void* engineState(const StateKind& kind);
+}  // namespace detail
+
+/// State of the game's or the engine's own that lives as long as the running engine: made on first
+/// use and dropped with the engine, so one run (a test, a soak pass) never starts from what another
+/// left behind. With no engine running, one of each is kept for the process.
+template <class T>
+T& engineState() {
+  return *static_cast<T*>(detail::engineState(detail::stateKindOf<T>));
+}
+
+namespace detail {
+/// Drops what engineState keeps while no engine runs (the test fixture, between tests).
+void dropDetachedState();
 }  // namespace detail
 
 template <class T>

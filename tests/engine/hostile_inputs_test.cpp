@@ -9,7 +9,7 @@
 #include "engine/scene.h"
 #include "engine/script.h"
 #include "engine/world.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "support/fixture.h"
 #include "support/run_game.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "fuzz_support.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sf;

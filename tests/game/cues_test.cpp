@@ -15,7 +15,7 @@
 #include "game/state/GlobalGameState.h"
 #include "game/state/TvGamePlayManager.h"
 #include "game/ui/CombatCues.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "game/ui/RadarSystem.h"
 #include "platform/device.h"
 #include "platform/gui.h"

@@ -9,7 +9,7 @@
 #include "engine/io/gui_module.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/WeaponLauncher.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "game/ui/RadarSystem.h"
 #include "platform/device.h"
 #include "platform/gui.h"

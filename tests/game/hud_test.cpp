@@ -16,7 +16,7 @@
 #include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/types.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "support/draw_list.h"
 #include "support/game_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "game/state/MissionCatalogue.h"
 #include "game/state/TvGamePlayManager.h"
 #include "game/ui/AllGUI.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "game/ui/MenuNavigator.h"
 #include "game/ui/SettingsMenu.h"
 #include "game/ui/soundsystem.h"

@@ -8,7 +8,7 @@
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/device.h"
 #include "platform/gui.h"
 #include "platform/physics.h"

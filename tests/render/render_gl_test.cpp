@@ -429,10 +429,10 @@ TEST_F(RenderGl, ALowerQualityDrawsLessOfWhatCostsFrames) {
     int particles, instances;
   };
   auto run = [&](const RenderQuality& q) {
-    render::setQuality(q);
     engine_.reset();
     video_ = nullptr;
     startRender(true);
+    render::setQuality(q);  // the quality is the engine's own, as the settings hand it over at launch
     loadScene(std::string(test::kCameraAndSky) + "," + cube("Far", {0, 0, 400}, R"("camo_green")") + "," +
               R"({"name": "Shadow", "position": [0, -2, 20], "components": [{"type": "MeshRenderer", "fields": {
                    "mesh": "box", "material": "blob_shadow"}}]},

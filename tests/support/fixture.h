@@ -18,6 +18,7 @@ namespace sf::test {
 class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    detail::dropDetachedState();  // what code run with no engine kept (settings opened before one)
     data_.write("build.json", R"({"scenes": ["startup", "Loading", "main menu", "A", "B"],
                                   "layers": ["Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
                                              "Player", "Enemy", "Terrain", "Projectile"]})");

@@ -4,6 +4,7 @@
 
 #include "app/options.h"
 #include "engine/script.h"
+#include "game/register.h"
 #include "support/fixture.h"
 #include "support/game_world.h"
 
@@ -11,6 +12,11 @@ namespace sf::test {
 
 class GameFixture : public EngineFixture {
  protected:
+  /// Each test starts from the statics a fresh run has, whatever ran before it in this process.
+  void SetUp() override {
+    resetGameStatics();
+    EngineFixture::SetUp();
+  }
   /// Wires the modules as a headless run of the game would, over this fixture's data folder.
   Engine& startGame() { return wire(start()); }
   /// The same over the game's real data folder (and, when given, a preferences file).

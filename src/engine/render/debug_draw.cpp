@@ -6,36 +6,41 @@
 
 namespace sf::debug {
 namespace {
-bool gEnabled = false;
-std::vector<Line> gLines;
-uint64_t gPrunedFrame = ~uint64_t(0);
+// Per engine: a test or a run that turned them on leaves the next one without them.
+struct DebugLines {
+  bool enabled = false;
+  std::vector<Line> lines;
+  uint64_t prunedFrame = ~uint64_t(0);
+};
+DebugLines& state() { return engineState<DebugLines>(); }
 constexpr size_t kMaxLines = 200000;
 
 double now() { return Engine::current() ? time::realNow() : 0; }
 uint64_t frame() { return Engine::current() ? time::frameCount() : 0; }
 }  // namespace
 
-bool enabled() { return gEnabled; }
+bool enabled() { return state().enabled; }
 void setEnabled(bool on) {
-  gEnabled = on;
-  if (!on) gLines.clear();
+  state().enabled = on;
+  if (!on) state().lines.clear();
 }
 
 void line(Vec3 a, Vec3 b, Color c, float duration) {
-  if (!gEnabled) return;
+  DebugLines& d = state();
+  if (!d.enabled) return;
   // Without a renderer nobody prunes: do it here once per frame.
-  if (frame() != gPrunedFrame) {
-    gPrunedFrame = frame();
-    std::erase_if(gLines, [t = now(), f = frame()](const Line& l) { return l.until < t && l.frame < f; });
+  if (frame() != d.prunedFrame) {
+    d.prunedFrame = frame();
+    std::erase_if(d.lines, [t = now(), f = frame()](const Line& l) { return l.until < t && l.frame < f; });
   }
-  if (gLines.size() >= kMaxLines) return;
-  gLines.push_back({a, b, c, now() + std::max(0.0f, duration), frame()});
+  if (d.lines.size() >= kMaxLines) return;
+  d.lines.push_back({a, b, c, now() + std::max(0.0f, duration), frame()});
 }
 
 void ray(Vec3 origin, Vec3 direction, Color c, float duration) { line(origin, origin + direction, c, duration); }
 
 void box(Vec3 centre, Vec3 size, Quat rotation, Color c, float duration) {
-  if (!gEnabled) return;
+  if (!enabled()) return;
   Vec3 h = size * 0.5f;
   Vec3 p[8];
   for (int i = 0; i < 8; ++i)
@@ -45,7 +50,7 @@ void box(Vec3 centre, Vec3 size, Quat rotation, Color c, float duration) {
 }
 
 void sphere(Vec3 centre, float radius, Color c, float duration) {
-  if (!gEnabled) return;
+  if (!enabled()) return;
   const int n = 24;
   for (int axis = 0; axis < 3; ++axis)
     for (int i = 0; i < n; ++i) {
@@ -60,13 +65,14 @@ void sphere(Vec3 centre, float radius, Color c, float duration) {
     }
 }
 
-const std::vector<Line>& lines() { return gLines; }
+const std::vector<Line>& lines() { return state().lines; }
 
 void prune() {
-  gPrunedFrame = frame();
-  std::erase_if(gLines, [t = now()](const Line& l) { return l.until <= t; });
+  DebugLines& d = state();
+  d.prunedFrame = frame();
+  std::erase_if(d.lines, [t = now()](const Line& l) { return l.until <= t; });
 }
 
-void clear() { gLines.clear(); }
+void clear() { state().lines.clear(); }
 
 }  // namespace sf::debug

@@ -251,10 +251,12 @@ void ParticleSystem::stop(bool clearNow) {
 }
 
 namespace {
-RenderQuality gQuality;
+// Per engine: a low-quality run leaves the next one at the full picture.
+RenderQuality& currentQuality() { return engineState<RenderQuality>(); }
 // A lower quality makes a share of a burst's particles, never none of one that asked for some.
 int burstCount(int n) {
-  return n > 0 && gQuality.particles < 1 ? std::max(1, int(std::lround(float(n) * gQuality.particles))) : n;
+  const float share = currentQuality().particles;
+  return n > 0 && share < 1 ? std::max(1, int(std::lround(float(n) * share))) : n;
 }
 }  // namespace
 
@@ -262,13 +264,14 @@ void ParticleSystem::emit(int n) { spawn(burstCount(n), 1); }
 
 namespace render {
 void setQuality(const RenderQuality& q) {
-  gQuality = q;
-  gQuality.terrainDetail = std::clamp(q.terrainDetail, 0.05f, 1.0f);
-  gQuality.particles = std::clamp(q.particles, 0.0f, 1.0f);
-  gQuality.drawDistance = std::clamp(q.drawDistance, 0.05f, 1.0f);
-  gQuality.resolution = std::clamp(q.resolution, 0.5f, 1.0f);
+  RenderQuality& to = currentQuality();
+  to = q;
+  to.terrainDetail = std::clamp(q.terrainDetail, 0.05f, 1.0f);
+  to.particles = std::clamp(q.particles, 0.0f, 1.0f);
+  to.drawDistance = std::clamp(q.drawDistance, 0.05f, 1.0f);
+  to.resolution = std::clamp(q.resolution, 0.5f, 1.0f);
 }
-const RenderQuality& quality() { return gQuality; }
+const RenderQuality& quality() { return currentQuality(); }
 }  // namespace render
 
 void ParticleSystem::spawn(int n, float spreadFrom) {
@@ -324,7 +327,7 @@ void ParticleSystem::simulate(float dt) {
     bool emitting = looping || before < duration;
     if (emitting && dt > 0) {
       float span = looping ? dt : std::min(dt, std::max(0.0f, duration - before));
-      float want = rate * gQuality.particles * span + emitCarry_;
+      float want = rate * currentQuality().particles * span + emitCarry_;
       int n = int(want);
       emitCarry_ = want - float(n);
       spawn(n, 0);

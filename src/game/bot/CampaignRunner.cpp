@@ -171,6 +171,8 @@ void CampaignRunner::leftForMenu() {
 }
 
 void CampaignRunner::nextPass() {
+  // Each pass plays from the state a fresh run would have at this menu, not from the last pass's.
+  if (hands_.resetStatics) hands_.resetStatics();
   passOver_ = false;
   ++pass_;
   mission_ = plan_.first;

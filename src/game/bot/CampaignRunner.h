@@ -38,6 +38,7 @@ struct SoakHands {
   std::function<uint64_t(LogLevel)> logLines;          // lines written at that level so far
   std::function<void(const std::string&)> report;      // one line of the soak's report
   std::function<void(int exitCode)> finish;            // the soak is over
+  std::function<void()> resetStatics;                  // the game's run-wide statics as a fresh run has them
 };
 
 class CampaignRunner : public EngineModule {

@@ -4,7 +4,7 @@
 
 #include "game/damage/DamageControl.h"
 #include "game/damage/DamageManager.h"
-#include "game/player/WeaponBase.h"
+#include "game/damage/WeaponBase.h"
 #include "game/state/TvGamePlayManager.h"
 #include "platform/random.h"
 

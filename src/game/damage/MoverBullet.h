@@ -1,7 +1,7 @@
 // The mover of unguided bullets: pushed along its nose, or turned to face its ballistic flight.
 #pragma once
 
-#include "game/player/WeaponBase.h"
+#include "game/damage/WeaponBase.h"
 
 class MoverBullet : public WeaponBase {
  public:

@@ -2,7 +2,7 @@
 // its life ends (the homing fields are kept for the templates and not read).
 #pragma once
 
-#include "game/player/WeaponBase.h"
+#include "game/damage/WeaponBase.h"
 
 class MoverMissile : public WeaponBase {
  public:

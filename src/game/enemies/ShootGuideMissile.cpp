@@ -1,7 +1,7 @@
 // Guided missile launcher.
 #include "game/enemies/ShootGuideMissile.h"
 
-#include "game/player/WeaponBase.h"
+#include "game/damage/WeaponBase.h"
 #include "game/state/Difficulty.h"
 #include "game/state/TvGamePlayManager.h"
 #include "platform/audio.h"

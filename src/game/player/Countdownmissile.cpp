@@ -1,7 +1,7 @@
 #include "game/player/Countdownmissile.h"
 
 #include "game/player/PlayerControl.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/engine.h"
 
 using namespace sf;

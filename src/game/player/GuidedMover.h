@@ -4,7 +4,7 @@
 // enemies' (it homes on "Player").
 #pragma once
 
-#include "game/player/WeaponBase.h"
+#include "game/damage/WeaponBase.h"
 
 class GuidedMover : public WeaponBase {
  public:

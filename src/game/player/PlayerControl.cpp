@@ -9,9 +9,9 @@
 #include "game/state/Difficulty.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
-#include "game/ui/AllGUI.h"
-#include "game/ui/GameSettings.h"
-#include "game/ui/KeyBindings.h"
+#include "game/state/MissionScreens.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/KeyBindings.h"
 #include "platform/input.h"
 
 using namespace sf;
@@ -27,7 +27,34 @@ void PlayerControl::onCreate() {
   GlobalGameState::loadAllowance(GlobalEngine::currentScene);
 }
 
-void PlayerControl::onEnable() { bindings::applyTo(*this); }
+void PlayerControl::onEnable() { applyBindings(); }
+
+// The helicopter's level, climb and descent inputs and its climb and descent buttons' keys and hints.
+void PlayerControl::applyBindings() {
+  using namespace bindings;
+  PlayerControl& p = *this;
+  const GameSettings& s = settings::current();
+  p.levelKey = keyOf(s, "level");
+  p.levelButtons = {buttonOf(s, "level", Slot::Button), buttonOf(s, "level", Slot::SecondButton)};
+  p.climbButtons = {buttonOf(s, "climb", Slot::Button), buttonOf(s, "climb", Slot::SecondButton)};
+  p.descendButtons = {buttonOf(s, "descend", Slot::Button), buttonOf(s, "descend", Slot::SecondButton)};
+  // The on-screen climb and descent buttons take their action's key, and show it in their corner.
+  auto keyButton = [&](Object* button, std::string_view action) {
+    if (!button) return;
+    const Key k = keyOf(s, action);
+    if (auto* b = button->getComponent<UiButton>()) {
+      b->keys.clear();
+      if (k != Key::None) b->keys.push_back(k);
+    }
+    if (Object* hint = button->find("Key"))
+      if (auto* t = hint->getComponent<UiText>()) t->setText(keyText(k));
+  };
+  // The descent button rides on the climb button, so it hides and shows with it.
+  Object* climb = p.subcontrolss.get();
+  if (!climb) return;
+  keyButton(climb, "climb");
+  keyButton(climb->find("Descent Button"), "descend");
+}
 
 void PlayerControl::addThrust(Vec3 localForce) {
   if (float t = thrustQuantum(); t > 0) thrustAsked += length(localForce) / t;
@@ -65,9 +92,9 @@ void PlayerControl::onFrame() {
 }
 
 namespace {
-AllGUI* uiRoot() {
+MissionScreens* uiRoot() {
   Object* o = findObject("UI Root");
-  return o ? o->getComponent<AllGUI>() : nullptr;
+  return o ? o->getComponent<MissionScreens>() : nullptr;
 }
 }  // namespace
 
@@ -82,7 +109,7 @@ void PlayerControl::checkAmmunition() {
   }
   if (!hadAmmunition_) return;
   outOfAmmo_ = true;
-  if (AllGUI* g = uiRoot()) g->MissionFail(AllGUI::FailReason::OutOfAmmunition);
+  if (MissionScreens* g = uiRoot()) g->MissionFail(MissionScreens::FailReason::OutOfAmmunition);
 }
 
 void PlayerControl::FindHitted() {
@@ -112,8 +139,8 @@ void PlayerControl::showHealth() {
 
 void PlayerControl::die() {
   dead_ = true;
-  AllGUI* ui = uiRoot();
-  if (AllGUI* g = AllGUI::instance.get()) g->playeroff();
+  MissionScreens* ui = uiRoot();
+  if (MissionScreens* g = MissionScreens::instance.get()) g->playeroff();
   if (Object* o = levlfailed.get()) o->setActive(true);
   for (const Ref<Object>* r : {&pausebutton, &touchcontrrrl, &subcontrolss, &guibuttons, &healthbar})
     if (Object* o = r->get()) o->setActive(false);
@@ -122,13 +149,13 @@ void PlayerControl::die() {
   destroy(&object());
   // A death is the mission's outcome, as running out of ammunition is: the failed panel becomes
   // final and a clear in the same moment no longer counts.
-  if (ui) ui->MissionFail(AllGUI::FailReason::ShotDown);
+  if (ui) ui->MissionFail(MissionScreens::FailReason::ShotDown);
 }
 
 void PlayerControl::onContactBegin(const Contact& c) {
   // Once the helicopter is down or the mission has ended, nothing that touches it counts.
   if (dead_) return;
-  if (AllGUI* g = uiRoot(); g && g->missionOver()) return;
+  if (MissionScreens* g = uiRoot(); g && g->missionOver()) return;
   Object* other = c.otherBodyObject.get();
   if (!other) other = c.otherObject.get();
   if (other) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "game/state/TouchPilot.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/physics.h"
@@ -15,7 +16,7 @@ class GlobalGameState;
 class HittedGUI;
 class WeaponLauncher;
 
-class PlayerControl : public sf::Component {
+class PlayerControl : public TouchPilot {
  public:
   // --- scene settings ---
   float turnSpeed = 10;    // yaw degrees per physics step per unit of tilt x
@@ -51,7 +52,9 @@ class PlayerControl : public sf::Component {
   static constexpr float kMaxTrimRate = 90;  // degrees a second, whatever the device
 
   // --- operations ---
-  void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game);
+  void ControlByTouch(sf::TouchController* ctrl, GlobalGameState* game) override;
+  /// Takes the key bindings: its level, climb and descent inputs, and its buttons' keys and hints.
+  void applyBindings();
   void SetTriggerState(bool isPressed, bool isForward);
   void GoUpBool(bool goUp) { GoUp = goUp; }
   /// The descent button's press (true) and release (false): thrust straight down while held.

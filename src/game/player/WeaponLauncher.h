@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/player/WeaponBase.h"
+#include "game/damage/WeaponBase.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 

@@ -4,7 +4,7 @@
 #include "game/player/LeaveBullets.h"
 #include "game/player/PlayerControl.h"
 #include "game/player/RotorSound.h"
-#include "game/player/WeaponBase.h"
+#include "game/damage/WeaponBase.h"
 #include "game/player/WeaponLauncher.h"
 #include "platform/types.h"
 

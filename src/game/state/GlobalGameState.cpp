@@ -1,8 +1,9 @@
 #include "game/state/GlobalGameState.h"
 
-#include "game/player/PlayerControl.h"
+#include "game/state/TouchPilot.h"
+#include "platform/gui.h"
 #include "game/state/MissionCatalogue.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 using namespace sf;
 
@@ -31,7 +32,7 @@ void GlobalGameState::onFrame() {
     c->poll();
     c->update();
   }
-  if (PlayerControl* p = player.get(); p && c) p->ControlByTouch(c, this);
+  if (TouchPilot* p = player.get(); p && c) p->ControlByTouch(c, this);
 }
 
 void GlobalGameState::onGuiPass() {

@@ -10,7 +10,7 @@
 #include "platform/render.h"
 #include "platform/touch.h"
 
-class PlayerControl;
+class TouchPilot;
 
 class GlobalGameState : public sf::Component {
  public:
@@ -42,7 +42,7 @@ class GlobalGameState : public sf::Component {
   static void loadAllowance(int mission);
 
   // --- scene settings ---
-  sf::Ref<PlayerControl> player;
+  sf::Ref<TouchPilot> player;  // the player's helicopter
   sf::Ref<sf::Camera> cam;
   sf::Ref<sf::TouchController> ctrl;
   sf::Texture _healthbarBG;

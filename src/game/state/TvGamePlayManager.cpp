@@ -5,7 +5,7 @@
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/MissionCatalogue.h"
-#include "game/ui/AllGUI.h"
+#include "game/state/MissionScreens.h"
 #include "platform/ads.h"
 
 using namespace sf;
@@ -104,8 +104,8 @@ void TvGamePlayManager::onFrame() {
     gameEndFlag = true;
     // The scene's "UI Root" stands in for a reference the scene left empty.
     Object* gui = AllGui.get();
-    if (!gui || !gui->getComponent<AllGUI>()) gui = findObject("UI Root");
-    if (auto* g = gui ? gui->getComponent<AllGUI>() : nullptr) g->MissionClear();
+    if (!gui || !gui->getComponent<MissionScreens>()) gui = findObject("UI Root");
+    if (auto* g = gui ? gui->getComponent<MissionScreens>() : nullptr) g->MissionClear();
   }
 }
 

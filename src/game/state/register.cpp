@@ -1,12 +1,12 @@
 // The game-state components (menus, loading, progress) with their saved fields and methods by name.
 #include <nlohmann/json.hpp>
 
-#include "game/player/PlayerControl.h"  // GlobalGameState refers to it
 #include "game/state/GlobalEngine.h"
 #include "game/state/GlobalGameState.h"
 #include "game/state/LevelButtonClicker.h"
 #include "game/state/LoadMainMenu.h"
 #include "game/state/LoadScene.h"
+#include "game/state/TouchPilot.h"  // GlobalGameState refers to it
 #include "game/state/level_lock_unlock.h"
 #include "platform/types.h"
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "game/state/MissionResults.h"
+#include "game/state/MissionScreens.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 
-class AllGUI : public sf::Component {
+class AllGUI : public MissionScreens {
  public:
   /// The screen the player is on, stored as its number.
   enum class GameState : int {
@@ -27,11 +28,7 @@ class AllGUI : public sf::Component {
     MissionBriefing = 8,
     PreState = 9,
   };
-  /// Why a mission failed, for the failed panel.
-  enum class FailReason { Other, ShotDown, OutOfAmmunition };
-
   // --- shared ---
-  static inline sf::Ref<AllGUI> instance;  // the most recently created one
   static inline bool unlockimg2 = false;   // raised by the objective counter; nothing reads it
 
   // --- scene settings ---
@@ -95,8 +92,8 @@ class AllGUI : public sf::Component {
   void EnableGUIandControl();
   void DisableGUIandControl();
   void MissionFail() { MissionFail(FailReason::Other); }
-  void MissionFail(FailReason why);
-  void MissionClear();
+  void MissionFail(FailReason why) override;
+  void MissionClear() override;
   void PressedReplayLevelFailed();
   void PressedMenuLevelFailed();
   void PressedNextLevelLevelClear();
@@ -107,7 +104,7 @@ class AllGUI : public sf::Component {
   void mission2setup();
   /// Starts the mission after the one just cleared (the next-mission panel's play button).
   void PressedPlayNextMission();
-  void playeroff() {}
+  void playeroff() override {}
   sf::Routine Fail();
   sf::Routine Clear();
 
@@ -116,7 +113,7 @@ class AllGUI : public sf::Component {
   void SettingMusic();
 
   /// True once the mission has failed or been cleared: the first outcome is the only one.
-  bool missionOver() const { return outcome_ != Outcome::None; }
+  bool missionOver() const override { return outcome_ != Outcome::None; }
   int selectedLevel() const { return sellevel; }
   FailReason failReason() const { return failReason_; }
   /// "SHOT DOWN - 3 ENEMIES LEFT" and the like; only the reason when `enemiesLeft` is below 0.

@@ -11,7 +11,7 @@
 #include "game/player/WeaponLauncher.h"
 #include "game/state/GlobalEngine.h"
 #include "game/state/TvGamePlayManager.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "game/ui/RadarSystem.h"
 #include "platform/assets.h"
 #include "platform/device.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 

@@ -1,5 +1,5 @@
 #include "game/ui/GuiScale.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/device.h"
 
 #include <algorithm>

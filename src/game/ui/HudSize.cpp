@@ -1,6 +1,6 @@
 #include "game/ui/HudSize.h"
 
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 using namespace sf;
 

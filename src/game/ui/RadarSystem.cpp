@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/state/TvGamePlayManager.h"
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"

@@ -280,6 +280,7 @@ void SettingsMenu::rebind(const std::string& action, bindings::Slot slot) {
 void SettingsMenu::keysChanged(const std::string& line) {
   settings::changed();
   bindings::applyAll();
+  for (PlayerControl* p : findAllOfType<PlayerControl>()) p->applyBindings();
   setPrompt(line);
   refresh();
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/ui/GameSettings.h"
-#include "game/ui/KeyBindings.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/KeyBindings.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/touch.h"

@@ -143,7 +143,7 @@ void registerUiTypes(TypeRegistry& r) {
       .method("SettingMusic", &A::SettingMusic);
   registerPerLevel(gui);
   r.addStatics("AllGUI", [] {
-    AllGUI* g = AllGUI::instance.get();
+    MissionScreens* g = AllGUI::instance.get();
     return Json{{"instance", g ? Json("@" + g->object().path()) : Json(nullptr)}, {"unlockimg2", AllGUI::unlockimg2}};
   });
 

@@ -1,8 +1,8 @@
 #include "game/ui/register_settings.h"
 
 #include "game/ui/CombatCues.h"
-#include "game/ui/GameSettings.h"
-#include "game/ui/KeyBindings.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/KeyBindings.h"
 #include "game/ui/SettingsMenu.h"
 #include "platform/types.h"
 

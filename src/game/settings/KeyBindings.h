@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 #include "platform/input.h"
 #include "platform/touch.h"
-
-class PlayerControl;
 
 namespace bindings {
 
@@ -43,10 +41,8 @@ std::string buttonText(sf::PadButton b);
 
 /// The zones of `c` answer to the bindings (learning the file's defaults first).
 void applyTo(sf::TouchController& c);
-/// The helicopter's level, climb and descent inputs and its climb and descent buttons' keys and hints.
-void applyTo(PlayerControl& p);
-/// Hands the bindings to every controller and helicopter showing now; hidden ones take them when
-/// they show (the controllers' show hook, the helicopter's onEnable).
+/// Hands the bindings to every controller showing now; hidden ones take them when they show (the
+/// controllers' show hook). The helicopter takes its own (PlayerControl::applyBindings).
 void applyAll();
 /// Installs the show hook on the touch controllers (once, at type registration).
 void install();

@@ -1,4 +1,4 @@
-#include "game/ui/KeyBindings.h"
+#include "game/settings/KeyBindings.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,6 @@
 #include <map>
 #include <vector>
 
-#include "game/player/PlayerControl.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 
@@ -43,13 +42,15 @@ struct Default {
 };
 using Defaults = std::map<std::string, Default, std::less<>>;
 
-Defaults& defaults() {
+// Learnt again by each engine, so a test's own controller never becomes the next one's defaults.
+struct LearntDefaults {
   // Climbing, descending and levelling are the game's own inputs, not the zones'.
-  static Defaults d{{"climb", Default{Key::E, {kNoButton, kNoButton}, {}, {}}},
-                    {"descend", Default{Key::Q, {kNoButton, kNoButton}, {}, {}}},
-                    {"level", Default{Key::L, {PadButton::RightStick, kNoButton}, {}, {}}}};
-  return d;
-}
+  Defaults d{{"climb", Default{Key::E, {kNoButton, kNoButton}, {}, {}}},
+             {"descend", Default{Key::Q, {kNoButton, kNoButton}, {}, {}}},
+             {"level", Default{Key::L, {PadButton::RightStick, kNoButton}, {}, {}}}};
+};
+
+Defaults& defaults() { return engineState<LearntDefaults>().d; }
 
 void learnDefaults(TouchController& c) {
   c.init();
@@ -221,33 +222,8 @@ void applyTo(TouchController& c) {
   }
 }
 
-void applyTo(PlayerControl& p) {
-  const GameSettings& s = settings::current();
-  p.levelKey = keyOf(s, "level");
-  p.levelButtons = {buttonOf(s, "level", Slot::Button), buttonOf(s, "level", Slot::SecondButton)};
-  p.climbButtons = {buttonOf(s, "climb", Slot::Button), buttonOf(s, "climb", Slot::SecondButton)};
-  p.descendButtons = {buttonOf(s, "descend", Slot::Button), buttonOf(s, "descend", Slot::SecondButton)};
-  // The on-screen climb and descent buttons take their action's key, and show it in their corner.
-  auto keyButton = [&](Object* button, std::string_view action) {
-    if (!button) return;
-    const Key k = keyOf(s, action);
-    if (auto* b = button->getComponent<UiButton>()) {
-      b->keys.clear();
-      if (k != Key::None) b->keys.push_back(k);
-    }
-    if (Object* hint = button->find("Key"))
-      if (auto* t = hint->getComponent<UiText>()) t->setText(keyText(k));
-  };
-  // The descent button rides on the climb button, so it hides and shows with it.
-  Object* climb = p.subcontrolss.get();
-  if (!climb) return;
-  keyButton(climb, "climb");
-  keyButton(climb->find("Descent Button"), "descend");
-}
-
 void applyAll() {
   for (TouchController* c : findAllOfType<TouchController>()) applyTo(*c);
-  for (PlayerControl* p : findAllOfType<PlayerControl>()) applyTo(*p);
 }
 
 void install() {

@@ -1,4 +1,4 @@
-#include "game/ui/GameSettings.h"
+#include "game/settings/GameSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/ui/KeyBindings.h"
+#include "game/settings/KeyBindings.h"
 #include "platform/audio.h"
 #include "platform/codec.h"
 #include "platform/device.h"
@@ -18,13 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-GameSettings gSettings;
-GameSettings gFile;  // the file as this copy last read or wrote it: what "changed here" is measured from
-std::string gPath;
-std::optional<GameSettings::Quality> gRunQuality;
-bool gRunFps = false;
-uint64_t gVersion = 0;
-bool gSaveFailing = false;
+// The settings of the running engine: a test or a run starts from the defaults, not from what the
+// last one opened or changed.
+struct Store {
+  GameSettings settings;
+  GameSettings file;  // the file as this copy last read or wrote it: what "changed here" is measured from
+  std::string path;
+  std::optional<GameSettings::Quality> runQuality;
+  bool runFps = false;
+  uint64_t version = 0;
+  bool saveFailing = false;
+};
+Store& store() { return sf::engineState<Store>(); }
 
 const char* const kQuality[] = {"low", "medium", "high"};
 const char* const kTouch[] = {"auto", "always", "never"};
@@ -68,8 +73,8 @@ float GameSettings::hudFactor(HudSize h) {
 
 namespace settings {
 
-GameSettings& current() { return gSettings; }
-const std::string& path() { return gPath; }
+GameSettings& current() { return store().settings; }
+const std::string& path() { return store().path; }
 
 std::string defaultPath() {
   std::string base = folders::xdg("XDG_CONFIG_HOME", ".config");
@@ -187,10 +192,10 @@ GameSettings fromJson(const Json& j, std::vector<std::string>& problems) {
   return s;
 }
 
-void setRunQuality(std::optional<GameSettings::Quality> q) { gRunQuality = q; }
-void setRunFpsCounter(bool on) { gRunFps = on; }
-bool fpsCounterShown() { return gRunFps || gSettings.fpsCounter; }
-float hudFactor() { return GameSettings::hudFactor(gSettings.hudSize); }
+void setRunQuality(std::optional<GameSettings::Quality> q) { store().runQuality = q; }
+void setRunFpsCounter(bool on) { store().runFps = on; }
+bool fpsCounterShown() { return store().runFps || store().settings.fpsCounter; }
+float hudFactor() { return GameSettings::hudFactor(store().settings.hudSize); }
 
 namespace {
 constexpr size_t kMaxBytes = 1 << 20;  // a settings file is a few hundred bytes; one far larger is not ours
@@ -226,7 +231,7 @@ GameSettings settingsOf(const Json& j, bool said) {
   std::vector<std::string> problems;
   GameSettings s = fromJson(j, problems);
   if (said)
-    for (const std::string& why : problems) log::warning("settings " + gPath + ": " + why + "; that setting keeps its default");
+    for (const std::string& why : problems) log::warning("settings " + store().path + ": " + why + "; that setting keeps its default");
   return s;
 }
 
@@ -271,10 +276,10 @@ std::string checkNamedFile(const std::string& p) {
 }
 
 void open(const std::string& p) {
-  ++gVersion;
-  gSettings = gFile = {};
-  gPath = p;
-  gSaveFailing = false;
+  ++store().version;
+  store().settings = store().file = {};
+  store().path = p;
+  store().saveFailing = false;
   if (p.empty()) return;
   const std::string target = prefs::resolveLinks(p);
   std::error_code ec;
@@ -283,13 +288,13 @@ void open(const std::string& p) {
   if (ec && ec != std::errc::no_such_file_or_directory) {
     log::error("settings " + p + " cannot be reached (" + ec.message() +
                "); it is left as it is, using the defaults and storing nothing this run");
-    gPath.clear();
+    store().path.clear();
     return;
   }
   if (!fs::exists(st)) return;  // first launch: the defaults, written on the first change
   if (!fs::is_regular_file(st)) {
     log::error("settings " + p + " is not a regular file; using the defaults and storing nothing this run");
-    gPath.clear();
+    store().path.clear();
     return;
   }
   Json j;
@@ -298,7 +303,7 @@ void open(const std::string& p) {
     if (unreadable) {
       // Not its content's fault: it stays where it is, untouched.
       log::error("settings " + p + " " + why + "; it is left as it is, using the defaults and storing nothing this run");
-      gPath.clear();
+      store().path.clear();
       return;
     }
     std::string err;
@@ -306,33 +311,33 @@ void open(const std::string& p) {
     if (aside.empty()) {
       log::error("settings " + p + " " + why + " and cannot be moved aside (" + err +
                  "); using the defaults and storing nothing this run");
-      gPath.clear();
+      store().path.clear();
     } else {
       log::error("settings " + p + " " + why + "; moved aside to " + aside + ", using the defaults");
     }
     return;
   }
-  gSettings = gFile = settingsOf(j, true);
+  store().settings = store().file = settingsOf(j, true);
 }
 
 void refresh() {
-  if (gPath.empty()) return;
+  if (store().path.empty()) return;
   Json j;
   bool unreadable = false, absent = false;
   // Writes are atomic renames: without the lock this sees the old file or the new one.
-  if (!readFile(prefs::resolveLinks(gPath), j, unreadable, absent).empty() || absent) return;
+  if (!readFile(prefs::resolveLinks(store().path), j, unreadable, absent).empty() || absent) return;
   GameSettings file = settingsOf(j, false);
-  GameSettings now = merged(gFile, gSettings, file);
-  gFile = file;
-  if (now == gSettings) return;
-  gSettings = now;
-  ++gVersion;
+  GameSettings now = merged(store().file, store().settings, file);
+  store().file = file;
+  if (now == store().settings) return;
+  store().settings = now;
+  ++store().version;
   apply();
 }
 
 void save() {
-  if (gPath.empty()) return;
-  const std::string target = prefs::resolveLinks(gPath);
+  if (store().path.empty()) return;
+  const std::string target = prefs::resolveLinks(store().path);
   std::string why;
   bool wrote = false;
   prefs::withFileLock(target, [&] {
@@ -351,57 +356,57 @@ void save() {
         why = problem + " and cannot be moved aside (" + err + ")";
         return;
       }
-      log::error("settings " + gPath + " " + problem + "; moved aside to " + aside);
+      log::error("settings " + store().path + " " + problem + "; moved aside to " + aside);
       j = nullptr;
     }
     // No file (removed meanwhile): this copy's settings are all there is.
-    const GameSettings result = absent ? gSettings : merged(gFile, gSettings, settingsOf(j, false));
+    const GameSettings result = absent ? store().settings : merged(store().file, store().settings, settingsOf(j, false));
     if (!prefs::writeFileAtomically(target, toJson(result).dump(2) + "\n", &why)) return;
     {
       // What this copy changed, as stored (debug): the kill trials check the file holds each one.
-      const Json before = toJson(gFile), mine = toJson(gSettings), out = toJson(result);
+      const Json before = toJson(store().file), mine = toJson(store().settings), out = toJson(result);
       Json changed = Json::object();
       for (const auto& [key, v] : mine.items())
         if (before[key] != v) changed[key] = out[key];
-      log::debug("settings " + gPath + ": stored " + changed.dump());
+      log::debug("settings " + store().path + ": stored " + changed.dump());
     }
-    if (!(result == gSettings)) ++gVersion;
-    gSettings = gFile = result;
+    if (!(result == store().settings)) ++store().version;
+    store().settings = store().file = result;
     wrote = true;
   });
   if (wrote) {
-    gSaveFailing = false;
+    store().saveFailing = false;
     return;
   }
   // One line until a write goes through again (a full disk would say it at every change).
-  if (!gSaveFailing) log::error("settings " + gPath + ": " + why + "; the changes are kept for this run only");
-  gSaveFailing = true;
+  if (!store().saveFailing) log::error("settings " + store().path + ": " + why + "; the changes are kept for this run only");
+  store().saveFailing = true;
 }
 
 void apply(bool window) {
-  const GameSettings& s = gSettings;
+  const GameSettings& s = store().settings;
   audio::setGroupVolumes(float(s.musicVolume) / 100.0f, float(s.effectsVolume) / 100.0f);
-  render::setQuality(GameSettings::renderQuality(gRunQuality.value_or(s.quality)));
+  render::setQuality(GameSettings::renderQuality(store().runQuality.value_or(s.quality)));
   if (window) device::setWindowMode(s.fullscreen, s.vsync);
 }
 
 void changed(bool window) {
-  ++gVersion;
+  ++store().version;
   save();
   apply(window);
 }
 
 void windowModeToggled(bool fullscreen) {
-  if (gSettings.fullscreen == fullscreen) return;
-  gSettings.fullscreen = fullscreen;
-  ++gVersion;
+  if (store().settings.fullscreen == fullscreen) return;
+  store().settings.fullscreen = fullscreen;
+  ++store().version;
   save();
 }
 
-uint64_t version() { return gVersion; }
+uint64_t version() { return store().version; }
 
 bool touchControlsShown() {
-  switch (gSettings.touchControls) {
+  switch (store().settings.touchControls) {
     case GameSettings::TouchControls::Always: return true;
     case GameSettings::TouchControls::Never: return false;
     case GameSettings::TouchControls::Auto: break;
