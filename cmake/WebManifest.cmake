@@ -1,5 +1,8 @@
-# cmake -DSITE=<folder> -P WebManifest.cmake: writes <folder>/files.json, the sizes of what the page
-# loads and the program's hash (the build key of the content cache kept in the browser).
+# cmake -DSITE=<folder> [-DSW_TEMPLATE=<sw.js.in>] -P WebManifest.cmake: writes <folder>/files.json,
+# the sizes of what the page loads, the program's hash (the build key of the content cache kept in
+# the browser) and the site's version (a hash over every file the site serves); and sw.js, the
+# offline copy's worker, with that version and the list of files in it (a changed worker is how
+# the browser learns of a new build).
 set(parts "")
 foreach(name game.js game.wasm game.data)
   file(SIZE "${SITE}/${name}" size)
@@ -8,5 +11,29 @@ endforeach()
 file(SHA256 "${SITE}/game.wasm" build)
 string(SUBSTRING "${build}" 0 32 build)
 list(APPEND parts "\"build\": \"${build}\"")
+
+file(GLOB site_files RELATIVE "${SITE}" "${SITE}/*")
+list(REMOVE_ITEM site_files sw.js files.json)
+list(SORT site_files)
+set(names "\"files.json\"")
+set(sums "")
+foreach(f ${site_files})
+  if(NOT IS_DIRECTORY "${SITE}/${f}")
+    list(APPEND names "\"${f}\"")
+    file(SHA256 "${SITE}/${f}" sum)
+    string(APPEND sums "${f}:${sum};")
+  endif()
+endforeach()
+string(SHA256 version "${sums}")
+string(SUBSTRING "${version}" 0 32 version)
+list(APPEND parts "\"version\": \"${version}\"")
 list(JOIN parts ", " body)
 file(WRITE "${SITE}/files.json" "{${body}}\n")
+
+if(SW_TEMPLATE)
+  list(JOIN names ", " files)
+  file(READ "${SW_TEMPLATE}" sw)
+  string(REPLACE "@BUILD@" "${version}" sw "${sw}")
+  string(REPLACE "@FILES@" "[${files}]" sw "${sw}")
+  file(WRITE "${SITE}/sw.js" "${sw}")
+endif()
