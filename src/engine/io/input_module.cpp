@@ -243,7 +243,7 @@ void InputModule::apply(const InputEvent& ev) {
       if (real) lastPointer_ = ev.pos;
       if (real && fingerSteering_) {
         const float w = float(std::max(1, device::screenWidth()));
-        if (ev.phase == TouchPhase::Began && steerFinger_ < 0 && ev.pos.x > 0.17f * w && ev.pos.x < 0.70f * w) {
+        if (ev.phase == TouchPhase::Began && steerFinger_ < 0 && ev.pos.x > 0.30f * w && ev.pos.x < 0.70f * w) {
           steerFinger_ = ev.id;
           steerStart_ = steerAt_ = ev.pos;
         } else if (ev.id == steerFinger_) {

@@ -70,7 +70,7 @@ class InputModule : public EngineModule {
   /// A fixed accelerometer reading (the `tilt` command); replaces the sensor and the emulation.
   void setScriptedTilt(std::optional<Vec3> reading) { scriptedTilt_ = reading; }
   /// On-screen steering for a touch screen without a motion sensor: a finger that lands in the
-  /// middle of the screen (clear of the thrust and weapon columns) drags the tilt like the mouse's
+  /// middle of the screen (clear of the thrust, climb and weapon buttons) drags the tilt like the mouse's
   /// right button. Off by default; ignored once a real sensor reading has arrived.
   void setFingerSteering(bool on) { fingerSteering_ = on; if (!on) steerFinger_ = -1; }
   bool fingerSteering() const { return fingerSteering_; }
