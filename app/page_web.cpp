@@ -36,6 +36,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyfang_page_focus(int shown) {
 extern "C" EMSCRIPTEN_KEEPALIVE void skyfang_finger_steering(int on) {
   if (InputModule* input = InputModule::current()) input->setFingerSteering(on != 0);
 }
-
-// Whether the game's input is up yet (the page holds its messages until it is).
-extern "C" EMSCRIPTEN_KEEPALIVE int skyfang_running() { return InputModule::current() ? 1 : 0; }

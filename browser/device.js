@@ -1,7 +1,7 @@
 // Phones and tablets: the offline copy, full screen and landscape on the first tap, the motion
 // sensor as the game's accelerometer (with on-screen steering where there is none), a card and a
 // paused game while the device is held upright, and a picture quality the device can carry.
-// loader.js calls beforeRun() once the stored files are read and started() once the game runs.
+// loader.js calls beforeRun() once the stored files are read and started() before the first frame.
 "use strict";
 window.skyfangDevice = (function () {
   const touch = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
@@ -43,10 +43,12 @@ window.skyfangDevice = (function () {
 
   // --- motion: acceleration including gravity, in the device's axes; the game turns it for the screen ---
   let motionSeen = false, fallback = false, listening = false;
+  let lastMotion = null;
   const onMotion = (e) => {
     const a = e.accelerationIncludingGravity;
     if (!a || a.x === null || a.y === null || a.z === null) return;  // no sensor behind the event
     motionSeen = true;
+    lastMotion = e;
     if (running) Module._skyfang_motion(a.x, a.y, a.z, angle());
   };
   const steerByFinger = (why) => {
@@ -62,9 +64,13 @@ window.skyfangDevice = (function () {
     setTimeout(() => { if (!motionSeen) steerByFinger("No motion sensor found"); }, 2500);
   };
   const needsPermission = typeof DeviceMotionEvent !== "undefined" && typeof DeviceMotionEvent.requestPermission === "function";
+  const ask = () => DeviceMotionEvent.requestPermission()
+    .then((answer) => { if (answer === "granted") listen(); else steerByFinger("Motion not allowed"); });
+  let askOnTap = false;
   if (touch) {
     if (typeof DeviceMotionEvent === "undefined") steerByFinger("This browser gives no motion readings");
     else if (!needsPermission) listen();
+    else ask().catch(() => { askOnTap = true; });  // a browser that asks only on a tap (Safari)
   }
 
   // --- the first tap: full screen, landscape, and the motion permission where the browser asks for one ---
@@ -78,11 +84,7 @@ window.skyfangDevice = (function () {
         .then(() => screen.orientation && screen.orientation.lock ? screen.orientation.lock("landscape") : null)
         .catch(() => {});  // not allowed here (iPhone Safari, an installed app): the page as it is
     }
-    if (needsPermission) {
-      DeviceMotionEvent.requestPermission()
-        .then((answer) => { if (answer === "granted") listen(); else steerByFinger("Motion not allowed"); })
-        .catch(() => steerByFinger("Motion not allowed"));
-    }
+    if (askOnTap) ask().catch(() => steerByFinger("Motion not allowed"));
   };
   window.addEventListener("touchend", firstTap, { capture: true });
 
@@ -117,6 +119,8 @@ window.skyfangDevice = (function () {
 
   return {
     touch,
+    // For tests and for a developer's console on a real phone.
+    status: () => ({ running, upright, listening, motionSeen, fallback, angle: angle() }),
     // Before main: the quality flag, and a drawing resolution the device can fill.
     beforeRun(args) {
       if (!touch) return;
@@ -133,14 +137,13 @@ window.skyfangDevice = (function () {
       const cap = (quality || stored) === "low" ? 1.5 : 2;
       if (window.devicePixelRatio > cap) window.devicePixelRatio = cap;  // a replaceable property
     },
+    // The game's input is up and its first frame is still to come: what the page knows goes in now,
+    // so a mission opened straight from the address is calibrated on the device's real posture.
     started() {
-      const ready = () => {
-        if (!Module._skyfang_running()) { setTimeout(ready, 50); return; }
-        running = true;
-        if (upright) Module._skyfang_page_focus(0);
-        if (fallback) Module._skyfang_finger_steering(1);
-      };
-      ready();
+      running = true;
+      if (upright) Module._skyfang_page_focus(0);
+      if (fallback) Module._skyfang_finger_steering(1);
+      if (lastMotion) onMotion(lastMotion);
     },
   };
 })();

@@ -111,7 +111,8 @@
           Module.removeRunDependency("storage");
         });
       }],
-      onRuntimeInitialized: () => { cover.style.display = "none"; canvas.focus(); window.skyfangDevice.started(); },
+      onRuntimeInitialized: () => { cover.style.display = "none"; canvas.focus(); },
+      onGameReady: () => window.skyfangDevice.started(),
       // The world dump as an object, for tests driving the page.
       dump: () => { const t = UTF8ToString(Module._skyfang_dump()); return t ? JSON.parse(t) : null; },
       sfPersist: persist,

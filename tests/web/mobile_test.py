@@ -226,10 +226,16 @@ def set_tilt(b, roll, angle):
 
 
 def yaw_rate(b, seconds=1.5):
-    e0, t0 = player(b)["e"][1], state(b, "d.time")
-    time.sleep(seconds)
-    e1, t1 = player(b)["e"][1], state(b, "d.time")
-    return ((e1 - e0 + 180) % 360 - 180) / max(t1 - t0, 1e-6)
+    """Degrees of heading a game second, summed over short steps (a fast turn wraps past 360)."""
+    e, t = player(b)["e"][1], state(b, "d.time")
+    turned, t0 = 0.0, t
+    end = time.time() + seconds
+    while time.time() < end:
+        time.sleep(0.1)
+        e1, t = player(b)["e"][1], state(b, "d.time")
+        turned += (e1 - e + 180) % 360 - 180
+        e = e1
+    return turned / max(t - t0, 1e-6)
 
 
 @check
@@ -243,7 +249,7 @@ def tilt_turns_the_helicopter_in_both_landscapes(b, base, args):
         time.sleep(1)
         tap(b, *ui(b, START))
         b.wait_for("(d => d.timeScale > 0)(Module.dump())", 10)
-        expect(state(b, "d.modules.input.tiltSource") == "sensor", "the motion readings did not reach the game")
+        b.wait_for("(d => d.modules.input.tiltSource === 'sensor')(Module.dump())", 10)
         level = yaw_rate(b)
         set_tilt(b, 20, angle)
         time.sleep(0.3)
@@ -359,9 +365,10 @@ def offline_after_one_visit_and_a_new_build_at_the_next(b, base, args):
         args.server.start(site)
         open_page(b, base)
         fresh = b.eval("window.skyfangNewBuild === true")
+        served = b.eval("fetch('loader.js').then(r => r.text()).then(t => t.includes('skyfangNewBuild'))")
         version = b.eval("fetch('files.json').then(r => r.json()).then(j => j.version)")
+        expect(fresh, f"the next online visit after a new build still ran the old one (loader.js now served new: {served})")
         b.wait_for(f"caches.keys().then(n => n.join() === 'skyfang-{version}')", 60)
-        expect(fresh, "the next online visit after a new build still ran the old one")
     finally:
         args.server.stop()
         args.server.start(args.site)
