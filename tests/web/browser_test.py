@@ -26,6 +26,7 @@ PREFS = "/home/web_user/.local/share/skyfang/prefs.json"
 FIXED = "dt=0.0166667&seed=7"
 # 800 x 480 CSS pixels: where the menus put their buttons.
 PLAY, LEVEL1, EASY_PLAY, START_MISSION = (164, 241), (104, 160), (178, 352), (400, 376)
+EXIT_BUTTON = [(40, 334, 248, 52)]  # where the desktop's main menu draws EXIT at 800 x 480
 CHECKS = []
 
 
@@ -201,7 +202,9 @@ def the_browser_draws_what_the_desktop_draws(b, base, args):
                         "--dt", "0.0166667", "--width", "800", "--height", "480", "--screenshot", native,
                         "--log-level", "warning"], env=env, check=True, timeout=120)
         browser_shot(b, base, f"scene={scene}&{FIXED}&frames={frames}", web)
-        frac = pngdiff.differing_fraction(native, web)  # a pixel differs where a channel is off by more than 8
+        # A pixel differs where a channel is off by more than 8. The desktop's main menu has an EXIT
+        # button that a browser tab leaves out (the player closes the tab).
+        frac = pngdiff.differing_fraction(native, web, leave_out=EXIT_BUTTON if scene == "0" else ())
         results.append(f"{scene} {100 * frac:.2f}%")
         expect(frac <= 0.02, f"scene {scene}: {100 * frac:.2f}% of pixels differ (goal 2%): {native} {web}")
     return "pixels differing: " + ", ".join(results)

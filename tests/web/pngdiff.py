@@ -46,15 +46,20 @@ def read_png(path):
     return width, height, rows
 
 
-def differing_fraction(a_path, b_path, tolerance=8):
-    """The share of pixels where any channel differs by more than `tolerance`."""
+def differing_fraction(a_path, b_path, tolerance=8, leave_out=()):
+    """The share of pixels where any channel differs by more than `tolerance`, over the picture
+    less the rectangles `leave_out` ((x, y, width, height) from the top left)."""
     aw, ah, a = read_png(a_path)
     bw, bh, b = read_png(b_path)
     if (aw, ah) != (bw, bh):
         raise ValueError(f"sizes differ: {a_path} {aw}x{ah}, {b_path} {bw}x{bh}")
-    differ = 0
-    for ra, rb in zip(a, b):
+    out = lambda x, y: any(r[0] <= x < r[0] + r[2] and r[1] <= y < r[1] + r[3] for r in leave_out)
+    differ = counted = 0
+    for y, (ra, rb) in enumerate(zip(a, b)):
         for x in range(0, len(ra), 3):
+            if leave_out and out(x // 3, y):
+                continue
+            counted += 1
             if max(abs(ra[x] - rb[x]), abs(ra[x + 1] - rb[x + 1]), abs(ra[x + 2] - rb[x + 2])) > tolerance:
                 differ += 1
-    return differ / (aw * ah)
+    return differ / max(counted, 1)
