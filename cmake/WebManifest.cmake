@@ -3,6 +3,7 @@
 # the browser) and the site's version (a hash over every file the site serves); and sw.js, the
 # offline copy's worker, with that version and the list of files in it (a changed worker is how
 # the browser learns of a new build).
+get_filename_component(SITE "${SITE}" ABSOLUTE)
 set(parts "")
 foreach(name game.js game.wasm game.data)
   file(SIZE "${SITE}/${name}" size)
@@ -20,7 +21,13 @@ set(sums "")
 foreach(f ${site_files})
   if(NOT IS_DIRECTORY "${SITE}/${f}")
     list(APPEND names "\"${f}\"")
-    file(SHA256 "${SITE}/${f}" sum)
+    if(f STREQUAL "index.html")  # without the version it is given below
+      file(READ "${SITE}/${f}" page)
+      string(REGEX REPLACE "\\?b=[0-9a-f]*\"" "\"" page "${page}")
+      string(SHA256 sum "${page}")
+    else()
+      file(SHA256 "${SITE}/${f}" sum)
+    endif()
     string(APPEND sums "${f}:${sum};")
   endif()
 endforeach()
@@ -29,6 +36,12 @@ string(SUBSTRING "${version}" 0 32 version)
 list(APPEND parts "\"version\": \"${version}\"")
 list(JOIN parts ", " body)
 file(WRITE "${SITE}/files.json" "{${body}}\n")
+
+# The page's scripts by the site's version, so a browser's memory of an older loader.js is never run
+# with a newer build (and the offline copy answers for them only when it is that version).
+file(READ "${SITE}/index.html" page)
+string(REGEX REPLACE "src=\"(loader|device)\\.js[^\"]*\"" "src=\"\\1.js?b=${version}\"" page "${page}")
+file(WRITE "${SITE}/index.html" "${page}")
 
 if(SW_TEMPLATE)
   list(JOIN names ", " files)

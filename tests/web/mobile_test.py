@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser build on an emulated phone (844 x 390 at 3 device pixels per CSS pixel) and tablet
 (1024 x 768 at 2), in headless Chromium: menus by taps; two fingers held on FWD and GUN fire while
-thrusting and a third finger's tap on MISSILE launches one; the motion sensor turns the helicopter
+thrusting and a third finger's tap on ROCKETS launches rockets; the motion sensor turns the helicopter
 the way the device is tilted in both landscape orientations; a refused motion permission gives
 finger steering, said once; held upright the page shows the turn card and the clock stops; after
 one visit the game starts and flies with the network off, and a new build replaces the offline
@@ -31,7 +31,9 @@ PHONE = (844, 390, 3)
 TABLET = (1024, 768, 2)
 ORIENTATION = {0: "portraitPrimary", 90: "landscapePrimary", 180: "portraitSecondary", 270: "landscapeSecondary"}
 # The touch zones, laid out on 800 x 480 and stretched to the screen (x, y from the top left, w, h).
-FWD, GUN, MISSILE = (24, 286, 96, 74), (682, 356, 96, 96), (682, 260, 96, 84)
+# ROCKETS fires the launcher the game calls "Missile" (counted in c_missileCount); the guided
+# MISSILE zone fires only with a lock on a target, which a test cannot count on.
+FWD, GUN, ROCKETS = (24, 286, 96, 74), (682, 356, 96, 96), (574, 380, 96, 72)
 # Menu buttons on 800 x 480 (centre) and the edge they keep to; the layout scales uniformly.
 PLAY, LEVEL1, EASY_PLAY, START = ((164, 242), "left"), ((104, 160), "center"), ((178, 353), "center"), ((400, 376), "center")
 G = 9.80665
@@ -185,18 +187,21 @@ def fingers_fire_while_thrusting(b, base, args, size, prefix):
     time.sleep(1.0)
     thrusting = speed(b, 1.5)
     mid = ammo(b)
-    tap(b, *zone(b, MISSILE), held=held)  # a third finger, the other two still down
-    time.sleep(0.8)
+    tap(b, *zone(b, ROCKETS), held=held)  # a third finger, the other two still down
+    for _ in range(20):  # the launch may wait on the launcher's own rate
+        if ammo(b)[1] < mid[1]:
+            break
+        time.sleep(0.1)
     shot(b, args, f"{prefix}-in-flight.png")
     after = ammo(b)
     touches(b, "touchEnd", {})
     expect(mid[0] < before[0], f"FWD + GUN held: the gun did not fire ({before[0]} -> {mid[0]})")
     expect(thrusting > idle + 1, f"FWD + GUN held: no speed gained ({idle:.1f} -> {thrusting:.1f} units/s)")
-    expect(after[2] == mid[2] - 1, f"a third finger's tap on MISSILE did not launch one ({mid[2]} -> {after[2]})")
+    expect(after[1] < mid[1], f"a third finger's tap on ROCKETS launched nothing ({mid[1]} -> {after[1]})")
     expect(after[0] < mid[0], "the gun stopped while the third finger tapped")
     expect(not errors(b, start), f"console errors: {errors(b, start)[:3]}")
     return (f"gun {before[0]} -> {after[0]}, speed {idle:.1f} -> {thrusting:.1f} units/s, "
-            f"missiles {mid[2]} -> {after[2]}")
+            f"rockets {mid[1]} -> {after[1]}")
 
 
 @check
@@ -366,6 +371,9 @@ def offline_after_one_visit_and_a_new_build_at_the_next(b, base, args):
         open_page(b, base)
         fresh = b.eval("window.skyfangNewBuild === true")
         served = b.eval("fetch('loader.js').then(r => r.text()).then(t => t.includes('skyfangNewBuild'))")
+        loads = b.eval("JSON.stringify(performance.getEntriesByType('resource').filter(e => /loader|files/.test(e.name))"
+                       ".map(e => [e.name.split('/').pop(), e.workerStart > 0, e.transferSize]))")
+        served = f"{served}; loads (name, through the worker, bytes): {loads}"
         version = b.eval("fetch('files.json').then(r => r.json()).then(j => j.version)")
         expect(fresh, f"the next online visit after a new build still ran the old one (loader.js now served new: {served})")
         b.wait_for(f"caches.keys().then(n => n.join() === 'skyfang-{version}')", 60)
