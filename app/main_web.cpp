@@ -26,6 +26,11 @@ EM_JS(void, sfRunEnded, (int code), {
   if (Module.onRunEnded) Module.onRunEnded(code);
 });
 
+// The page may talk to the game's input from here on (browser/device.js).
+EM_JS(void, sfGameReady, (), {
+  if (Module.onGameReady) Module.onGameReady();
+});
+
 void frame() {
   if (session->step()) return;
   const int code = session->finish();
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     sfRunEnded(code);
     return code;
   }
+  sfGameReady();
   // 0 fps: each of the browser's animation frames; the loop never returns here.
   emscripten_set_main_loop(frame, 0, 1);
   return 0;

@@ -82,6 +82,8 @@
 
   const start = async () => {
     const sizes = await (await fetch("files.json")).json();
+    // The build's files by its version: the offline copy answers only for its own build (sw.js).
+    const file = (name) => `${name}?b=${sizes.version}`;
     const total = sizes["game.wasm"] + sizes["game.data"] + sizes["game.js"];
     let got = 0;
     const progress = (n) => {
@@ -89,7 +91,8 @@
       bar.style.width = `${Math.min(100, (100 * got) / total).toFixed(1)}%`;
       say(`Loading… ${(got / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`);
     };
-    const [wasm, data] = await Promise.all([fetchWithProgress("game.wasm", progress), fetchWithProgress("game.data", progress)]);
+    const [wasm, data] = await Promise.all([fetchWithProgress(file("game.wasm"), progress),
+                                        fetchWithProgress(file("game.data"), progress)]);
     window.Module = {
       canvas,
       arguments: args,
@@ -104,10 +107,12 @@
         Module.addRunDependency("storage");
         FS.syncfs(true, (err) => {
           if (err) console.error("skyfang: the browser's storage could not be read; starting on defaults: " + err);
+          window.skyfangDevice.beforeRun(args);
           Module.removeRunDependency("storage");
         });
       }],
       onRuntimeInitialized: () => { cover.style.display = "none"; canvas.focus(); },
+      onGameReady: () => window.skyfangDevice.started(),
       // The world dump as an object, for tests driving the page.
       dump: () => { const t = UTF8ToString(Module._skyfang_dump()); return t ? JSON.parse(t) : null; },
       sfPersist: persist,
@@ -115,7 +120,7 @@
       onAbort: (what) => { cover.style.display = ""; say("Skyfang stopped: " + what); },
     };
     const script = document.createElement("script");
-    script.src = "game.js";
+    script.src = file("game.js");
     script.onload = () => progress(sizes["game.js"]);
     document.body.appendChild(script);
   };

@@ -133,4 +133,29 @@ TEST(SdlAccelerometer, ReadingsBecomeGravityInTheLandscapeScreensAxes) {
   }
 }
 
+// A browser names the way the device is held by an angle. Held in landscape either way, lowering
+// the screen's right edge reads as a tilt to the right (x > 0), and its top edge as y > 0.
+TEST(SdlAccelerometer, BrowserAnglesTurnTheReadingForBothLandscapes) {
+  const float g = SDL_STANDARD_GRAVITY, s30 = 0.5f, c30 = std::sqrt(3.0f) / 2;
+  struct Case {
+    float sample[3];
+    int angle;
+    float want[3];
+  } cases[] = {
+      // turned counter-clockwise: the device's top points to the screen's left, its right side up
+      {{0, g * s30, g * c30}, 90, {s30, 0, -c30}},    // screen's right edge (the device's bottom) lowered
+      {{g * s30, 0, g * c30}, 90, {0, -s30, -c30}},   // screen's top edge (the device's right) raised
+      // turned clockwise: the device's top points to the screen's right
+      {{0, -g * s30, g * c30}, 270, {s30, 0, -c30}},
+      {{0, -g * s30, g * c30}, -90, {s30, 0, -c30}},  // the same, as window.orientation says it
+      {{-g * s30, 0, g * c30}, 270, {0, -s30, -c30}},
+      {{-g * s30, 0, g * c30}, 0, {s30, 0, -c30}},    // upright: the device's own axes
+  };
+  for (const Case& c : cases) {
+    float out[3];
+    accelToGravityAtAngle(c.sample, c.angle, out);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.want[i], 1e-5f) << "axis " << i << " angle " << c.angle;
+  }
+}
+
 }  // namespace

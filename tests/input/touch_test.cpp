@@ -136,4 +136,46 @@ TEST(TouchBindings, TheShippedFileBindsAKeyToEveryGameZone) {
   for (int zone = 0; zone < 5; ++zone) EXPECT_TRUE(bound.count(zone)) << "zone " << zone;
 }
 
+// A touch screen without a motion sensor: a finger that lands in the middle of the screen drags
+// the tilt, measured in the 800 x 480 layout's pixels; one on the side columns (thrust, climb,
+// weapons) does not, nor does any finger while the steering is off or once a sensor has spoken.
+class FingerSteering : public test::IoFixture {};
+
+TEST_F(FingerSteering, DragsFromTheMiddleOfTheScreenOnly) {
+  const float want = std::sin(100 * TiltSettings{}.dragDegreesPerPixel * kDegToRad);
+  struct Case {
+    bool on;
+    float startX;
+    bool sensorFirst;
+    float wantX;
+  } cases[] = {
+      {true, 800, false, want},  // the middle
+      {true, 200, false, 0},     // the thrust column
+      {true, 1400, false, 0},    // the weapons
+      {false, 800, false, 0},    // steering off: the desktop's default
+      {true, 800, true, 0.2f},   // a real sensor wins
+  };
+  for (const Case& c : cases) {
+    screenW_ = 1600, screenH_ = 960;  // twice the layout: 200 screen pixels are 100 of the layout's
+    startIo();
+    InputModule& in = *input_;
+    in.setFingerSteering(c.on);
+    if (c.sensorFirst) {
+      InputEvent s;
+      s.kind = InputEvent::Sensor;
+      s.vec = {0.2f, 0, -0.98f};
+      in.apply(s);
+    }
+    in.fingerEvent(0, {c.startX, 480}, TouchPhase::Began);
+    frames(1);
+    in.fingerEvent(0, {c.startX + 200, 480}, TouchPhase::Moved);
+    frames(120);
+    EXPECT_NEAR(in.acceleration().x, c.wantX, 0.01f) << "on " << c.on << " from x " << c.startX;
+    in.fingerEvent(0, {c.startX + 200, 480}, TouchPhase::Ended);
+    frames(120);
+    if (!c.sensorFirst) EXPECT_NEAR(in.acceleration().x, 0, 0.01f) << "let go: back to level";
+    engine_.reset();
+  }
+}
+
 }  // namespace

@@ -111,6 +111,17 @@ void sdlAccelToGravity(const float s[3], int orientation, float out[3]) {
   out[2] = -s[2] / SDL_STANDARD_GRAVITY;
 }
 
+void accelToGravityAtAngle(const float s[3], int angle, float out[3]) {
+  int orientation = SDL_ORIENTATION_PORTRAIT;
+  switch (((angle % 360) + 360) % 360) {
+    case 90: orientation = SDL_ORIENTATION_LANDSCAPE; break;
+    case 180: orientation = SDL_ORIENTATION_PORTRAIT_FLIPPED; break;
+    case 270: orientation = SDL_ORIENTATION_LANDSCAPE_FLIPPED; break;
+    default: break;
+  }
+  sdlAccelToGravity(s, orientation, out);
+}
+
 SdlInput::SdlInput(InputModule& input, DeviceModule* device) : input_(input), device_(device) {}
 
 SdlInput::~SdlInput() {

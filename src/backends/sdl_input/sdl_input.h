@@ -49,5 +49,8 @@ class SdlInput {
 /// The gravity reading (device convention of platform/input.h, in g) from an SDL accelerometer
 /// sample in m/s^2, for the display orientation SDL reports (SDL_DisplayOrientation as int).
 void sdlAccelToGravity(const float sdl[3], int orientation, float out[3]);
+/// The same for a browser's devicemotion reading (the same axes and sense as SDL's) and the
+/// screen's orientation angle (degrees the device is turned counter-clockwise: 90 right side up).
+void accelToGravityAtAngle(const float sample[3], int angleDegrees, float out[3]);
 
 }  // namespace sf

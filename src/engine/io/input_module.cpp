@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/io/device_module.h"
 #include "engine/io/live.h"
+#include "platform/device.h"
 
 namespace sf {
 
@@ -61,6 +62,7 @@ void InputModule::releaseAll() {
   axisOverride_.clear();
   scriptedTilt_.reset();
   dragging_ = false;
+  steerFinger_ = -1;
   horizontal_.reset();
   vertical_.reset();
   tilt_.reset();
@@ -120,6 +122,12 @@ void InputModule::advance(float dt) {
   in.stick = {padAxis(PadAxis::RightX, -1), padAxis(PadAxis::RightY, -1)};
   in.dragging = dragging_;
   in.drag = mouse_ - dragStart_;
+  if (steerFinger_ >= 0 && !sensorSeen_) {
+    // In the layout's 800 x 480 pixels, so a drag feels the same on a phone and a big tablet.
+    const float h = float(std::max(1, device::screenHeight()));
+    in.dragging = true;
+    in.drag = (steerAt_ - steerStart_) * (480.0f / h);
+  }
   tilt_.update(dt, in);
 }
 
@@ -233,6 +241,16 @@ void InputModule::apply(const InputEvent& ev) {
         return t.fingerId == ev.id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
       });
       if (real) lastPointer_ = ev.pos;
+      if (real && fingerSteering_) {
+        const float w = float(std::max(1, device::screenWidth()));
+        if (ev.phase == TouchPhase::Began && steerFinger_ < 0 && ev.pos.x > 0.30f * w && ev.pos.x < 0.70f * w) {
+          steerFinger_ = ev.id;
+          steerStart_ = steerAt_ = ev.pos;
+        } else if (ev.id == steerFinger_) {
+          steerAt_ = ev.pos;
+          if (ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Canceled) steerFinger_ = -1;
+        }
+      }
       if (ev.phase == TouchPhase::Began) {
         if (real) touchScreen_ = true;
         if (it != fingers_.end()) {  // a finger we never saw lift: lift it now

@@ -69,6 +69,11 @@ class InputModule : public EngineModule {
   void fingerEvent(int id, Vec2 pos, TouchPhase phase);
   /// A fixed accelerometer reading (the `tilt` command); replaces the sensor and the emulation.
   void setScriptedTilt(std::optional<Vec3> reading) { scriptedTilt_ = reading; }
+  /// On-screen steering for a touch screen without a motion sensor: a finger that lands in the
+  /// middle of the screen (clear of the thrust, climb and weapon buttons) drags the tilt like the mouse's
+  /// right button. Off by default; ignored once a real sensor reading has arrived.
+  void setFingerSteering(bool on) { fingerSteering_ = on; if (!on) steerFinger_ = -1; }
+  bool fingerSteering() const { return fingerSteering_; }
   /// Holds a named axis at a value like a stick would (the `axis` command); 0 lets it go.
   void setAxisOverride(const std::string& name, float value);
   /// Rolls the frame over without an engine (tests): clears this frame's edges, applies the queue,
@@ -140,6 +145,10 @@ class InputModule : public EngineModule {
   // right-button drag for the tilt emulation
   bool dragging_ = false;
   Vec2 dragStart_{};
+  // finger steering: the finger that steers (-1: none) and where it landed
+  bool fingerSteering_ = false;
+  int steerFinger_ = -1;
+  Vec2 steerStart_{}, steerAt_{};
   float frameDt_ = 0;
   bool advanced_ = true;
   uint64_t frames_ = 0;
