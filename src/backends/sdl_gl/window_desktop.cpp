@@ -47,9 +47,11 @@ void prepareGlDriver() {
 #ifdef SF_ASAN
   for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libglapi.so.0"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-  // LeakSanitizer's stop-the-world tracer at exit can crash racing the software rasteriser's
-  // threads ("Tracer caught signal 11"): a sanitizer build rasterises in the calling thread.
+  // LeakSanitizer's stop-the-world tracer at exit can crash racing the driver's threads ("Tracer
+  // caught signal 11"): a sanitizer build rasterises in the calling thread and keeps no shader
+  // cache (whose writer thread raced it when several copies started at once).
   setenv("LP_NUM_THREADS", "0", 0);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 #endif
   // Mesa's software rasteriser starts one thread per CPU in the machine, not per CPU this process
   // may run on: pinned to two cores it would keep fifteen threads (and their memory) fighting
