@@ -204,6 +204,10 @@ struct Frame {
   std::vector<uint32_t> skyIndices;  // triangles of the sky grid's cells that may show
   SunQuad sun;
   std::vector<ParticleInstance> particles;  // back to front
+  // Cloud puffs, back to front, drawn after the sky and before anything transparent (they are
+  // higher than anything that flies): posSize, colour of the lit top, rotLayerAdd.x/y/z the
+  // shaded base's colour, w the depth.
+  std::vector<ParticleInstance> clouds;
   std::vector<float> lines;                 // debug lines: x y z r g b a per end
   // Each frame's working lists, kept so that a steady frame allocates nothing.
   std::vector<Component*> sceneItems;

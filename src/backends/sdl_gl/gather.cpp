@@ -430,15 +430,14 @@ uint32_t hash2(int x, int z, uint32_t salt) {
 float unit(uint32_t h) { return float(h & 0xffffff) / float(0x1000000); }
 
 // Clouds: clusters of soft puffs high over a world-fixed grid of cells about the camera, lit by
-// the scene's sun and sky. Drawn with the particles (alpha blended, fogged with distance).
-void gatherClouds(Frame& f, FrameResources& res) {
+// the scene's sun and sky, fogged with distance. Their own pass draws each puff as a flattened
+// octagon with no texture: on a software rasteriser a square sprite's empty corners and its
+// texture reads made the clouds the dearest thing in the frame.
+void gatherClouds(Frame& f) {
   const RenderQuality& q = render::quality();
   // Over a landscape or a sea only (a bare sky stays as the scene gave it); none on low.
   if (q.particles < 0.5f || f.env.fogEnd <= 0 || (f.terrains.empty() && f.waterItems.empty())) return;
-  const Texture tex = assets::findTexture("cloud");
-  if (!tex) return;
   const View& v = f.view;
-  const float layer = float(res.spriteLayer(tex));
   constexpr float kCell = 420;
   const float reach = std::min(v.farZ, f.env.fogEnd * 1.1f);
   const int n = int(std::ceil(reach / kCell));
@@ -460,24 +459,30 @@ void gatherClouds(Frame& f, FrameResources& res) {
         const Vec3 wp = base + Vec3{(a - 0.5f) * 260, (b - 0.3f) * 40, (unit(hash2(i, j, 70 + uint32_t(k))) - 0.5f) * 160};
         float d;
         if (!v.inView(wp, size, d) || d > reach) continue;
-        // Puffs low in the cluster are its shaded underside.
-        const Vec3 c = glm::mix(shade, lit, std::clamp((wp.y - base.y) / 40 + 0.6f, 0.0f, 1.0f));
+        // The puff's top and base colours: puffs low in the cluster are its shaded underside, and
+        // each is a little lighter or darker than its neighbours.
+        const float up = std::clamp((wp.y - base.y) / 40 + 0.6f, 0.0f, 1.0f);
+        const float tone = 0.94f + 0.1f * a;
+        const Vec3 top = glm::mix(shade, lit, std::min(1.0f, up + 0.35f)) * tone;
+        const Vec3 low = glm::mix(shade, lit, std::max(0.0f, up - 0.45f)) * tone;
         ParticleInstance pi;
         pi.posSize[0] = wp.x;
         pi.posSize[1] = wp.y;
         pi.posSize[2] = wp.z;
         pi.posSize[3] = size;
-        pi.color[0] = toByte(c.x);
-        pi.color[1] = toByte(c.y);
-        pi.color[2] = toByte(c.z);
+        pi.color[0] = toByte(top.x);
+        pi.color[1] = toByte(top.y);
+        pi.color[2] = toByte(top.z);
         pi.color[3] = toByte(0.55f);
-        pi.rotLayerAdd[0] = a * 6.2831853f;
-        pi.rotLayerAdd[1] = layer;
-        pi.rotLayerAdd[2] = 0;
+        pi.rotLayerAdd[0] = std::min(low.x, 1.0f);
+        pi.rotLayerAdd[1] = std::min(low.y, 1.0f);
+        pi.rotLayerAdd[2] = std::min(low.z, 1.0f);
         pi.rotLayerAdd[3] = d;
-        f.particles.push_back(pi);
+        f.clouds.push_back(pi);
       }
     }
+  std::sort(f.clouds.begin(), f.clouds.end(),
+            [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
 }
 
 // Every system's particles in view and big enough to see, sorted back to front.
@@ -527,7 +532,6 @@ void gatherParticles(Frame& f, FrameResources& res, FrameStats& stats) {
       f.particles.push_back(pi);
     }
   }
-  gatherClouds(f, res);
   std::sort(f.particles.begin(), f.particles.end(),
             [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
   stats.particles = int(f.particles.size());
@@ -554,6 +558,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   f.skyIndices.clear();
   f.sun = {};
   f.particles.clear();
+  f.clouds.clear();
   f.lines.clear();
 
   // Environment (defaults when the scene has none).
@@ -585,6 +590,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   stats.skyCells = int(f.skyIndices.size() / 6);
   f.sun = sunQuad(f);
   gatherParticles(f, res, stats);
+  gatherClouds(f);
 
   if (debug::enabled())
     for (const debug::Line& l : debug::lines())
