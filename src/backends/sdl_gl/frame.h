@@ -204,6 +204,7 @@ struct Frame {
   std::vector<uint32_t> skyIndices;  // triangles of the sky grid's cells that may show
   SunQuad sun;
   std::vector<ParticleInstance> particles;  // back to front
+  float glowLayer = -1;                     // the lamps' halo sprite's layer, once looked up this frame
   // Cloud puffs, back to front, drawn after the sky and before anything transparent (they are
   // higher than anything that flies): posSize, colour of the lit top, rotLayerAdd.x/y/z the
   // shaded base's colour, w the depth.

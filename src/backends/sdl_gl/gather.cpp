@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -297,9 +298,49 @@ void narrowStreak(const View& v, const Material& mat, Mat4& model, float depth, 
 
 const Material kDefaultMaterial{};
 
+// A lamp's halo: an additive sprite of a fixed size on screen, brighter at night, with the
+// material's white double flash (timed per aircraft, so one aircraft's lamps flash together).
+void addGlow(Frame& f, FrameResources& res, const Material& mat, const Object& o, Vec3 at, float depth,
+             float night) {
+  const View& v = f.view;
+  if (f.glowLayer < 0) {
+    const Texture flare = assets::findTexture("particle_flare");
+    f.glowLayer = flare ? float(res.spriteLayer(flare)) : 0.0f;
+  }
+  const Object* top = &o;
+  while (const Object* p = top->parent()) top = p;
+  const float phase = float(std::hash<const Object*>{}(top) % 997) / 997.0f * 1.7f;
+  float px = mat.glow * (0.6f + 0.4f * night);
+  Color c = mat.emissive;
+  float k = 0.5f + 0.5f * night;
+  if (mat.strobe > 0) {
+    const float t = float(std::fmod(sf::time::now() + phase, double(mat.strobe)));
+    if (t < 0.06f || (t > 0.16f && t < 0.22f)) {
+      c = {1, 1, 1, 1};
+      px *= 1.5f;
+      k = 1;
+    }
+  }
+  ParticleInstance pi;
+  pi.posSize[0] = at.x;
+  pi.posSize[1] = at.y;
+  pi.posSize[2] = at.z;
+  pi.posSize[3] = px * 2 * v.tanY / 480.0f * std::max(depth, v.nearZ);
+  pi.color[0] = toByte(c.r * k);
+  pi.color[1] = toByte(c.g * k);
+  pi.color[2] = toByte(c.b * k);
+  pi.color[3] = 255;
+  pi.rotLayerAdd[0] = 0;
+  pi.rotLayerAdd[1] = f.glowLayer;
+  pi.rotLayerAdd[2] = 1;
+  pi.rotLayerAdd[3] = depth;
+  f.particles.push_back(pi);
+}
+
 // Mesh renderers in view and big enough to see, each at the level of detail its size on screen asks.
 void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, FrameStats& stats) {
   const View& v = f.view;
+  const float night = std::clamp(glm::length(f.rim) / glm::length(Vec3{0.8f, 0.9f, 1.1f}), 0.0f, 1.0f);
   for (const MeshRenderer* r : f.renderers) {
     if (!r->visible || !r->mesh) continue;
     const MaterialPtr& m = r->sharedMaterial();
@@ -311,8 +352,12 @@ void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, F
     Vec3 s = glm::abs(o.lossyScale());
     float depth;
     float radius = gm->radius * std::max(s.x, std::max(s.y, s.z));
+    const Vec3 centre = Vec3(model * Vec4(gm->centre, 1));
+    const bool seen = v.inView(centre, radius, depth);
+    // A lamp's halo shows however small the lamp is.
+    if (seen && m && m->glow > 0 && depth > v.nearZ) addGlow(f, res, *m, o, centre, depth, night);
     // Out of view, or smaller than about a pixel on screen: nothing to draw.
-    if (!v.inView(Vec3(model * Vec4(gm->centre, 1)), radius, depth) || radius * v.pixelsPerUnit < 0.6f * depth) {
+    if (!seen || radius * v.pixelsPerUnit < 0.6f * depth) {
       stats.culled++;
       continue;
     }
@@ -331,7 +376,7 @@ void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, F
     DrawItem& it = addItem(f, res, gm, mat, model, depth, stats);
     it.inst.color[3] = alpha;
     // How much of the night's rim light it takes: the player's own aircraft most.
-    if (f.rim != Vec3{0}) it.inst.emissive[3] = isPlayers(o) ? 1.0f : 0.3f;
+    if (f.rim != Vec3{0}) it.inst.emissive[3] = isPlayers(o) ? 1.6f : 0.3f;
   }
 }
 
@@ -559,6 +604,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   f.sun = {};
   f.particles.clear();
   f.clouds.clear();
+  f.glowLayer = -1;
   f.lines.clear();
 
   // Environment (defaults when the scene has none).
