@@ -474,6 +474,123 @@ uint32_t hash2(int x, int z, uint32_t salt) {
 }
 float unit(uint32_t h) { return float(h & 0xffffff) / float(0x1000000); }
 
+// Scattered props: rocks, shrubs, snow drifts and low dunes on a world-fixed grid of cells about
+// the camera, chosen by what the ground is there (the terrain's own height and slope rules). Look
+// only: nothing collides with them and the scene never holds them. None on low.
+struct PropKinds {
+  MeshInfo* rock[3] = {};
+  MeshInfo* bush = nullptr;
+  MeshInfo* mound = nullptr;
+  MaterialPtr rockMat, rockSand, rockSnow, bushMat, bushDry;
+};
+
+void gatherProps(Frame& f, FrameResources& res, const RenderQuality& q, FrameStats& stats) {
+  if (q.terrainDetail < 0.5f || f.terrains.empty()) return;
+  const View& v = f.view;
+  PropKinds k;
+  const char* rocks[3] = {"rock", "rock2", "rock3"};
+  for (int i = 0; i < 3; ++i)
+    if (const Mesh m = assets::findMesh(rocks[i])) k.rock[i] = res.mesh(m);
+  if (const Mesh m = assets::findMesh("sphere_low")) k.bush = res.mesh(m);
+  if (const Mesh m = assets::findMesh("hemisphere")) k.mound = res.mesh(m);
+  if (!k.rock[0] || !k.rock[1] || !k.rock[2] || !k.bush || !k.mound) return;
+  k.rockMat = materials::find("rock");
+  k.rockSand = materials::find("rock_sand");
+  k.rockSnow = materials::find("rock_snow");
+  k.bushMat = materials::find("bush");
+  k.bushDry = materials::find("bush_dry");
+  constexpr float kCell = 16;
+  const float reach = std::min(v.farZ, 260.0f * q.terrainDetail);
+  const int n = int(std::ceil(reach / kCell));
+  const int cx = int(std::floor(v.pos.x / kCell)), cz = int(std::floor(v.pos.z / kCell));
+  for (const Terrain* t : f.terrains) {
+    const MaterialPtr& tm = t->material();
+    if (tm && tm->transparent) continue;
+    const Object& to = t->object();
+    const Vec3 corner = to.position();
+    const float scaleY = to.lossyScale().y;
+    const float top = t->baseHeight + t->height;
+    const bool desert = t->sandHeight >= top;  // all sand: dunes and dry scrub
+    // A snowfield's "grass" is snow too: drifts there, never green shrubs.
+    const bool snowy = luminance(Vec3{t->grassColor.r, t->grassColor.g, t->grassColor.b}) > 0.7f && !desert;
+    const Vec3 mid = corner + Vec3{t->size * 0.5f, 0, t->size * 0.5f};
+    if (std::abs(v.pos.x - mid.x) > t->size * 0.5f + reach || std::abs(v.pos.z - mid.z) > t->size * 0.5f + reach) continue;
+    const uint32_t salt = uint32_t(t->seed) * 7919u;
+    for (int j = cz - n; j <= cz + n; ++j)
+      for (int i = cx - n; i <= cx + n; ++i) {
+        const uint32_t h = hash2(i, j, salt);
+        if (unit(h) > 0.3f) continue;
+        Vec3 p{(float(i) + unit(hash2(i, j, salt + 1))) * kCell, 0, (float(j) + unit(hash2(i, j, salt + 2))) * kCell};
+        const float lx = p.x - corner.x, lz = p.z - corner.z;
+        if (lx < 2 || lz < 2 || lx > t->size - 2 || lz > t->size - 2) continue;
+        // Bases and towns stand on the flattened disc: only low drifts and dunes there.
+        const bool onFlat = t->flatRadius > 0 && std::hypot(p.x - mid.x, p.z - mid.z) < t->flatRadius + 8;
+        const float dx = p.x - v.pos.x, dz = p.z - v.pos.z;
+        if (dx * dx + dz * dz > reach * reach) continue;
+        p.y = t->heightAt(p);
+        if (f.hasSea && p.y < f.seaLevel + 0.5f) continue;
+        float depth;
+        if (!v.inView(p, 12, depth)) continue;
+        const Vec3 n1 = sf::normalize(Vec3{t->heightAt(p - Vec3{1.5f, 0, 0}) - t->heightAt(p + Vec3{1.5f, 0, 0}), 3,
+                                           t->heightAt(p - Vec3{0, 0, 1.5f}) - t->heightAt(p + Vec3{0, 0, 1.5f})});
+        const float local = (p.y - corner.y) / std::max(scaleY, 1e-4f);
+        const float pick = unit(hash2(i, j, salt + 3)), turn = unit(hash2(i, j, salt + 4)) * 6.2831853f;
+        const float big = 0.6f + 0.8f * unit(hash2(i, j, salt + 5));
+        MeshInfo* mesh = k.rock[int(pick * 97) % 3];
+        const Material* mat = k.rockMat.get();
+        Vec3 size{1.6f, 1.1f, 1.4f};
+        float sink = 0.25f;
+        Material ground;  // mounds take the ground's own colour
+        ground.specular = 0.02f;
+        if (n1.y < t->rockSlope) {
+          size *= 1.5f;  // boulders on the cliffs, in the cliffs' own colour
+          ground.color = t->rockColor;
+          ground.texture = k.rockMat ? k.rockMat->texture : Texture{};
+          mat = &ground;
+        } else if (local >= t->snowHeight || snowy) {
+          if (pick < 0.7f || onFlat) {
+            mesh = k.mound;  // a drift, in the colour of the snow it lies on
+            const Color& c = local >= t->snowHeight ? t->snowColor : t->grassColor;
+            ground.color = {c.r * 0.96f, c.g * 0.96f, c.b * 0.97f, 1};
+            mat = &ground;
+            size = {12, 1.4f, 5};
+            sink = 0.1f;
+          } else {
+            mat = k.rockSnow.get();
+          }
+        } else if (local < t->sandHeight) {
+          if (desert && (pick < 0.45f || onFlat)) {
+            mesh = k.mound;  // a low dune
+            ground.color = {t->sandColor.r * 0.9f, t->sandColor.g * 0.9f, t->sandColor.b * 0.9f, 1};
+            mat = &ground;
+            size = {18, 1.7f, 10};
+            sink = 0.3f;
+          } else if (desert && pick < 0.75f) {
+            mesh = k.bush;
+            mat = k.bushDry.get();
+            size = {1.6f, 0.9f, 1.5f};
+          } else {
+            mat = k.rockSand.get();
+          }
+        } else if (onFlat) {
+          continue;
+        } else if (pick < 0.6f) {
+          mesh = k.bush;
+          mat = k.bushMat.get();
+          size = {1.8f, 1.2f, 1.7f};
+        }
+        if (!mat || (onFlat && mesh != k.mound)) continue;
+        size *= big;
+        Mat4 model = glm::translate(Mat4(1), p - Vec3{0, size.y * sink, 0});
+        model = glm::rotate(model, turn, Vec3{0, 1, 0});
+        model = glm::scale(model, size);
+        const float radius = mesh->radius * std::max(size.x, std::max(size.y, size.z));
+        if (radius * v.pixelsPerUnit < 1.5f * depth) continue;  // under a pixel or two: not worth a draw
+        addItem(f, res, mesh, *mat, model, depth, stats);
+      }
+  }
+}
+
 // Clouds: clusters of soft puffs high over a world-fixed grid of cells about the camera, lit by
 // the scene's sun and sky, fogged with distance. Their own pass draws each puff as a flattened
 // octagon with no texture: on a software rasteriser a square sprite's empty corners and its
@@ -629,6 +746,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   }
   gatherMeshes(f, res, quality, stats);
   gatherGround(f, res, stats);
+  gatherProps(f, res, quality, stats);
   gatherScorches(f, res, stats);
   sortIntoRuns(f.opaque, f, false);
   sortIntoRuns(f.transparent, f, true);
