@@ -24,6 +24,7 @@ struct FrameStats {
   long triangles = 0;
   long vertices = 0;  // vertex shader runs (at most; drivers may cache)
   int skyCells = 0;   // cells of the sky's screen grid drawn (the rest are certainly hidden)
+  int props = 0;      // scattered props among the instances (rocks, shrubs, drifts, dunes)
 };
 
 //------------------------------------------------------------------------------------------------

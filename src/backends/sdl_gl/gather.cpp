@@ -587,6 +587,7 @@ void gatherProps(Frame& f, FrameResources& res, const RenderQuality& q, FrameSta
         const float radius = mesh->radius * std::max(size.x, std::max(size.y, size.z));
         if (radius * v.pixelsPerUnit < 1.5f * depth) continue;  // under a pixel or two: not worth a draw
         addItem(f, res, mesh, *mat, model, depth, stats);
+        stats.props++;
       }
   }
 }
