@@ -491,16 +491,16 @@ void gatherProps(Frame& f, FrameResources& res, const RenderQuality& q, FrameSta
   const char* rocks[3] = {"rock", "rock2", "rock3"};
   for (int i = 0; i < 3; ++i)
     if (const Mesh m = assets::findMesh(rocks[i])) k.rock[i] = res.mesh(m);
-  if (const Mesh m = assets::findMesh("sphere_low")) k.bush = res.mesh(m);
-  if (const Mesh m = assets::findMesh("hemisphere")) k.mound = res.mesh(m);
+  if (const Mesh m = assets::findMesh("sphere_low@lod")) k.bush = res.mesh(m);
+  if (const Mesh m = assets::findMesh("mound")) k.mound = res.mesh(m);
   if (!k.rock[0] || !k.rock[1] || !k.rock[2] || !k.bush || !k.mound) return;
   k.rockMat = materials::find("rock");
   k.rockSand = materials::find("rock_sand");
   k.rockSnow = materials::find("rock_snow");
   k.bushMat = materials::find("bush");
   k.bushDry = materials::find("bush_dry");
-  constexpr float kCell = 16;
-  const float reach = std::min(v.farZ, 260.0f * q.terrainDetail);
+  constexpr float kCell = 20;
+  const float reach = std::min(v.farZ, 220.0f * q.terrainDetail);
   const int n = int(std::ceil(reach / kCell));
   const int cx = int(std::floor(v.pos.x / kCell)), cz = int(std::floor(v.pos.z / kCell));
   for (const Terrain* t : f.terrains) {
