@@ -523,7 +523,8 @@ void gatherProps(Frame& f, FrameResources& res, const RenderQuality& q, FrameSta
         Vec3 p{(float(i) + unit(hash2(i, j, salt + 1))) * kCell, 0, (float(j) + unit(hash2(i, j, salt + 2))) * kCell};
         const float lx = p.x - corner.x, lz = p.z - corner.z;
         if (lx < 2 || lz < 2 || lx > t->size - 2 || lz > t->size - 2) continue;
-        // Bases and towns stand on the flattened disc: only low drifts and dunes there.
+        // Bases and towns stand on the flattened disc: only low drifts there (dunes in a town's
+        // streets looked wrong).
         const bool onFlat = t->flatRadius > 0 && std::hypot(p.x - mid.x, p.z - mid.z) < t->flatRadius + 8;
         const float dx = p.x - v.pos.x, dz = p.z - v.pos.z;
         if (dx * dx + dz * dz > reach * reach) continue;
@@ -559,7 +560,9 @@ void gatherProps(Frame& f, FrameResources& res, const RenderQuality& q, FrameSta
             mat = k.rockSnow.get();
           }
         } else if (local < t->sandHeight) {
-          if (desert && (pick < 0.45f || onFlat)) {
+          if (onFlat) {
+            continue;
+          } else if (desert && pick < 0.45f) {
             mesh = k.mound;  // a low dune
             ground.color = {t->sandColor.r * 0.9f, t->sandColor.g * 0.9f, t->sandColor.b * 0.9f, 1};
             mat = &ground;
