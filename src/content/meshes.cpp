@@ -414,6 +414,12 @@ void registerMeshes() {
   add("rock", makeRock(0.5f, 11));
   add("rock2", makeRock(0.5f, 23));
   add("rock3", makeRock(0.5f, 37));
+  // A low dome with no floor (drifts and dunes scattered on the ground): few faces, it is many.
+  {
+    MeshData mound;
+    sphereBand(mound, 0.5f, 8, 2, 0, kPi / 2, {0, 0, 0}, 0, 1);
+    add("mound", std::move(mound));
+  }
 }
 
 }  // namespace sf::content

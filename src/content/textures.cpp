@@ -355,22 +355,6 @@ std::vector<Image> makeBuiltinTextures() {
     fire.repeat = false;
     add(frame ? "particle_fire" + std::to_string(frame) : std::string("particle_fire"), std::move(fire));
   }
-  {
-    // A cloud puff: a soft heap, denser and brighter at the top.
-    Image cloud = blank(64);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) {
-        float dx = (float(x) - 31.5f) / 32, dy = (float(y) - 31.5f) / 32;
-        float d = std::hypot(dx, dy * 1.25f);
-        float n = fbm2(float(x) / 64 * 4, float(y) / 64 * 4, 41, 4);
-        float a = std::clamp((1 - d * (1.1f + 0.7f * (1 - n))) * 1.4f, 0.0f, 1.0f);
-        a = a * a * (3 - 2 * a);
-        float shade = 0.82f + 0.18f * (1 - float(y) / 63) * n + 0.06f;
-        put(cloud, x, y, {std::min(1.0f, shade), std::min(1.0f, shade), std::min(1.0f, shade * 1.02f), a});
-      }
-    cloud.repeat = false;
-    add("cloud", std::move(cloud));
-  }
 
   // HUD pieces, all white or tinted at draw time.
   Image uiWhite = makeSolid(4, {1, 1, 1, 1});

@@ -50,6 +50,9 @@ struct Material {
   // Look only (not saved with the material): streaks such as tracers.
   float maxScreenWidth = 0;     // > 0: the thin sides are narrowed to at most this share of the screen's height
   float fadeFar = 0;            // > 0: alpha falls to a quarter by this distance (metres)
+  // Look only: lamps (navigation lights) that read however far away they are.
+  float glow = 0;               // > 0: a soft halo of about this many pixels (at 480 rows), fuller at night
+  float strobe = 0;             // > 0: a white double flash of the halo every this many seconds
 };
 using MaterialPtr = std::shared_ptr<Material>;
 

@@ -142,8 +142,11 @@ TEST_F(Gather, PicksCoarserLevelsOfDetailWithDistanceAndDropsGroundDeepUnderTheS
       "fields": {"size": 2000, "resolution": 257, "shape": "flat", "baseHeight": 0, "height": 1}}]})";
   loadScene(ground, 2000);
   gatherFrame();
-  ASSERT_EQ(frame_.opaque.runs.size(), 1u);
-  const gl::Run& run = frame_.opaque.runs[0];
+  // The ground and the props scattered on it near the camera; the ground's run is drawn last.
+  EXPECT_GT(stats_.props, 0);
+  ASSERT_EQ(frame_.opaque.items.size(), 1u + size_t(stats_.props));
+  ASSERT_FALSE(frame_.opaque.runs.empty());
+  const gl::Run& run = frame_.opaque.runs.back();
   ASSERT_TRUE(run.chunked);
   const MeshInfo& gm = *run.item->mesh;
   ASSERT_EQ(gm.chunks.size(), 16u * 16u);
@@ -172,6 +175,7 @@ TEST_F(Gather, PicksCoarserLevelsOfDetailWithDistanceAndDropsGroundDeepUnderTheS
   loadScene(ground + R"(, {"name": "Sea", "position": [0, -5, 0], "components": [{"type": "Water", "fields": {"size": 2000}}]})",
             2000);
   gatherFrame();
+  EXPECT_EQ(stats_.props, 0) << "nothing scattered under the sea";
   ASSERT_EQ(frame_.opaque.runs.size(), 1u);
   EXPECT_EQ(frame_.opaque.runs[0].rangeCount, 0u);
   ASSERT_EQ(frame_.waters.size(), 1u);

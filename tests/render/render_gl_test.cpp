@@ -426,7 +426,7 @@ TEST(HeadlessScreenshots, ScenarioScreenshotCommandWritesItsFrameOrNamesItsMista
 TEST_F(RenderGl, ALowerQualityDrawsLessOfWhatCostsFrames) {
   struct Counts {
     long triangles;
-    int particles, instances;
+    int particles, instances, props;
   };
   auto run = [&](const RenderQuality& q) {
     engine_.reset();
@@ -441,7 +441,8 @@ TEST_F(RenderGl, ALowerQualityDrawsLessOfWhatCostsFrames) {
                  {"name": "Ground", "position": [-1000, -150, -300], "components": [{"type": "Terrain", "fields": {
                    "size": 2000, "resolution": 129, "shape": "mountains", "height": 160, "frequency": 6, "seed": 3}}]})");
     frames(2);
-    return Counts{video_->stats().triangles, video_->stats().particles, video_->stats().instances};
+    return Counts{video_->stats().triangles, video_->stats().particles, video_->stats().instances,
+                  video_->stats().props};
   };
   const Counts high = run({});
   const Counts low = run({0.35f, 0.3f, 0.55f, false});
@@ -449,7 +450,10 @@ TEST_F(RenderGl, ALowerQualityDrawsLessOfWhatCostsFrames) {
   EXPECT_LT(low.triangles, high.triangles * 3 / 4) << "coarser terrain, and less of it";
   EXPECT_EQ(high.particles, 30);
   EXPECT_EQ(low.particles, 9);
-  EXPECT_EQ(high.instances - low.instances, 2) << "the cube past the shorter draw distance and the blob shadow";
+  EXPECT_GT(high.props, 0) << "rocks and shrubs on the mountains";
+  EXPECT_EQ(low.props, 0);
+  EXPECT_EQ(high.instances - high.props - low.instances, 2)
+      << "the cube past the shorter draw distance and the blob shadow";
 }
 
 TEST_F(RenderGl, AReducedResolutionSceneStillFillsTheWindowAndTheOverlayStaysSharp) {

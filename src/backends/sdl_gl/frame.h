@@ -24,6 +24,7 @@ struct FrameStats {
   long triangles = 0;
   long vertices = 0;  // vertex shader runs (at most; drivers may cache)
   int skyCells = 0;   // cells of the sky's screen grid drawn (the rest are certainly hidden)
+  int props = 0;      // scattered props among the instances (rocks, shrubs, drifts, dunes)
 };
 
 //------------------------------------------------------------------------------------------------
@@ -204,6 +205,11 @@ struct Frame {
   std::vector<uint32_t> skyIndices;  // triangles of the sky grid's cells that may show
   SunQuad sun;
   std::vector<ParticleInstance> particles;  // back to front
+  float glowLayer = -1;                     // the lamps' halo sprite's layer, once looked up this frame
+  // Cloud puffs, back to front, drawn after the sky and before anything transparent (they are
+  // higher than anything that flies): posSize, colour of the lit top, rotLayerAdd.x/y/z the
+  // shaded base's colour, w the depth.
+  std::vector<ParticleInstance> clouds;
   std::vector<float> lines;                 // debug lines: x y z r g b a per end
   // Each frame's working lists, kept so that a steady frame allocates nothing.
   std::vector<Component*> sceneItems;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -297,9 +298,49 @@ void narrowStreak(const View& v, const Material& mat, Mat4& model, float depth, 
 
 const Material kDefaultMaterial{};
 
+// A lamp's halo: an additive sprite of a fixed size on screen, brighter at night, with the
+// material's white double flash (timed per aircraft, so one aircraft's lamps flash together).
+void addGlow(Frame& f, FrameResources& res, const Material& mat, const Object& o, Vec3 at, float depth,
+             float night) {
+  const View& v = f.view;
+  if (f.glowLayer < 0) {
+    const Texture flare = assets::findTexture("particle_flare");
+    f.glowLayer = flare ? float(res.spriteLayer(flare)) : 0.0f;
+  }
+  const Object* top = &o;
+  while (const Object* p = top->parent()) top = p;
+  const float phase = float(std::hash<const Object*>{}(top) % 997) / 997.0f * 1.7f;
+  float px = mat.glow * (0.6f + 0.4f * night);
+  Color c = mat.emissive;
+  float k = 0.5f + 0.5f * night;
+  if (mat.strobe > 0) {
+    const float t = float(std::fmod(sf::time::now() + phase, double(mat.strobe)));
+    if (t < 0.06f || (t > 0.16f && t < 0.22f)) {
+      c = {1, 1, 1, 1};
+      px *= 1.5f;
+      k = 1;
+    }
+  }
+  ParticleInstance pi;
+  pi.posSize[0] = at.x;
+  pi.posSize[1] = at.y;
+  pi.posSize[2] = at.z;
+  pi.posSize[3] = px * 2 * v.tanY / 480.0f * std::max(depth, v.nearZ);
+  pi.color[0] = toByte(c.r * k);
+  pi.color[1] = toByte(c.g * k);
+  pi.color[2] = toByte(c.b * k);
+  pi.color[3] = 255;
+  pi.rotLayerAdd[0] = 0;
+  pi.rotLayerAdd[1] = f.glowLayer;
+  pi.rotLayerAdd[2] = 1;
+  pi.rotLayerAdd[3] = depth;
+  f.particles.push_back(pi);
+}
+
 // Mesh renderers in view and big enough to see, each at the level of detail its size on screen asks.
 void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, FrameStats& stats) {
   const View& v = f.view;
+  const float night = std::clamp(glm::length(f.rim) / glm::length(Vec3{0.8f, 0.9f, 1.1f}), 0.0f, 1.0f);
   for (const MeshRenderer* r : f.renderers) {
     if (!r->visible || !r->mesh) continue;
     const MaterialPtr& m = r->sharedMaterial();
@@ -311,8 +352,12 @@ void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, F
     Vec3 s = glm::abs(o.lossyScale());
     float depth;
     float radius = gm->radius * std::max(s.x, std::max(s.y, s.z));
+    const Vec3 centre = Vec3(model * Vec4(gm->centre, 1));
+    const bool seen = v.inView(centre, radius, depth);
+    // A lamp's halo shows however small the lamp is.
+    if (seen && m && m->glow > 0 && depth > v.nearZ) addGlow(f, res, *m, o, centre, depth, night);
     // Out of view, or smaller than about a pixel on screen: nothing to draw.
-    if (!v.inView(Vec3(model * Vec4(gm->centre, 1)), radius, depth) || radius * v.pixelsPerUnit < 0.6f * depth) {
+    if (!seen || radius * v.pixelsPerUnit < 0.6f * depth) {
       stats.culled++;
       continue;
     }
@@ -331,7 +376,7 @@ void gatherMeshes(Frame& f, FrameResources& res, const RenderQuality& quality, F
     DrawItem& it = addItem(f, res, gm, mat, model, depth, stats);
     it.inst.color[3] = alpha;
     // How much of the night's rim light it takes: the player's own aircraft most.
-    if (f.rim != Vec3{0}) it.inst.emissive[3] = isPlayers(o) ? 1.0f : 0.3f;
+    if (f.rim != Vec3{0}) it.inst.emissive[3] = isPlayers(o) ? 1.6f : 0.3f;
   }
 }
 
@@ -429,16 +474,136 @@ uint32_t hash2(int x, int z, uint32_t salt) {
 }
 float unit(uint32_t h) { return float(h & 0xffffff) / float(0x1000000); }
 
+// Scattered props: rocks, shrubs, snow drifts and low dunes on a world-fixed grid of cells about
+// the camera, chosen by what the ground is there (the terrain's own height and slope rules). Look
+// only: nothing collides with them and the scene never holds them. None on low.
+struct PropKinds {
+  MeshInfo* rock[3] = {};
+  MeshInfo* bush = nullptr;
+  MeshInfo* mound = nullptr;
+  MaterialPtr rockMat, rockSand, rockSnow, bushMat, bushDry;
+};
+
+void gatherProps(Frame& f, FrameResources& res, const RenderQuality& q, FrameStats& stats) {
+  if (q.terrainDetail < 0.5f || f.terrains.empty()) return;
+  const View& v = f.view;
+  PropKinds k;
+  const char* rocks[3] = {"rock", "rock2", "rock3"};
+  for (int i = 0; i < 3; ++i)
+    if (const Mesh m = assets::findMesh(rocks[i])) k.rock[i] = res.mesh(m);
+  if (const Mesh m = assets::findMesh("sphere_low@lod")) k.bush = res.mesh(m);
+  if (const Mesh m = assets::findMesh("mound")) k.mound = res.mesh(m);
+  if (!k.rock[0] || !k.rock[1] || !k.rock[2] || !k.bush || !k.mound) return;
+  k.rockMat = materials::find("rock");
+  k.rockSand = materials::find("rock_sand");
+  k.rockSnow = materials::find("rock_snow");
+  k.bushMat = materials::find("bush");
+  k.bushDry = materials::find("bush_dry");
+  constexpr float kCell = 20;
+  const float reach = std::min(v.farZ, 220.0f * q.terrainDetail);
+  const int n = int(std::ceil(reach / kCell));
+  const int cx = int(std::floor(v.pos.x / kCell)), cz = int(std::floor(v.pos.z / kCell));
+  for (const Terrain* t : f.terrains) {
+    const MaterialPtr& tm = t->material();
+    if (tm && tm->transparent) continue;
+    const Object& to = t->object();
+    const Vec3 corner = to.position();
+    const float scaleY = to.lossyScale().y;
+    const float top = t->baseHeight + t->height;
+    const bool desert = t->sandHeight >= top;  // all sand: dunes and dry scrub
+    // A snowfield's "grass" is snow too: drifts there, never green shrubs.
+    const bool snowy = luminance(Vec3{t->grassColor.r, t->grassColor.g, t->grassColor.b}) > 0.7f && !desert;
+    const Vec3 mid = corner + Vec3{t->size * 0.5f, 0, t->size * 0.5f};
+    if (std::abs(v.pos.x - mid.x) > t->size * 0.5f + reach || std::abs(v.pos.z - mid.z) > t->size * 0.5f + reach) continue;
+    const uint32_t salt = uint32_t(t->seed) * 7919u;
+    for (int j = cz - n; j <= cz + n; ++j)
+      for (int i = cx - n; i <= cx + n; ++i) {
+        const uint32_t h = hash2(i, j, salt);
+        if (unit(h) > 0.3f) continue;
+        Vec3 p{(float(i) + unit(hash2(i, j, salt + 1))) * kCell, 0, (float(j) + unit(hash2(i, j, salt + 2))) * kCell};
+        const float lx = p.x - corner.x, lz = p.z - corner.z;
+        if (lx < 2 || lz < 2 || lx > t->size - 2 || lz > t->size - 2) continue;
+        // Bases and towns stand on the flattened disc: only low drifts there (dunes in a town's
+        // streets looked wrong).
+        const bool onFlat = t->flatRadius > 0 && std::hypot(p.x - mid.x, p.z - mid.z) < t->flatRadius + 8;
+        const float dx = p.x - v.pos.x, dz = p.z - v.pos.z;
+        if (dx * dx + dz * dz > reach * reach) continue;
+        p.y = t->heightAt(p);
+        if (f.hasSea && p.y < f.seaLevel + 0.5f) continue;
+        float depth;
+        if (!v.inView(p, 12, depth)) continue;
+        const Vec3 n1 = sf::normalize(Vec3{t->heightAt(p - Vec3{1.5f, 0, 0}) - t->heightAt(p + Vec3{1.5f, 0, 0}), 3,
+                                           t->heightAt(p - Vec3{0, 0, 1.5f}) - t->heightAt(p + Vec3{0, 0, 1.5f})});
+        const float local = (p.y - corner.y) / std::max(scaleY, 1e-4f);
+        const float pick = unit(hash2(i, j, salt + 3)), turn = unit(hash2(i, j, salt + 4)) * 6.2831853f;
+        const float big = 0.6f + 0.8f * unit(hash2(i, j, salt + 5));
+        MeshInfo* mesh = k.rock[int(pick * 97) % 3];
+        const Material* mat = k.rockMat.get();
+        Vec3 size{1.6f, 1.1f, 1.4f};
+        float sink = 0.25f;
+        Material ground;  // mounds take the ground's own colour
+        ground.specular = 0.02f;
+        if (n1.y < t->rockSlope) {
+          size *= 1.5f;  // boulders on the cliffs, in the cliffs' own colour
+          ground.color = t->rockColor;
+          ground.texture = k.rockMat ? k.rockMat->texture : Texture{};
+          mat = &ground;
+        } else if (local >= t->snowHeight || snowy) {
+          if (pick < 0.7f || onFlat) {
+            mesh = k.mound;  // a drift, in the colour of the snow it lies on
+            const Color& c = local >= t->snowHeight ? t->snowColor : t->grassColor;
+            ground.color = {c.r * 0.96f, c.g * 0.96f, c.b * 0.97f, 1};
+            mat = &ground;
+            size = {12, 1.4f, 5};
+            sink = 0.1f;
+          } else {
+            mat = k.rockSnow.get();
+          }
+        } else if (local < t->sandHeight) {
+          if (onFlat) {
+            continue;
+          } else if (desert && pick < 0.45f) {
+            mesh = k.mound;  // a low dune
+            ground.color = {t->sandColor.r * 0.9f, t->sandColor.g * 0.9f, t->sandColor.b * 0.9f, 1};
+            mat = &ground;
+            size = {18, 1.7f, 10};
+            sink = 0.3f;
+          } else if (desert && pick < 0.75f) {
+            mesh = k.bush;
+            mat = k.bushDry.get();
+            size = {1.6f, 0.9f, 1.5f};
+          } else {
+            mat = k.rockSand.get();
+          }
+        } else if (onFlat) {
+          continue;
+        } else if (pick < 0.6f) {
+          mesh = k.bush;
+          mat = k.bushMat.get();
+          size = {1.8f, 1.2f, 1.7f};
+        }
+        if (!mat || (onFlat && mesh != k.mound)) continue;
+        size *= big;
+        Mat4 model = glm::translate(Mat4(1), p - Vec3{0, size.y * sink, 0});
+        model = glm::rotate(model, turn, Vec3{0, 1, 0});
+        model = glm::scale(model, size);
+        const float radius = mesh->radius * std::max(size.x, std::max(size.y, size.z));
+        if (radius * v.pixelsPerUnit < 1.5f * depth) continue;  // under a pixel or two: not worth a draw
+        addItem(f, res, mesh, *mat, model, depth, stats);
+        stats.props++;
+      }
+  }
+}
+
 // Clouds: clusters of soft puffs high over a world-fixed grid of cells about the camera, lit by
-// the scene's sun and sky. Drawn with the particles (alpha blended, fogged with distance).
-void gatherClouds(Frame& f, FrameResources& res) {
+// the scene's sun and sky, fogged with distance. Their own pass draws each puff as a flattened
+// octagon with no texture: on a software rasteriser a square sprite's empty corners and its
+// texture reads made the clouds the dearest thing in the frame.
+void gatherClouds(Frame& f) {
   const RenderQuality& q = render::quality();
   // Over a landscape or a sea only (a bare sky stays as the scene gave it); none on low.
   if (q.particles < 0.5f || f.env.fogEnd <= 0 || (f.terrains.empty() && f.waterItems.empty())) return;
-  const Texture tex = assets::findTexture("cloud");
-  if (!tex) return;
   const View& v = f.view;
-  const float layer = float(res.spriteLayer(tex));
   constexpr float kCell = 420;
   const float reach = std::min(v.farZ, f.env.fogEnd * 1.1f);
   const int n = int(std::ceil(reach / kCell));
@@ -460,24 +625,30 @@ void gatherClouds(Frame& f, FrameResources& res) {
         const Vec3 wp = base + Vec3{(a - 0.5f) * 260, (b - 0.3f) * 40, (unit(hash2(i, j, 70 + uint32_t(k))) - 0.5f) * 160};
         float d;
         if (!v.inView(wp, size, d) || d > reach) continue;
-        // Puffs low in the cluster are its shaded underside.
-        const Vec3 c = glm::mix(shade, lit, std::clamp((wp.y - base.y) / 40 + 0.6f, 0.0f, 1.0f));
+        // The puff's top and base colours: puffs low in the cluster are its shaded underside, and
+        // each is a little lighter or darker than its neighbours.
+        const float up = std::clamp((wp.y - base.y) / 40 + 0.6f, 0.0f, 1.0f);
+        const float tone = 0.94f + 0.1f * a;
+        const Vec3 top = glm::mix(shade, lit, std::min(1.0f, up + 0.35f)) * tone;
+        const Vec3 low = glm::mix(shade, lit, std::max(0.0f, up - 0.45f)) * tone;
         ParticleInstance pi;
         pi.posSize[0] = wp.x;
         pi.posSize[1] = wp.y;
         pi.posSize[2] = wp.z;
         pi.posSize[3] = size;
-        pi.color[0] = toByte(c.x);
-        pi.color[1] = toByte(c.y);
-        pi.color[2] = toByte(c.z);
+        pi.color[0] = toByte(top.x);
+        pi.color[1] = toByte(top.y);
+        pi.color[2] = toByte(top.z);
         pi.color[3] = toByte(0.55f);
-        pi.rotLayerAdd[0] = a * 6.2831853f;
-        pi.rotLayerAdd[1] = layer;
-        pi.rotLayerAdd[2] = 0;
+        pi.rotLayerAdd[0] = std::min(low.x, 1.0f);
+        pi.rotLayerAdd[1] = std::min(low.y, 1.0f);
+        pi.rotLayerAdd[2] = std::min(low.z, 1.0f);
         pi.rotLayerAdd[3] = d;
-        f.particles.push_back(pi);
+        f.clouds.push_back(pi);
       }
     }
+  std::sort(f.clouds.begin(), f.clouds.end(),
+            [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
 }
 
 // Every system's particles in view and big enough to see, sorted back to front.
@@ -527,7 +698,6 @@ void gatherParticles(Frame& f, FrameResources& res, FrameStats& stats) {
       f.particles.push_back(pi);
     }
   }
-  gatherClouds(f, res);
   std::sort(f.particles.begin(), f.particles.end(),
             [](const ParticleInstance& a, const ParticleInstance& b) { return a.rotLayerAdd[3] > b.rotLayerAdd[3]; });
   stats.particles = int(f.particles.size());
@@ -554,6 +724,8 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   f.skyIndices.clear();
   f.sun = {};
   f.particles.clear();
+  f.clouds.clear();
+  f.glowLayer = -1;
   f.lines.clear();
 
   // Environment (defaults when the scene has none).
@@ -578,6 +750,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   }
   gatherMeshes(f, res, quality, stats);
   gatherGround(f, res, stats);
+  gatherProps(f, res, quality, stats);
   gatherScorches(f, res, stats);
   sortIntoRuns(f.opaque, f, false);
   sortIntoRuns(f.transparent, f, true);
@@ -585,6 +758,7 @@ void gather(Frame& f, FrameResources& res, int width, int height, FrameStats& st
   stats.skyCells = int(f.skyIndices.size() / 6);
   f.sun = sunQuad(f);
   gatherParticles(f, res, stats);
+  gatherClouds(f);
 
   if (debug::enabled())
     for (const debug::Line& l : debug::lines())

@@ -1,10 +1,11 @@
 // The scene passes: opaque items sorted by state in instanced runs, then water, the sky where
-// nothing was drawn, the sun's glow, transparent items back to front, all particles in one call,
+// nothing was drawn, the sun's glow, the clouds, transparent items back to front, all particles in one call,
 // debug lines. Handedness flips only here: view space is mirrored in z for OpenGL.
 #include "backends/sdl_gl/gl_passes.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -13,11 +14,11 @@
 namespace sf::gl {
 
 ScenePasses::~ScenePasses() {
-  GLuint bufs[] = {particleVbo_, lineVbo_, skyVbo_, skyIbo_, quadVbo_};
-  glDeleteBuffers(5, bufs);
-  GLuint vaos[] = {particleVao_, lineVao_, skyVao_, quadVao_};
-  glDeleteVertexArrays(4, vaos);
-  for (Program* p : {&lit_, &litPlain_, &sky_, &sun_, &water_, &particle_, &line_}) p->destroy();
+  GLuint bufs[] = {particleVbo_, cloudVbo_, lineVbo_, skyVbo_, skyIbo_, quadVbo_};
+  glDeleteBuffers(6, bufs);
+  GLuint vaos[] = {particleVao_, cloudVao_, lineVao_, skyVao_, quadVao_};
+  glDeleteVertexArrays(5, vaos);
+  for (Program* p : {&lit_, &litPlain_, &sky_, &sun_, &water_, &particle_, &cloud_, &line_}) p->destroy();
 }
 
 bool ScenePasses::buildPrograms() {
@@ -26,6 +27,7 @@ bool ScenePasses::buildPrograms() {
   return lit_.build("lit", litVS.c_str(), kLitFS) && litPlain_.build("lit, plain", plainVS.c_str(), kLitPlainFS) &&
          sky_.build("sky", kSkyVS, kSkyFS) && sun_.build("sun", kSunVS, kSunFS) &&
          water_.build("water", kWaterVS, kWaterFS) && particle_.build("particles", kParticleVS, kParticleFS) &&
+         cloud_.build("clouds", kCloudVS, kCloudFS) &&
          line_.build("lines", kLineVS, kLineFS);
 }
 
@@ -34,20 +36,23 @@ void ScenePasses::initBuffers() {
   // with base instances every run reads the one instance layout at a different start.
   baseInstance_ = hasBaseInstance();
 
-  glGenVertexArrays(1, &particleVao_);
-  glGenBuffers(1, &particleVbo_);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  const GLsizei ps = sizeof(ParticleInstance);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, posSize)));
-  glVertexAttribDivisor(0, 1);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, rotLayerAdd)));
-  glVertexAttribDivisor(2, 1);
+  // Particles and cloud puffs: one instance layout, a buffer each.
+  for (auto [vao, vbo] : {std::pair{&particleVao_, &particleVbo_}, std::pair{&cloudVao_, &cloudVbo_}}) {
+    glGenVertexArrays(1, vao);
+    glGenBuffers(1, vbo);
+    glBindVertexArray(*vao);
+    glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+    const GLsizei ps = sizeof(ParticleInstance);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, posSize)));
+    glVertexAttribDivisor(0, 1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(offsetof(ParticleInstance, rotLayerAdd)));
+    glVertexAttribDivisor(2, 1);
+  }
 
   glGenVertexArrays(1, &lineVao_);
   glGenBuffers(1, &lineVbo_);
@@ -158,8 +163,9 @@ void ScenePasses::draw(const Frame& f, Resources& res, FrameStats& stats) {
   glEnable(GL_CULL_FACE);
 
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
+  drawClouds(f, stats);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   drawItems(f.transparent, true, res, stats);
 
   drawParticles(f, res, stats);
@@ -351,6 +357,25 @@ void ScenePasses::drawParticles(const Frame& f, const Resources& res, FrameStats
   stats.drawCalls++;
   glEnable(GL_CULL_FACE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void ScenePasses::drawClouds(const Frame& f, FrameStats& stats) {
+  if (f.clouds.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, cloudVbo_);
+  size_t bytes = f.clouds.size() * sizeof(ParticleInstance);
+  if (bytes > cloudCap_) cloudCap_ = std::max(bytes, cloudCap_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cloudCap_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), f.clouds.data());
+  cloud_.use();
+  setFrameUniforms(cloud_, f);
+  glUniform3fv(cloud_.loc("uCamRight"), 1, &f.view.right.x);
+  glUniform3fv(cloud_.loc("uCamUp"), 1, &f.view.up.x);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(cloudVao_);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 8, GLsizei(f.clouds.size()));
+  stats.drawCalls++;
+  glEnable(GL_CULL_FACE);
 }
 
 void ScenePasses::drawLines(const Frame& f, FrameStats& stats) {

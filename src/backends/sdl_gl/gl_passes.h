@@ -1,5 +1,5 @@
-// The scene's passes over a frame description: opaque items, water, sky, sun, transparent items,
-// particles, debug lines. Each turns its part of the frame into GL calls and nothing more.
+// The scene's passes over a frame description: opaque items, water, sky, sun, clouds, transparent
+// items, particles, debug lines. Each turns its part of the frame into GL calls and nothing more.
 #pragma once
 
 #include "backends/sdl_gl/gl_api.h"
@@ -36,13 +36,16 @@ class ScenePasses {
   void drawSky(const Frame& f, FrameStats& stats);
   void drawSun(const Frame& f, FrameStats& stats);
   void drawParticles(const Frame& f, const Resources& res, FrameStats& stats);
+  void drawClouds(const Frame& f, FrameStats& stats);
   void drawLines(const Frame& f, FrameStats& stats);
 
-  Program lit_, litPlain_, sky_, sun_, water_, particle_, line_;
+  Program lit_, litPlain_, sky_, sun_, water_, particle_, cloud_, line_;
   bool baseInstance_ = false;  // GL 4.2 / ARB_base_instance: runs need no attribute rebinding
   size_t instanceCap_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   size_t particleCap_ = 0;
+  GLuint cloudVao_ = 0, cloudVbo_ = 0;
+  size_t cloudCap_ = 0;
   GLuint lineVao_ = 0, lineVbo_ = 0;
   GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
   std::vector<uint32_t> skyUploaded_;

@@ -328,6 +328,47 @@ void main() {
 }
 )";
 
+// Cloud puffs: a flattened octagon about each puff's centre (little more than the disc it shows)
+// facing the eye, its colour from the lit top to the shaded base and its fog per vertex; per pixel
+// only the soft disc's alpha. Premultiplied, as the particles.
+inline constexpr const char* kCloudVS = R"(
+layout(location = 0) in vec4 iPosSize;
+layout(location = 1) in vec4 iColor;  // the lit top, alpha
+layout(location = 2) in vec4 iLow;    // the shaded base, depth
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform vec2 uFog;
+uniform vec3 uFogColor;
+out vec2 vP;
+out vec4 vColor;
+// An octagon round the unit disc, in triangle-strip order.
+const vec2 kCorner[8] = vec2[8](vec2(1.0, 0.41421), vec2(0.41421, 1.0), vec2(1.0, -0.41421), vec2(-0.41421, 1.0),
+                                vec2(0.41421, -1.0), vec2(-1.0, 0.41421), vec2(-0.41421, -1.0), vec2(-1.0, -0.41421));
+void main() {
+  vec2 c = kCorner[gl_VertexID];
+  float r = iPosSize.w * 0.38;
+  vec3 wp = iPosSize.xyz + uCamRight * (c.x * r) + uCamUp * (c.y * r * 0.8);
+  float fog = clamp((length(uCamPos - wp) - uFog.x) * uFog.y, 0.0, 1.0);
+  vec3 rgb = mix(iLow.rgb, iColor.rgb, c.y * 0.5 + 0.5);
+  vColor = vec4(mix(rgb, uFogColor, fog), iColor.a);
+  vP = c;
+  gl_Position = uViewProj * vec4(wp, 1.0);
+}
+)";
+
+inline constexpr const char* kCloudFS = R"(
+in vec2 vP;
+in vec4 vColor;
+out vec4 frag;
+void main() {
+  float a = clamp((1.0 - dot(vP, vP)) * 1.6, 0.0, 1.0);
+  a = a * a * (3.0 - 2.0 * a) * vColor.a;
+  frag = vec4(vColor.rgb * a, a);
+}
+)";
+
 inline constexpr const char* kLineVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;

@@ -214,7 +214,7 @@ void VideoModule::endFrame(Engine&) {
   drewScene_ = false;
   impl_->renderer.drawOverlay(overlay_, width_, height_);
   const gl::FrameStats& s = impl_->renderer.stats();
-  stats_ = {s.drawCalls, s.instances, s.culled, s.particles, s.triangles, s.vertices, s.skyCells};
+  stats_ = {s.drawCalls, s.instances, s.culled, s.particles, s.triangles, s.vertices, s.skyCells, s.props};
   if (!shots_.empty()) {
     Image im = impl_->renderer.readPixels(width_, height_);
     for (const auto& [path, byPlayer] : shots_)

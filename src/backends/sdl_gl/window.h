@@ -57,6 +57,7 @@ struct VideoStats {
   long triangles = 0;
   long vertices = 0;
   int skyCells = 0;
+  int props = 0;  // scattered props among the instances
 };
 
 class VideoModule : public EngineModule, public Overlay2D {

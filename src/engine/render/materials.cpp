@@ -146,10 +146,14 @@ void registerBuiltinMaterials() {
   add("light_red", nullptr, {1, 0.2f, 0.15f, 1}, [](Material& m) {
     m.emissive = {1, 0.15f, 0.1f, 1};
     m.unlit = true;
+    m.glow = 16;
+    m.strobe = 1.5f;
   });
   add("light_green", nullptr, {0.2f, 1, 0.3f, 1}, [](Material& m) {
     m.emissive = {0.15f, 1, 0.25f, 1};
     m.unlit = true;
+    m.glow = 16;
+    m.strobe = 1.5f;
   });
   add("engine_glow", "particle_soft", {1, 0.6f, 0.25f, 1}, [](Material& m) {
     m.transparent = m.additive = m.unlit = true;
