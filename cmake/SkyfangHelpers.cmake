@@ -22,6 +22,10 @@ function(sf_add_test name)
   # The whole binary once more in one process, in a shuffled order: a test that leans on what an
   # earlier one left behind (process-wide state) fails here, where one process per test hides it.
   # The seed is fixed so a failure repeats; GTEST_RANDOM_SEED in the environment does not override it.
+  # Once is enough: the sanitizer build, several times slower, would spend most of its run on it.
+  if(SKYFANG_SANITIZE)
+    return()
+  endif()
   add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=7)
   # The longest entries: start them first so a parallel ctest does not end waiting on them.
   set_tests_properties(${name}_shuffled PROPERTIES TIMEOUT 1800 COST 10000 ENVIRONMENT
