@@ -309,7 +309,8 @@ void addGlow(Frame& f, FrameResources& res, const Material& mat, const Object& o
   }
   const Object* top = &o;
   while (const Object* p = top->parent()) top = p;
-  const float phase = float(std::hash<const Object*>{}(top) % 997) / 997.0f * 1.7f;
+  // From the object's id, not its address: the same run must draw the same frames.
+  const float phase = float((top->id().index * 2654435761u) % 997u) / 997.0f * 1.7f;
   float px = mat.glow * (0.6f + 0.4f * night);
   Color c = mat.emissive;
   float k = 0.5f + 0.5f * night;
