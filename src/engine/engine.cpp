@@ -395,10 +395,16 @@ void refresh() { E().prefs().refresh(); }
 
 namespace detail {
 namespace {
-// engineState's objects while no engine runs.
+// engineState's objects while no engine runs, dropped at the latest when the process ends.
+struct DetachedStates {
+  std::vector<std::pair<const StateKind*, void*>> states;
+  ~DetachedStates() {
+    for (auto it = states.rbegin(); it != states.rend(); ++it) it->first->drop(it->second);
+  }
+};
 std::vector<std::pair<const StateKind*, void*>>& detachedStates() {
-  static std::vector<std::pair<const StateKind*, void*>> states;
-  return states;
+  static DetachedStates detached;
+  return detached.states;
 }
 }  // namespace
 
