@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "engine/log.h"
@@ -208,3 +210,9 @@ std::string resolveSceneName(const std::string& asked, const std::vector<std::st
 }
 
 }  // namespace sf
+
+void sf::printCliResult(const sf::CliResult& r) {
+  std::string line;
+  for (std::istringstream lines(r.output); std::getline(lines, line);)
+    std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", sf::cutLogLine(line).c_str());
+}

@@ -15,6 +15,9 @@ struct CliResult {
 };
 
 CliResult parseCommandLine(int argc, const char* const* argv, AppOptions& o);
+/// Prints a result that ends the run: line by line, each cut to a few kilobytes (a flag's value may
+/// be megabytes long), to stdout for help and version, to stderr for a bad flag.
+void printCliResult(const CliResult& r);
 extern const char* const kUsage;
 
 /// The scene a --scene value names: a build-list name, a build index, a scene file's name, or a

@@ -17,10 +17,7 @@ int main(int argc, char** argv) {
   AppOptions o;
   CliResult r = parseCommandLine(argc, argv, o);
   if (r.exitCode >= 0) {
-    // Line by line, each cut to a few kilobytes: a flag's value may be megabytes long.
-    std::string line;
-    for (std::istringstream lines(r.output); std::getline(lines, line);)
-      std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", cutLogLine(line).c_str());
+    printCliResult(r);
     return r.exitCode;
   }
   const bool namedSettings = !o.settings.empty();

@@ -58,9 +58,7 @@ int main(int argc, char** argv) {
   AppOptions o;
   CliResult r = parseCommandLine(argc, argv, o);
   if (r.exitCode >= 0) {
-    std::string line;
-    for (std::istringstream lines(r.output); std::getline(lines, line);)
-      std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", cutLogLine(line).c_str());
+    printCliResult(r);
     sfRunEnded(r.exitCode);
     return r.exitCode;
   }
